@@ -1,0 +1,61 @@
+# One static library per subsystem folder, so a folder builds and tests on its own; the layer
+# targets `engine`, `device` and `app` link all of their modules.
+#
+#   pb_module(engine_scene DEPS engine_base PUBLIC_LIBS nlohmann_json::nlohmann_json)
+#
+# Sources are the folder's *.cpp files; its tests are tests/<layer>/<folder>/*.cpp and build into
+# test_<name>, registered with CTest.
+include(GoogleTest)
+
+function(pb_module name)
+    cmake_parse_arguments(PB "" "" "DEPS;PUBLIC_LIBS;PRIVATE_LIBS;TEST_LIBS" ${ARGN})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(srcs)
+        add_library(${name} STATIC ${srcs})
+        target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+        # NOTE: modules link whole, so component types that register themselves from a file no
+        # one calls into are still there for templates.
+        set(whole "")
+        foreach(dep ${PB_DEPS})
+            list(APPEND whole "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
+        endforeach()
+        target_link_libraries(${name} PUBLIC ${whole} ${PB_PUBLIC_LIBS} PRIVATE ${PB_PRIVATE_LIBS})
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+        set(whole "")
+        foreach(dep ${PB_DEPS})
+            list(APPEND whole "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
+        endforeach()
+        target_link_libraries(${name} INTERFACE ${whole} ${PB_PUBLIC_LIBS})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY PB_MODULES_${PB_LAYER} ${name})
+
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${rel}/*.cpp)
+    if(tests)
+        add_executable(test_${name} ${tests})
+        target_link_libraries(test_${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>"
+                              ${PB_TEST_LIBS} pb_testing GTest::gtest_main GTest::gmock)
+        gtest_discover_tests(test_${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60
+                             PROPERTIES ENVIRONMENT "PB_TEST=1")
+    endif()
+endfunction()
+
+# Adds every module folder below the current one and the layer target over them.
+function(pb_layer layer)
+    set(PB_LAYER ${layer})
+    file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    foreach(d ${dirs})
+        if(IS_DIRECTORY ${d} AND EXISTS ${d}/CMakeLists.txt)
+            add_subdirectory(${d})
+        endif()
+    endforeach()
+    get_property(mods GLOBAL PROPERTY PB_MODULES_${layer})
+    add_library(${layer} INTERFACE)
+    set(whole "")
+    foreach(m ${mods})
+        list(APPEND whole "$<LINK_LIBRARY:WHOLE_ARCHIVE,${m}>")
+    endforeach()
+    target_link_libraries(${layer} INTERFACE ${whole})
+endfunction()

@@ -1,0 +1,35 @@
+#pragma once
+// A world for tests: fixed frame duration, seeded randomness, log captured.
+#include "engine/base/PlatformLog.hpp"
+#include "engine/base/Random.hpp"
+#include "engine/scene/World.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pbtest {
+
+class HeadlessWorld {
+  public:
+    explicit HeadlessWorld(float dt = 1.0f / 60.0f, uint64_t seed = 1234) : dt(dt) {
+        engine::Random::Seed(seed);
+    }
+    void Step(int frames = 1) { world.StepFrames(frames, dt); }
+    // Steps until `seconds` of scaled time have passed since now.
+    void StepSeconds(double seconds);
+
+    float dt;
+    engine::LogCapture log;
+    engine::World world;
+};
+
+// Base fixture: a fresh world per test.
+class WorldTest : public ::testing::Test {
+  protected:
+    HeadlessWorld headless;
+    engine::World& world = headless.world;
+    void Step(int frames = 1) { headless.Step(frames); }
+};
+
+} // namespace pbtest
