@@ -1,5 +1,7 @@
-# One static library per subsystem folder, so a folder builds and tests on its own; the layer
+# One shared library per subsystem folder, so a folder builds and tests on its own; the layer
 # targets `engine`, `device` and `app` link all of their modules.
+# NOTE: shared, not static: component types register themselves from static initialisers in
+# files nobody calls into, and a static archive would drop those files at link time.
 #
 #   pb_module(engine_scene DEPS engine_base PUBLIC_LIBS nlohmann_json::nlohmann_json)
 #
@@ -11,23 +13,13 @@ function(pb_module name)
     cmake_parse_arguments(PB "" "" "DEPS;PUBLIC_LIBS;PRIVATE_LIBS;TEST_LIBS" ${ARGN})
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(srcs)
-        add_library(${name} STATIC ${srcs})
+        add_library(${name} SHARED ${srcs})
         target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-        # NOTE: modules link whole, so component types that register themselves from a file no
-        # one calls into are still there for templates.
-        set(whole "")
-        foreach(dep ${PB_DEPS})
-            list(APPEND whole "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
-        endforeach()
-        target_link_libraries(${name} PUBLIC ${whole} ${PB_PUBLIC_LIBS} PRIVATE ${PB_PRIVATE_LIBS})
+        target_link_libraries(${name} PUBLIC ${PB_DEPS} ${PB_PUBLIC_LIBS} PRIVATE ${PB_PRIVATE_LIBS})
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
-        set(whole "")
-        foreach(dep ${PB_DEPS})
-            list(APPEND whole "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
-        endforeach()
-        target_link_libraries(${name} INTERFACE ${whole} ${PB_PUBLIC_LIBS})
+        target_link_libraries(${name} INTERFACE ${PB_DEPS} ${PB_PUBLIC_LIBS})
     endif()
     set_property(GLOBAL APPEND PROPERTY PB_MODULES_${PB_LAYER} ${name})
 
@@ -35,8 +27,8 @@ function(pb_module name)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${rel}/*.cpp)
     if(tests)
         add_executable(test_${name} ${tests})
-        target_link_libraries(test_${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>"
-                              ${PB_TEST_LIBS} pb_testing GTest::gtest_main GTest::gmock)
+        target_link_libraries(test_${name} PRIVATE ${name} ${PB_TEST_LIBS} pb_testing
+                              GTest::gtest_main GTest::gmock)
         gtest_discover_tests(test_${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60
                              PROPERTIES ENVIRONMENT "PB_TEST=1")
     endif()
@@ -53,9 +45,5 @@ function(pb_layer layer)
     endforeach()
     get_property(mods GLOBAL PROPERTY PB_MODULES_${layer})
     add_library(${layer} INTERFACE)
-    set(whole "")
-    foreach(m ${mods})
-        list(APPEND whole "$<LINK_LIBRARY:WHOLE_ARCHIVE,${m}>")
-    endforeach()
-    target_link_libraries(${layer} INTERFACE ${whole})
+    target_link_libraries(${layer} INTERFACE ${mods})
 endfunction()
