@@ -22,7 +22,10 @@ World::~World() {
         DestroyNow(r);
     }
     objects_.clear();
-    services_.clear();
+    // NOTE: newest first, so a service outlives the services that took it in their constructor.
+    while (!services_.empty()) {
+        services_.pop_back();
+    }
     current = nullptr;
 }
 

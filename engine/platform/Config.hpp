@@ -1,0 +1,57 @@
+#pragma once
+// Configuration values (web addresses, service hosts and tokens, folders): built-in defaults,
+// then the user's file, then command-line "--set key=value" pairs, the later winning.
+// Keys are dotted paths into the JSON file ({"email": {"host": "x"}} gives "email.host").
+// NOTE: values are never logged, only keys: some of them are secrets.
+// A world service: world.GetService<engine::Config>().
+#include "engine/base/Result.hpp"
+#include "engine/scene/World.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Config : public Service {
+  public:
+    // Reads DefaultFile(), except under tests.
+    explicit Config(World &world);
+    Config() = default;
+
+    // The user's configuration folder followed by "picturebook/config.json".
+    static std::filesystem::path DefaultFile();
+
+    // A missing file is no error (there is nothing to configure yet).
+    Status Load(const std::filesystem::path &file);
+    Status LoadText(std::string_view json, std::string_view origin = "config");
+
+    void SetDefault(std::string key, std::string value);
+    // One "key=value" pair, as given to --set.
+    Status Set(std::string_view pair);
+    // Every pair is tried; the result is the first failure.
+    Status ApplyOverrides(const std::vector<std::string> &pairs);
+
+    bool Has(std::string_view key) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
+    // The default when the value is not a whole number in range.
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    // "true"/"1" and "false"/"0"; the default otherwise.
+    bool GetBool(std::string_view key, bool defaultValue = false) const;
+
+    // Keys whose last part names a token, password, secret or key.
+    static bool IsSecret(std::string_view key);
+
+  private:
+    using Table = std::map<std::string, std::string, std::less<>>;
+    const std::string *Find(std::string_view key) const;
+
+    Table defaults_;
+    Table file_;
+    Table overrides_;
+};
+
+} // namespace engine

@@ -1,0 +1,292 @@
+#include "engine/settings/StoredSettings.hpp"
+
+#include "engine/base/PlatformLog.hpp"
+#include "engine/platform/Application.hpp"
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <system_error>
+
+namespace engine {
+namespace {
+
+struct Statement {
+    sqlite3_stmt *stmt = nullptr;
+    Statement() = default;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+// Makes the new file's name durable: without it a power cut can lose the file it names.
+void SyncFolder(const std::filesystem::path &folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+} // namespace
+
+struct StoredSettings::Database {
+    sqlite3 *db = nullptr;
+    Statement upsert, remove, clear, begin, commit, rollback;
+
+    // NOTE: close_v2 waits for the statements, which are finalised after this body.
+    ~Database() { sqlite3_close_v2(db); }
+    Error Fail(std::string_view what) const {
+        return Error{std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory")};
+    }
+    Status Exec(const char *sql) const {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            return Fail(sql);
+        }
+        return Status::Success();
+    }
+    Status Prepare(Statement &s, const char *sql) const {
+        if (sqlite3_prepare_v2(db, sql, -1, &s.stmt, nullptr) != SQLITE_OK) {
+            return Fail(sql);
+        }
+        return Status::Success();
+    }
+    Status Run(Statement &s) const {
+        int rc = sqlite3_step(s.stmt);
+        sqlite3_reset(s.stmt);
+        sqlite3_clear_bindings(s.stmt);
+        if (rc != SQLITE_DONE) {
+            return Fail(sqlite3_sql(s.stmt));
+        }
+        return Status::Success();
+    }
+    // The single text a pragma answers, or empty.
+    std::string Query(const char *sql) const {
+        Statement s;
+        std::string out;
+        if (Prepare(s, sql) && sqlite3_step(s.stmt) == SQLITE_ROW) {
+            if (const unsigned char *text = sqlite3_column_text(s.stmt, 0)) {
+                out = reinterpret_cast<const char *>(text);
+            }
+        }
+        return out;
+    }
+};
+
+StoredSettings::StoredSettings(World &world)
+    : StoredSettings(std::filesystem::path(world.GetService<Application>().PersistentDataPath()) /
+                     FileName) {}
+
+StoredSettings::StoredSettings(const std::filesystem::path &file) : file_(file) {
+    openStatus_ = Open();
+    if (!openStatus_) {
+        db_.reset();
+        PlatformLog::Error("settings: " + openStatus_.ErrorText() + "; kept in memory only");
+    }
+}
+
+StoredSettings::~StoredSettings() {
+    if (db_ && (cleared_ || !changed_.empty())) {
+        Save();
+    }
+}
+
+Status StoredSettings::Open() {
+    std::error_code ec;
+    if (file_.has_parent_path()) {
+        std::filesystem::create_directories(file_.parent_path(), ec);
+        if (ec) {
+            return Error{"cannot create " + file_.parent_path().string() + ": " + ec.message()};
+        }
+    }
+    bool existed = std::filesystem::exists(file_, ec);
+    db_ = std::make_unique<Database>();
+    if (sqlite3_open_v2(file_.c_str(), &db_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
+        return db_->Fail("cannot open " + file_.string());
+    }
+    sqlite3_busy_timeout(db_->db, 2000);
+    if (db_->Query("PRAGMA journal_mode=WAL") != "wal") {
+        return db_->Fail("cannot use " + file_.string());
+    }
+    if (std::string check = db_->Query("PRAGMA quick_check"); check != "ok") {
+        return Error{file_.string() + " is damaged: " + (check.empty() ? "unreadable" : check)};
+    }
+    Status s = db_->Exec("PRAGMA synchronous=FULL");
+    if (s) {
+        // NOTE: no declared type on value, so each row keeps the type it was written with.
+        s = db_->Exec("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value)");
+    }
+    if (s && !existed) {
+        SyncFolder(file_.parent_path().empty() ? "." : file_.parent_path());
+    }
+    const std::pair<Statement *, const char *> statements[] = {
+        {&db_->upsert, "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+                       "ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+        {&db_->remove, "DELETE FROM settings WHERE key = ?1"},
+        {&db_->clear, "DELETE FROM settings"},
+        {&db_->begin, "BEGIN IMMEDIATE"},
+        {&db_->commit, "COMMIT"},
+        {&db_->rollback, "ROLLBACK"},
+    };
+    for (const auto &[stmt, sql] : statements) {
+        if (s) {
+            s = db_->Prepare(*stmt, sql);
+        }
+    }
+    return s ? Load() : s;
+}
+
+Status StoredSettings::Load() {
+    Statement select;
+    if (Status s = db_->Prepare(select, "SELECT key, value FROM settings"); !s) {
+        return s;
+    }
+    int rc;
+    while ((rc = sqlite3_step(select.stmt)) == SQLITE_ROW) {
+        const char *key = reinterpret_cast<const char *>(sqlite3_column_text(select.stmt, 0));
+        std::string name(key ? key : "", sqlite3_column_bytes(select.stmt, 0));
+        switch (sqlite3_column_type(select.stmt, 1)) {
+        case SQLITE_INTEGER: {
+            sqlite3_int64 v = sqlite3_column_int64(select.stmt, 1);
+            values_[name] = static_cast<int>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
+            break;
+        }
+        case SQLITE_FLOAT:
+            values_[name] = static_cast<float>(sqlite3_column_double(select.stmt, 1));
+            break;
+        case SQLITE_TEXT: {
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(select.stmt, 1));
+            values_[name] = std::string(text ? text : "", sqlite3_column_bytes(select.stmt, 1));
+            break;
+        }
+        default:
+            break; // blobs and nulls are not ours
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        return db_->Fail("cannot read " + file_.string());
+    }
+    return Status::Success();
+}
+
+int StoredSettings::GetInt(std::string_view key, int defaultValue) const {
+    auto it = values_.find(key);
+    return it != values_.end() && std::holds_alternative<int>(it->second)
+               ? std::get<int>(it->second)
+               : defaultValue;
+}
+
+float StoredSettings::GetFloat(std::string_view key, float defaultValue) const {
+    auto it = values_.find(key);
+    return it != values_.end() && std::holds_alternative<float>(it->second)
+               ? std::get<float>(it->second)
+               : defaultValue;
+}
+
+std::string StoredSettings::GetString(std::string_view key, std::string_view defaultValue) const {
+    auto it = values_.find(key);
+    return it != values_.end() && std::holds_alternative<std::string>(it->second)
+               ? std::get<std::string>(it->second)
+               : std::string(defaultValue);
+}
+
+void StoredSettings::SetInt(std::string_view key, int value) {
+    Set(key, value);
+}
+void StoredSettings::SetFloat(std::string_view key, float value) {
+    Set(key, value);
+}
+void StoredSettings::SetString(std::string_view key, std::string_view value) {
+    Set(key, std::string(value));
+}
+
+void StoredSettings::Set(std::string_view key, Value value) {
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        it = values_.emplace(std::string(key), std::move(value)).first;
+    } else {
+        it->second = std::move(value);
+    }
+    changed_.insert(it->first);
+}
+
+bool StoredSettings::HasKey(std::string_view key) const {
+    return values_.contains(key);
+}
+
+void StoredSettings::DeleteKey(std::string_view key) {
+    if (auto it = values_.find(key); it != values_.end()) {
+        changed_.insert(it->first);
+        values_.erase(it);
+    }
+}
+
+void StoredSettings::DeleteAll() {
+    values_.clear();
+    changed_.clear();
+    cleared_ = true;
+}
+
+Status StoredSettings::Save() {
+    if (!db_) {
+        return Error{"settings: not saved, " + file_.string() + " is not open"};
+    }
+    if (!cleared_ && changed_.empty()) {
+        return Status::Success();
+    }
+    Status s = db_->Run(db_->begin);
+    if (s) {
+        s = WriteChanges();
+        if (s) {
+            s = db_->Run(db_->commit);
+        }
+        if (!s) {
+            db_->Run(db_->rollback);
+        }
+    }
+    if (!s) {
+        PlatformLog::Error("settings: save failed: " + s.ErrorText());
+        return s;
+    }
+    changed_.clear();
+    cleared_ = false;
+    return s;
+}
+
+Status StoredSettings::WriteChanges() {
+    if (cleared_) {
+        if (Status s = db_->Run(db_->clear); !s) {
+            return s;
+        }
+    }
+    for (const std::string &key : changed_) {
+        auto it = values_.find(key);
+        Statement &stmt = it == values_.end() ? db_->remove : db_->upsert;
+        sqlite3_bind_text(stmt.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (it != values_.end()) {
+            std::visit(
+                [&](const auto &v) {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, int>) {
+                        sqlite3_bind_int(stmt.stmt, 2, v);
+                    } else if constexpr (std::is_same_v<T, float>) {
+                        sqlite3_bind_double(stmt.stmt, 2, v);
+                    } else {
+                        sqlite3_bind_text(stmt.stmt, 2, v.data(), static_cast<int>(v.size()),
+                                          SQLITE_STATIC);
+                    }
+                },
+                it->second);
+        }
+        if (Status s = db_->Run(stmt); !s) {
+            return s;
+        }
+    }
+    return Status::Success();
+}
+
+} // namespace engine

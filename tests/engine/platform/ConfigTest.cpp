@@ -1,0 +1,91 @@
+#include "engine/platform/Config.hpp"
+
+#include "engine/base/PlatformLog.hpp"
+#include "tests/support/TempFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using engine::Config;
+
+bool LogMentions(const engine::LogCapture &log, std::string_view text) {
+    for (const std::string &line : log.Texts()) {
+        if (line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(ConfigTest, DefaultsThenFileThenCommandLine) {
+    Config config;
+    config.SetDefault("web.site", "https://default.example");
+    config.SetDefault("net.timeout", "50");
+    config.SetDefault("email.host", "default-host");
+    ASSERT_TRUE(config.LoadText(R"({"email": {"host": "file-host", "port": 8443, "tls": true},
+                                    "web.site": "https://file.example", "empty": null})"));
+    ASSERT_TRUE(config.ApplyOverrides({"email.host=cli-host", "flag=0", "eq=a=b"}));
+
+    EXPECT_EQ(config.GetString("web.site"), "https://file.example");
+    EXPECT_EQ(config.GetString("email.host"), "cli-host");
+    EXPECT_EQ(config.GetString("eq"), "a=b");
+    EXPECT_EQ(config.GetInt("net.timeout"), 50);
+    EXPECT_EQ(config.GetInt("email.port"), 8443);
+    EXPECT_TRUE(config.GetBool("email.tls"));
+    EXPECT_FALSE(config.GetBool("flag", true));
+    EXPECT_FALSE(config.Has("empty"));
+    EXPECT_EQ(config.GetString("missing", "fallback"), "fallback");
+    EXPECT_EQ(config.GetInt("web.site", -1), -1);        // not a number
+    EXPECT_EQ(config.GetBool("email.host", true), true); // not a flag
+}
+
+TEST(ConfigTest, FileOnDiskAndItsFailures) {
+    pbtest::TempFolder dir;
+    engine::LogCapture log;
+    Config config;
+    EXPECT_TRUE(config.Load(dir / "absent.json")); // nothing configured yet is fine
+
+    std::ofstream(dir / "config.json") << R"({"email": {"apiToken": "s3cr3t"}})";
+    std::filesystem::permissions(dir / "config.json", std::filesystem::perms(0644));
+    ASSERT_TRUE(config.Load(dir / "config.json"));
+    EXPECT_EQ(config.GetString("email.apiToken"), "s3cr3t");
+    EXPECT_TRUE(LogMentions(log, "other users can read it"));
+
+    log.Clear();
+    std::filesystem::permissions(dir / "config.json", std::filesystem::perms(0600));
+    ASSERT_TRUE(config.Load(dir / "config.json"));
+    EXPECT_FALSE(LogMentions(log, "other users"));
+
+    for (const char *broken : {R"({"email": {"apiToken": "s3cr3t")", R"(["s3cr3t"])"}) {
+        std::ofstream(dir / "broken.json") << broken;
+        EXPECT_FALSE(config.Load(dir / "broken.json"));
+    }
+    EXPECT_TRUE(LogMentions(log, "not a JSON object"));
+    EXPECT_FALSE(LogMentions(log, "s3cr3t"));
+}
+
+TEST(ConfigTest, CommandLinePairsNeverLogValues) {
+    engine::LogCapture log;
+    Config config;
+    EXPECT_TRUE(config.Set("email.apiToken=t0ken"));
+    EXPECT_FALSE(config.Set("email.apiToken:t0ken2"));
+    EXPECT_FALSE(config.Set("=t0ken3"));
+    EXPECT_FALSE(config.ApplyOverrides({"a=1", "bad", "b=2"}));
+    EXPECT_EQ(config.GetInt("b"), 2); // the pairs after a bad one still apply
+    EXPECT_TRUE(LogMentions(log, "email.apiToken"));
+    EXPECT_FALSE(LogMentions(log, "t0ken"));
+}
+
+TEST(ConfigTest, SecretKeys) {
+    for (const char *key : {"email.apiToken", "service.password", "client_secret", "maps.apiKey"}) {
+        EXPECT_TRUE(Config::IsSecret(key)) << key;
+    }
+    for (const char *key : {"email.host", "keyboard.layout", "web.site"}) {
+        EXPECT_FALSE(Config::IsSecret(key)) << key;
+    }
+}
+
+} // namespace
