@@ -1,0 +1,35 @@
+#pragma once
+// What the application may know of the machine: its model name, whether it has shown a touch
+// screen, and the application's version. A world service: world.GetService<device::Info>().
+#include "engine/scene/World.hpp"
+
+#include <filesystem>
+#include <string>
+
+namespace device {
+
+class Info : public engine::Service {
+  public:
+    static constexpr const char *ModelFile = "/sys/devices/virtual/dmi/id/product_name";
+
+    explicit Info(engine::World &world);
+
+    // The product name in `file`, printable characters only, or "Desktop" when there is none.
+    static std::string ReadModel(const std::filesystem::path &file = ModelFile);
+
+    const std::string &DeviceModel() const { return model_; }
+    void SetDeviceModel(std::string model) { model_ = std::move(model); }
+
+    // False until input reports a touch screen.
+    bool IsTouchDevice() const { return touchScreenSeen_; }
+    void SetTouchScreenSeen() { touchScreenSeen_ = true; }
+
+    const std::string &ApplicationVersion() const;
+
+  private:
+    engine::World &world_;
+    std::string model_;
+    bool touchScreenSeen_ = false;
+};
+
+} // namespace device
