@@ -47,6 +47,13 @@ class World {
 
     // --- objects ---
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Like CreateObject, but the object stays under construction (no hooks, not found by name)
+    // until EndConstruction on its root, so a template can fill it in first.
+    SceneObject* CreateObjectUnderConstruction(std::string name, SceneObject* parent = nullptr) {
+        SceneObject* object = CreateObject(std::move(name), parent);
+        object->constructing_ = true;
+        return object;
+    }
     // Active objects only; an object marked for destruction is found until the frame ends.
     SceneObject* Find(std::string_view name) const;
     // Every object, active or not (tools and tests).

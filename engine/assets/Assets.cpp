@@ -1,0 +1,423 @@
+#include "engine/assets/Assets.hpp"
+
+#include "engine/assets/PngReader.hpp"
+#include "engine/assets/TemplateReader.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct LoaderEntry {
+    std::type_index kind;
+    std::vector<std::string> extensions;
+    Assets::AnyLoader load;
+};
+
+Result<std::shared_ptr<Sprite>> ReadSprite(Assets &assets, std::string_view path,
+                                           const fs::path &file);
+
+std::vector<LoaderEntry> &Loaders() {
+    // NOTE: built in here rather than by static initialisers, so they exist before any other
+    // module's initialiser can load something.
+    static std::vector<LoaderEntry> loaders = [] {
+        std::vector<LoaderEntry> l;
+        auto add = [&l](std::type_index kind, std::vector<std::string> exts,
+                        Assets::AnyLoader load) {
+            l.push_back({kind, std::move(exts), std::move(load)});
+        };
+        add(typeid(ObjectTemplate), {".json"},
+            [](Assets &a, std::string_view path,
+               const fs::path &file) -> Result<std::shared_ptr<void>> {
+                auto t = TemplateReader::Read(a, path, file);
+                if (!t) {
+                    return Error{t.ErrorText()};
+                }
+                return std::static_pointer_cast<void>(t.Value());
+            });
+        add(typeid(TextAsset), {".json", ".txt", ".csv", ".tsv", ".xml"},
+            [](Assets &, std::string_view, const fs::path &file) -> Result<std::shared_ptr<void>> {
+                auto text = ReadTextFile(file);
+                if (!text) {
+                    return Error{text.ErrorText()};
+                }
+                auto asset = std::make_shared<TextAsset>();
+                asset->name = file.stem().string();
+                asset->text = std::move(text.Value());
+                return std::static_pointer_cast<void>(asset);
+            });
+        add(typeid(Texture), {".png"},
+            [](Assets &, std::string_view, const fs::path &file) -> Result<std::shared_ptr<void>> {
+                auto t = ReadPngFile(file);
+                if (!t) {
+                    return Error{t.ErrorText()};
+                }
+                return std::static_pointer_cast<void>(t.Value());
+            });
+        add(typeid(Sprite), {".png"},
+            [](Assets &a, std::string_view path,
+               const fs::path &file) -> Result<std::shared_ptr<void>> {
+                auto s = ReadSprite(a, path, file);
+                if (!s) {
+                    return Error{s.ErrorText()};
+                }
+                return std::static_pointer_cast<void>(s.Value());
+            });
+        return l;
+    }();
+    return loaders;
+}
+
+const LoaderEntry *FindLoader(std::type_index kind) {
+    for (const LoaderEntry &l : Loaders()) {
+        if (l.kind == kind) {
+            return &l;
+        }
+    }
+    return nullptr;
+}
+
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+// Refuses what could leave a folder before the file system is asked anything.
+Status CheckRelative(std::string_view path) {
+    if (path.empty()) {
+        return Error{"empty asset path"};
+    }
+    if (path.find('\0') != std::string_view::npos) {
+        return Error{"asset path with a NUL character refused"};
+    }
+    fs::path p(path);
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) {
+        return Error{"absolute asset path " + Quoted(path) + " refused"};
+    }
+    for (const fs::path &part : p) {
+        if (part == "..") {
+            return Error{"asset path " + Quoted(path) + " refused: \"..\" leaves the folder"};
+        }
+    }
+    return {};
+}
+
+bool Inside(const fs::path &folder, const fs::path &file) {
+    auto [f, p] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+    return f == folder.end();
+}
+
+// The existing file `folder/relative`, if it stays inside `folder` once links are followed.
+Result<fs::path> Confine(const fs::path &folder, std::string_view path, const fs::path &candidate) {
+    std::error_code ec;
+    fs::path realFolder = fs::canonical(folder, ec);
+    if (ec) {
+        return Error{"assets folder " + folder.string() + " is missing"};
+    }
+    fs::path realFile = fs::canonical(candidate, ec);
+    if (ec) {
+        return Error{"cannot read " + candidate.string() + ": " + ec.message()};
+    }
+    if (!Inside(realFolder, realFile)) {
+        return Error{"asset path " + Quoted(path) + " refused: it leads outside " +
+                     folder.string()};
+    }
+    return realFile;
+}
+
+std::string JoinExtensions(const std::vector<std::string> &exts) {
+    std::string s;
+    for (const auto &e : exts) {
+        s += (s.empty() ? "" : " ") + e;
+    }
+    return s;
+}
+
+Status SpriteLayout(Sprite &sprite, const fs::path &file) {
+    auto text = ReadTextFile(file);
+    if (!text) {
+        return Error{text.ErrorText()};
+    }
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    auto bad = [&](const std::string &what) { return Error{file.string() + ": " + what}; };
+    if (!j.is_object()) {
+        return bad("expected a JSON object {\"rect\", \"pivot\", \"pixelsPerUnit\"}");
+    }
+    for (auto &[key, value] : j.items()) {
+        if (key == "rect") {
+            auto r = detail::Floats<4>(value);
+            if (!r) {
+                return bad("/rect: " + r.ErrorText());
+            }
+            auto [x, y, w, h] = *r;
+            if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > sprite.texture->width ||
+                y + h > sprite.texture->height) {
+                return bad("/rect: outside the " + std::to_string(sprite.texture->width) + "x" +
+                           std::to_string(sprite.texture->height) + " texture");
+            }
+            sprite.rect = {x, y, w, h};
+        } else if (key == "pivot") {
+            auto p = detail::Floats<2>(value);
+            if (!p) {
+                return bad("/pivot: " + p.ErrorText());
+            }
+            sprite.pivot = {p->at(0), p->at(1)};
+        } else if (key == "pixelsPerUnit") {
+            if (!value.is_number() || value.get<float>() <= 0) {
+                return bad("/pixelsPerUnit: expected a positive number");
+            }
+            sprite.pixelsPerUnit = value.get<float>();
+        } else {
+            return bad("/" + key + ": unknown key");
+        }
+    }
+    return {};
+}
+
+Result<std::shared_ptr<Sprite>> ReadSprite(Assets &assets, std::string_view path,
+                                           const fs::path &file) {
+    auto texture = assets.LoadTexture(path);
+    if (!texture) {
+        return Error{texture.ErrorText()};
+    }
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = file.stem().string();
+    sprite->texture = texture.Value();
+    sprite->rect = {0, 0, static_cast<float>(sprite->texture->width),
+                    static_cast<float>(sprite->texture->height)};
+    std::error_code ec;
+    if (fs::exists(assets.Root() / "Resources" / (std::string(path) + ".sprite.json"), ec)) {
+        auto layout = assets.ResolveResource(path, {".sprite.json"});
+        if (!layout) {
+            return Error{layout.ErrorText()};
+        }
+        if (Status s = SpriteLayout(*sprite, *layout); !s) {
+            return Error{s.ErrorText()};
+        }
+    }
+    return sprite;
+}
+
+fs::path DefaultRoot() {
+    if (const char *env = std::getenv("PB_ASSETS"); env && *env) {
+        return env;
+    }
+    return fs::path(PB_SOURCE_DIR) / "assets";
+}
+
+} // namespace
+
+Result<std::string> ReadTextFile(const fs::path &file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return Error{"cannot open " + file.string()};
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) {
+        return Error{"cannot read " + file.string()};
+    }
+    return s.str();
+}
+
+float LoadRequestBase::Progress() const {
+    switch (stage_) {
+    case Stage::Queued:
+        return 0.0f;
+    case Stage::Started:
+        return 0.5f;
+    case Stage::Done:
+        break;
+    }
+    return 1.0f;
+}
+
+Assets::Assets(World &world) : world_(world), root_(DefaultRoot()) {
+    world_.AddSystem(this);
+}
+
+Assets::~Assets() {
+    world_.RemoveSystem(this);
+    for (auto &r : pending_) {
+        if (r->stage_ != LoadRequestBase::Stage::Done) {
+            r->stage_ = LoadRequestBase::Stage::Done;
+            r->error_ = "the asset service was shut down before " + Quoted(r->path_) + " loaded";
+        }
+    }
+}
+
+void Assets::SetRoot(fs::path root) {
+    root_ = std::move(root);
+    cache_.clear();
+}
+
+Result<fs::path> Assets::ResolveResource(std::string_view path,
+                                         const std::vector<std::string> &extensions) const {
+    if (Status s = CheckRelative(path); !s) {
+        return Error{s.ErrorText()};
+    }
+    fs::path folder = root_ / "Resources";
+    for (const std::string &ext : extensions) {
+        fs::path candidate = folder / (std::string(path) + ext);
+        std::error_code ec;
+        if (fs::exists(candidate, ec)) {
+            return Confine(folder, path, candidate);
+        }
+    }
+    return Error{"no resource " + Quoted(path) + " in " + folder.string() + " (tried " +
+                 JoinExtensions(extensions) + ")"};
+}
+
+Result<fs::path> Assets::ResolveStreaming(std::string_view path) const {
+    if (Status s = CheckRelative(path); !s) {
+        return Error{s.ErrorText()};
+    }
+    fs::path folder = root_ / "StreamingAssets";
+    fs::path candidate = folder / std::string(path);
+    std::error_code ec;
+    if (!fs::exists(candidate, ec)) {
+        return Error{"no streaming asset " + Quoted(path) + " in " + folder.string()};
+    }
+    return Confine(folder, path, candidate);
+}
+
+void Assets::RegisterAnyLoader(std::type_index kind, std::vector<std::string> extensions,
+                               AnyLoader loader) {
+    auto &loaders = Loaders();
+    std::erase_if(loaders, [&](const LoaderEntry &l) { return l.kind == kind; });
+    loaders.push_back({kind, std::move(extensions), std::move(loader)});
+}
+
+bool Assets::HasLoader(std::type_index kind) {
+    return FindLoader(kind) != nullptr;
+}
+
+Result<std::shared_ptr<void>> Assets::Load(std::type_index kind, std::string_view path) {
+    Key key{kind, std::string(path)};
+    if (auto it = cache_.find(key); it != cache_.end()) {
+        if (!it->second.strong) {
+            it->second.strong = it->second.weak.lock();
+        }
+        if (it->second.strong) {
+            return it->second.strong;
+        }
+        cache_.erase(it);
+    }
+    const LoaderEntry *loader = FindLoader(kind);
+    if (!loader) {
+        return Error{"no loader for the kind of asset " + Quoted(path)};
+    }
+    if (loading_.contains(key)) {
+        return Error{"asset " + Quoted(path) + " refers to itself"};
+    }
+    auto file = ResolveResource(path, loader->extensions);
+    if (!file) {
+        return Error{file.ErrorText()};
+    }
+    // NOTE: copied, since the loader may register kinds or load more assets.
+    AnyLoader load = loader->load;
+    loading_.insert(key);
+    auto loaded = load(*this, path, *file);
+    loading_.erase(key);
+    if (!loaded) {
+        std::string prefix = file->string() + ":";
+        const std::string &why = loaded.ErrorText();
+        return Error{why.starts_with(prefix) ? why : prefix + " " + why};
+    }
+    if (!loaded.Value()) {
+        return Error{file->string() + ": the loader returned nothing"};
+    }
+    cache_[key] = {loaded.Value(), loaded.Value()};
+    return loaded;
+}
+
+Result<std::shared_ptr<ObjectTemplate>> Assets::LoadTemplate(std::string_view path) {
+    return Load<ObjectTemplate>(path);
+}
+
+Result<std::shared_ptr<Texture>> Assets::LoadTexture(std::string_view path) {
+    return Load<Texture>(path);
+}
+
+Result<std::shared_ptr<Sprite>> Assets::LoadSprite(std::string_view path) {
+    return Load<Sprite>(path);
+}
+
+Result<std::string> Assets::LoadText(std::string_view path) {
+    auto text = Load<TextAsset>(path);
+    if (!text) {
+        return Error{text.ErrorText()};
+    }
+    return text.Value()->text;
+}
+
+size_t Assets::UnloadUnused() {
+    size_t released = 0;
+    // Releasing one asset can leave others it held unused; go on until nothing changes.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (auto &[key, entry] : cache_) {
+            if (entry.strong && entry.strong.use_count() == 1) {
+                entry.strong.reset();
+                ++released;
+                changed = true;
+            }
+        }
+    }
+    std::erase_if(cache_, [](const auto &kv) { return kv.second.weak.expired(); });
+    return released;
+}
+
+bool Assets::IsCached(std::type_index kind, std::string_view path) const {
+    auto it = cache_.find(Key{kind, std::string(path)});
+    return it != cache_.end() && !it->second.weak.expired();
+}
+
+size_t Assets::CachedCount() const {
+    return static_cast<size_t>(std::count_if(
+        cache_.begin(), cache_.end(), [](const auto &kv) { return !kv.second.weak.expired(); }));
+}
+
+void Assets::Enqueue(std::shared_ptr<LoadRequestBase> request) {
+    pending_.push_back(std::move(request));
+}
+
+void Assets::Advance(LoadRequestBase &request) {
+    using Stage = LoadRequestBase::Stage;
+    if (request.stage_ == Stage::Queued) {
+        request.stage_ = Stage::Started;
+        return;
+    }
+    auto loaded = Load(request.kind_, request.path_);
+    if (loaded) {
+        request.asset_ = std::move(loaded.Value());
+    } else {
+        request.error_ = loaded.ErrorText();
+    }
+    request.stage_ = Stage::Done;
+}
+
+void Assets::RunPhase(FramePhase phase) {
+    // NOTE: at the start of the frame, so Update and the routines resumed after it agree on
+    // whether a request is done, whichever system was added first.
+    if (phase != FramePhase::Input || pending_.empty()) {
+        return;
+    }
+    for (size_t i = 0, n = pending_.size(); i < n; ++i) {
+        std::shared_ptr<LoadRequestBase> request = pending_[i];
+        if (request.use_count() > 2) { // somebody still waits for it
+            Advance(*request);
+        }
+    }
+    std::erase_if(pending_, [](const std::shared_ptr<LoadRequestBase> &r) {
+        return r->IsDone() || r.use_count() == 1;
+    });
+}
+
+} // namespace engine
