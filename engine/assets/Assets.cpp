@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <sstream>
 
@@ -323,7 +324,13 @@ Result<std::shared_ptr<void>> Assets::Load(std::type_index kind, std::string_vie
     // NOTE: copied, since the loader may register kinds or load more assets.
     AnyLoader load = loader->load;
     loading_.insert(key);
-    auto loaded = load(*this, path, *file);
+    Result<std::shared_ptr<void>> loaded = Error{};
+    try {
+        loaded = load(*this, path, *file);
+    } catch (const std::exception &e) {
+        // NOTE: library exceptions stop here; the caller gets an error like any other.
+        loaded = Error{std::string("cannot load: ") + e.what()};
+    }
     loading_.erase(key);
     if (!loaded) {
         std::string prefix = file->string() + ":";
