@@ -109,8 +109,14 @@ Status StoredSettings::Open() {
         return db_->Fail("cannot open " + file_.string());
     }
     sqlite3_busy_timeout(db_->db, 2000);
-    if (db_->Query("PRAGMA journal_mode=WAL") != "wal") {
+    std::string mode = db_->Query("PRAGMA journal_mode=WAL");
+    if (mode.empty()) {
         return db_->Fail("cannot use " + file_.string());
+    }
+    if (mode != "wal") {
+        // NOTE: some file systems (network homes) cannot share the WAL index; the rollback
+        // journal with a full sync keeps every save whole there too.
+        PlatformLog::Warn("settings: " + file_.string() + " keeps a " + mode + " journal");
     }
     if (std::string check = db_->Query("PRAGMA quick_check"); check != "ok") {
         return Error{file_.string() + " is damaged: " + (check.empty() ? "unreadable" : check)};

@@ -21,12 +21,13 @@ using engine::StoredSettings;
 // NOTE: also when the binary runs outside ctest, so no test touches the user's own data.
 [[maybe_unused]] const int testMode = setenv("PB_TEST", "1", 0);
 
-std::string IntegrityCheck(const std::filesystem::path &file) {
+// What a pragma answers on the file, opened on its own.
+std::string Pragma(const std::filesystem::path &file, const char *sql) {
     sqlite3 *db = nullptr;
     std::string out = "cannot open";
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
             sqlite3_step(stmt) == SQLITE_ROW) {
             out = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
         }
@@ -110,6 +111,7 @@ TEST(StoredSettingsTest, SurvivesARestart) {
     StoredSettings again(dir / "settings.db");
     EXPECT_FALSE(again.HasKey("SFXVolumeLike") || again.HasKey(odd) || again.HasKey("unsaved"));
     EXPECT_EQ(again.GetInt("after"), 1);
+    EXPECT_EQ(Pragma(dir / "settings.db", "PRAGMA journal_mode"), "wal");
 }
 
 TEST(StoredSettingsTest, WorldServiceKeepsItsFileInThePersistentDataFolder) {
@@ -225,7 +227,7 @@ TEST(StoredSettingsTest, SurvivesAKillWhileSaving) {
         EXPECT_TRUE(stored == confirmed || stored == confirmed + 1) << stored << " " << confirmed;
         EXPECT_EQ(s.GetString("copy"), std::to_string(stored));
         EXPECT_EQ(s.GetFloat("half"), static_cast<float>(stored) * 0.5f);
-        EXPECT_EQ(IntegrityCheck(file), "ok");
+        EXPECT_EQ(Pragma(file, "PRAGMA integrity_check"), "ok");
         previous = stored;
     }
 }
