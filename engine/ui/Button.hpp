@@ -1,0 +1,17 @@
+#pragma once
+// A button: a click while interactable calls its click listeners.
+#include "engine/ui/Selectable.hpp"
+#include "engine/ui/UIEvent.hpp"
+
+namespace engine {
+
+class Button : public Selectable, public PointerClickHandler {
+  public:
+    UIEvent<> onClick;
+
+    void OnPointerClick(const PointerEventData &e) override;
+    // Clicks it as a pointer would (when interactable).
+    void Press();
+};
+
+} // namespace engine
