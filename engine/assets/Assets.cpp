@@ -125,6 +125,9 @@ Result<fs::path> Confine(const fs::path &folder, std::string_view path, const fs
     if (ec) {
         return Error{"cannot read " + candidate.string() + ": " + ec.message()};
     }
+    if (!fs::is_regular_file(realFile, ec)) {
+        return Error{"asset path " + Quoted(path) + " is not a file"};
+    }
     if (!Inside(realFolder, realFile)) {
         return Error{"asset path " + Quoted(path) + " refused: it leads outside " +
                      folder.string()};

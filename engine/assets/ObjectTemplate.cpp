@@ -1,5 +1,6 @@
 #include "engine/assets/ObjectTemplate.hpp"
 
+#include "engine/base/Assert.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/World.hpp"
 
@@ -26,6 +27,7 @@ struct Pose {
 
 SceneObject *Make(World &world, const ObjectTemplate &t, SceneObject *parent,
                   std::optional<Pose> pose) {
+    PB_ASSERT(!parent || !parent->Destroyed(), "a copy made under a destroyed object");
     const auto &nodes = t.Nodes();
     Copy copy(nodes.size());
     // Objects first, so that components can refer to any of them.

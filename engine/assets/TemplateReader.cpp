@@ -7,6 +7,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// NOTE: objects are read recursively; a hostile file must not exhaust the stack.
+constexpr int MaxDepth = 200;
+
 // One step of a JSON pointer, with '~' and '/' escaped.
 std::string Token(std::string_view key) {
     std::string out;
@@ -62,7 +65,7 @@ Result<std::shared_ptr<ObjectTemplate>> TemplateReader::Read(Assets &assets, std
     result->resourcePath_ = std::string(path);
     result->file_ = file;
     TemplateReader reader(assets, *result);
-    if (Status s = reader.ReadNode(doc, -1, ""); !s) {
+    if (Status s = reader.ReadNode(doc, -1, "", 0); !s) {
         return Error{s.ErrorText()};
     }
     for (const PendingFields &p : reader.pending_) {
@@ -78,7 +81,10 @@ Error TemplateReader::Fail(const std::string &pointer, std::string_view what) co
     return Error{result_.file_.string() + ": " + where + std::string(what)};
 }
 
-Status TemplateReader::ReadNode(const Json &j, int parent, const std::string &pointer) {
+Status TemplateReader::ReadNode(const Json &j, int parent, const std::string &pointer, int depth) {
+    if (depth > MaxDepth) {
+        return Fail(pointer, "objects nested more than " + std::to_string(MaxDepth) + " deep");
+    }
     if (!j.is_object()) {
         return Fail(pointer, "expected an object, got " + std::string(j.type_name()));
     }
@@ -138,7 +144,7 @@ Status TemplateReader::ReadNode(const Json &j, int parent, const std::string &po
             }
             for (size_t i = 0; i < value.size(); ++i) {
                 Status s = key == "components" ? ReadComponent(value[i], index, At(at, i))
-                                               : ReadNode(value[i], index, At(at, i));
+                                               : ReadNode(value[i], index, At(at, i), depth + 1);
                 if (!s) {
                     return s;
                 }

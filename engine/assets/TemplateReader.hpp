@@ -37,7 +37,7 @@ class TemplateReader final : public DecodeContext {
     };
 
     TemplateReader(Assets &assets, ObjectTemplate &result) : assets_(assets), result_(result) {}
-    Status ReadNode(const Json &j, int parent, const std::string &pointer);
+    Status ReadNode(const Json &j, int parent, const std::string &pointer, int depth);
     Status ReadComponent(const Json &j, int node, const std::string &pointer);
     Status DecodeFields(const PendingFields &pending);
     std::string NodePath(int node) const;

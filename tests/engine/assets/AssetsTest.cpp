@@ -1,5 +1,6 @@
 #include "engine/assets/Assets.hpp"
 #include "engine/routine/Routine.hpp"
+#include "engine/routine/RoutineScheduler.hpp"
 #include "tests/engine/assets/AssetFolder.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 
@@ -18,6 +19,8 @@ class AssetsTest : public pbtest::WorldTest {
   protected:
     void SetUp() override { assets.SetRoot(folder.Assets()); }
     pbtest::AssetFolder folder;
+    // NOTE: the scheduler first, so its frame phases run before the asset service's.
+    engine::RoutineScheduler &scheduler = world.GetService<engine::RoutineScheduler>();
     Assets &assets = world.GetService<Assets>();
 };
 

@@ -171,9 +171,17 @@ TEST_F(ObjectTemplateTest, InactiveRootsAndDisabledComponentsWaitForActivation) 
 TEST_F(ObjectTemplateTest, BadTemplatesFailWithFileAndPlaceAndCreateNothing) {
     struct Case {
         const char *name;
-        const char *json;
+        std::string json;
         const char *error;
     };
+    std::string deep = R"({"name": "D")";
+    for (int i = 0; i < 300; ++i) {
+        deep += R"(, "children": [{"name": "D")";
+    }
+    for (int i = 0; i < 300; ++i) {
+        deep += "}]";
+    }
+    deep += "}";
     const Case cases[] = {
         {"Malformed", R"({"name": "X",
             "components": [})",
@@ -213,6 +221,7 @@ TEST_F(ObjectTemplateTest, BadTemplatesFailWithFileAndPlaceAndCreateNothing) {
          "/children/0: missing \"name\""},
         {"BadPosition", R"({"position": [1, 2]})", "/position: expected an array of 3 numbers"},
         {"BadActive", R"({"active": 1})", "/active: expected bool, got number"},
+        {"TooDeep", deep, "objects nested more than 200 deep"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
