@@ -1,0 +1,143 @@
+#include "device/camera/CameraService.hpp"
+
+#include "engine/assets/Assets.hpp"
+#include "engine/input/Input.hpp"
+
+#include <algorithm>
+
+namespace device {
+
+CameraService::CameraService(engine::World &world)
+    : world_(world), frame_(std::make_shared<engine::Texture>(options_.width, options_.height,
+                                                              engine::PixelFormat::RGB24)) {
+    frame_->name = "CameraFrame";
+    world_.AddSystem(this);
+}
+
+CameraService::~CameraService() {
+    world_.RemoveSystem(this);
+}
+
+engine::Status CameraService::Open(std::string_view name) {
+    CameraOptions options = options_;
+    if (options.bookFolder.empty()) {
+        options.bookFolder = world_.GetService<engine::Assets>().Root() / "book";
+    }
+    auto opened = OpenCameraSource(name.empty() ? std::string_view(defaultSource_) : name, options);
+    if (!opened) {
+        return engine::Error{opened.ErrorText()};
+    }
+    source_ = std::move(opened.Value());
+    synthetic_ = dynamic_cast<SyntheticCamera *>(source_.get());
+    if (frame_->width != options.width || frame_->height != options.height) {
+        *frame_ = engine::Texture(options.width, options.height, engine::PixelFormat::RGB24);
+        frame_->name = "CameraFrame";
+    }
+    if (torchOn_ && source_->HasTorch()) {
+        source_->SetTorch(true);
+    }
+    return engine::Status::Success();
+}
+
+void CameraService::Close() {
+    source_.reset();
+    synthetic_ = nullptr;
+    frameIsNew_ = false;
+}
+
+CameraIntrinsics CameraService::Intrinsics() const {
+    if (source_) {
+        return source_->Intrinsics();
+    }
+    return CameraIntrinsics::FromFieldOfView(options_.width, options_.height,
+                                             options_.horizontalFieldOfView);
+}
+
+engine::Status CameraService::SetTorch(bool on) {
+    torchOn_ = on;
+    engine::Status status = engine::Error{"no camera is open"};
+    if (source_) {
+        status =
+            source_->HasTorch() ? source_->SetTorch(on) : engine::Error{"this camera has no torch"};
+    }
+    torchHistory_.push_back({world_.GetTime().time, on, status.Ok()});
+    return status;
+}
+
+engine::Status CameraService::LoadScript(std::string_view json) {
+    auto parsed = CameraScript::Parse(json);
+    if (!parsed) {
+        return engine::Error{parsed.ErrorText()};
+    }
+    script_ = std::make_unique<CameraScript>(std::move(parsed.Value()));
+    return engine::Status::Success();
+}
+
+void CameraService::RunPhase(engine::FramePhase phase) {
+    if (phase != engine::FramePhase::Input) {
+        return;
+    }
+    double time = world_.GetTime().time;
+    if (script_) {
+        script_->Feed(*this, time);
+    }
+    if (keysEnabled_) {
+        ApplyKeys();
+    }
+    frameIsNew_ = running_ && source_ && source_->Grab(time, *frame_);
+    if (frameIsNew_) {
+        ++frameNumber_;
+    }
+}
+
+// Held keys move the page smoothly; pressed keys switch things.
+void CameraService::ApplyKeys() {
+    engine::Input *input = world_.FindService<engine::Input>();
+    if (!input || !synthetic_) {
+        return;
+    }
+    using engine::KeyCode;
+    SyntheticControls &c = synthetic_->Controls();
+    float dt = world_.GetTime().deltaTime;
+    struct Held {
+        KeyCode less, more;
+        float SyntheticControls::*member;
+        float perSecond;
+    };
+    static constexpr std::array<Held, 6> held{{
+        {KeyCode::LeftArrow, KeyCode::RightArrow, &SyntheticControls::offsetX, 0.6f},
+        {KeyCode::UpArrow, KeyCode::DownArrow, &SyntheticControls::offsetY, 0.6f},
+        {KeyCode::W, KeyCode::S, &SyntheticControls::distance, 1.0f},
+        {KeyCode::G, KeyCode::T, &SyntheticControls::tilt, 45.0f},
+        {KeyCode::Q, KeyCode::E, &SyntheticControls::rotation, 90.0f},
+        {KeyCode::Z, KeyCode::X, &SyntheticControls::turn, 45.0f},
+    }};
+    for (const Held &h : held) {
+        float dir = (input->GetKey(h.more) ? 1.0f : 0.0f) - (input->GetKey(h.less) ? 1.0f : 0.0f);
+        c.*h.member += dir * h.perSecond * dt;
+    }
+    c.distance = std::max(c.distance, 0.2f);
+    c.tilt = std::clamp(c.tilt, -80.0f, 80.0f);
+    c.turn = std::clamp(c.turn, -80.0f, 80.0f);
+    int pages = static_cast<int>(synthetic_->Pages().size());
+    if (input->GetKeyDown(KeyCode::N)) {
+        c.page = (c.page + 1) % pages;
+    }
+    if (input->GetKeyDown(KeyCode::P)) {
+        c.page = (c.page + pages - 1) % pages;
+    }
+    if (input->GetKeyDown(KeyCode::B)) {
+        c.bookVisible = !c.bookVisible;
+    }
+    if (input->GetKeyDown(KeyCode::C)) {
+        c.cover = c.cover > 0 ? 0.0f : 0.3f;
+    }
+    if (input->GetKeyDown(KeyCode::L)) {
+        c.light = c.light < 1 ? 1.0f : 0.4f;
+    }
+    if (input->GetKeyDown(KeyCode::V)) {
+        c.blur = c.blur > 0 ? 0.0f : 2.0f;
+    }
+}
+
+} // namespace device

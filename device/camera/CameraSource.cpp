@@ -1,0 +1,68 @@
+#include "device/camera/CameraSource.hpp"
+
+#include "device/camera/CaptureCamera.hpp"
+#include "device/camera/ImageFolderCamera.hpp"
+#include "device/camera/SyntheticCamera.hpp"
+
+#include <charconv>
+
+namespace device {
+
+engine::Status CameraSource::SetTorch(bool) {
+    return engine::Error{"this camera has no torch"};
+}
+
+namespace {
+
+template <typename T>
+engine::Result<std::unique_ptr<CameraSource>> Up(engine::Result<std::unique_ptr<T>> r) {
+    if (!r) {
+        return engine::Error{r.ErrorText()};
+    }
+    return std::unique_ptr<CameraSource>(std::move(r.Value()));
+}
+
+bool ParseIndex(std::string_view text, int &out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc{} && end == text.data() + text.size() && out >= 0;
+}
+
+} // namespace
+
+engine::Result<std::unique_ptr<CameraSource>> OpenCameraSource(std::string_view name,
+                                                               const CameraOptions &options) {
+    namespace fs = std::filesystem;
+    if (name.empty() || name == "synthetic") {
+        return Up(SyntheticCamera::Open(options));
+    }
+    int index = 0;
+    if (name == "webcam") {
+        return Up(CaptureCamera::OpenWebcam(0, options));
+    }
+    if (name.starts_with("webcam:")) {
+        if (!ParseIndex(name.substr(7), index)) {
+            return engine::Error{"bad webcam number in " + std::string(name)};
+        }
+        return Up(CaptureCamera::OpenWebcam(index, options));
+    }
+    if (name.starts_with("/dev/video") && ParseIndex(name.substr(10), index)) {
+        return Up(CaptureCamera::OpenWebcam(index, options));
+    }
+    if (name.starts_with("video:")) {
+        return Up(CaptureCamera::OpenVideo(fs::path(name.substr(6)), options));
+    }
+    if (name.starts_with("folder:")) {
+        return Up(ImageFolderCamera::Open(fs::path(name.substr(7)), options));
+    }
+    std::error_code ec;
+    fs::path path(name);
+    if (fs::is_directory(path, ec)) {
+        return Up(ImageFolderCamera::Open(path, options));
+    }
+    if (fs::is_regular_file(path, ec)) {
+        return Up(CaptureCamera::OpenVideo(path, options));
+    }
+    return engine::Error{"unknown camera " + std::string(name)};
+}
+
+} // namespace device

@@ -1,0 +1,105 @@
+#pragma once
+// A camera that films the bundled book lying on a table: one page at a time, at a distance, tilt,
+// turn and in-plane rotation set by its controls, with sensor noise, blur, light level, a hand
+// covering part of the page, and frames without the book. Every frame is a function of the
+// controls, the seed and the frame number, so runs repeat exactly. The page's true corners in
+// the picture are kept for tests.
+//
+// Page space: the page is 1 unit wide, its centre at the origin, x to the right and y down the
+// page. Camera space: x right, y down, z forward.
+#include "device/camera/CameraSource.hpp"
+
+#include <opencv2/core.hpp>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace device {
+
+struct SyntheticControls {
+    int page = 0;            // index into Pages(); out of range shows no page
+    bool bookVisible = true; // false: only the table is seen
+    float distance = 1.6f;   // page centre from the camera along the view, in page widths
+    float offsetX = 0;       // page centre to the right of the view centre, in page widths
+    float offsetY = 0;       // page centre below the view centre, in page widths
+    float rotation = 0;      // degrees, in the picture plane, clockwise as seen
+    float tilt = 0;          // degrees about the page's horizontal axis (top edge away)
+    float turn = 0;          // degrees about the page's vertical axis
+    float blur = 0;          // Gaussian blur, sigma in pixels
+    float motionBlur = 0;    // length of a motion streak, pixels
+    float motionAngle = 0;   // direction of the streak, degrees
+    float noise = 2;         // sensor noise, standard deviation in 8-bit levels
+    float light = 1;         // brightness factor (dim light < 1)
+    float cover = 0;         // fraction of the page covered by a hand from its right edge, 0..1
+    float sway = 0; // hand-held wobble: amplitude in degrees (and 1% of a width per degree)
+};
+
+// Where the page is in the latest frame.
+struct SyntheticTruth {
+    bool pageShown = false; // a page was drawn into the frame (at least partly in view)
+    int page = -1;
+    std::string pageName;
+    // Page corners in frame pixels: top-left, top-right, bottom-right, bottom-left.
+    std::array<cv::Point2f, 4> corners{};
+    float visibleFraction = 0;                 // of the page's outline area, inside the frame
+    float viewFraction = 0;                    // of the frame's area covered by the page
+    cv::Matx33d rotation = cv::Matx33d::eye(); // page space to camera space
+    cv::Vec3d translation{0, 0, 0};            // page centre in camera space, page widths
+};
+
+class SyntheticCamera : public CameraSource {
+  public:
+    struct Page {
+        std::string name;             // file name without extension
+        std::vector<cv::Mat> pyramid; // RGB, full size first, each level half the last
+        float aspect = 1.414f;        // height / width
+    };
+
+    // Loads every .png below options.bookFolder (sorted by path); fails when there is none.
+    static engine::Result<std::unique_ptr<SyntheticCamera>> Open(const CameraOptions &options);
+    // From pictures already in memory (RGB, 8-bit, 3 channels); for tests and tools.
+    SyntheticCamera(const CameraOptions &options,
+                    std::vector<std::pair<std::string, cv::Mat>> pages);
+
+    std::string_view Kind() const override { return "synthetic"; }
+    bool Grab(double time, engine::Texture &frame) override;
+    CameraIntrinsics Intrinsics() const override { return intrinsics_; }
+    bool HasTorch() const override { return true; }
+    engine::Status SetTorch(bool on) override;
+
+    SyntheticControls &Controls() { return controls_; }
+    const SyntheticControls &Controls() const { return controls_; }
+    const SyntheticTruth &Truth() const { return truth_; }
+    const std::vector<Page> &Pages() const { return pages_; }
+    // Index of the page named `name`, or -1.
+    int PageIndex(std::string_view name) const;
+    bool TorchOn() const { return torch_; }
+    uint64_t FramesMade() const { return frameNumber_; }
+
+    // Draws the frame for `time` into an RGB 8-bit picture of the frame size.
+    void Render(double time, cv::Mat &out);
+
+  private:
+    void MakeTable(uint64_t seed);
+    void Pose(double time, cv::Matx33d &rotation, cv::Vec3d &translation) const;
+    cv::Point2f Project(const cv::Matx33d &r, const cv::Vec3d &t, double x, double y) const;
+    void DrawPage(const cv::Matx33d &r, const cv::Vec3d &t, cv::Mat &out);
+    void DrawHand(const cv::Matx33d &r, const cv::Vec3d &t, cv::Mat &out);
+    void Finish(cv::Mat &out);
+
+    CameraOptions options_;
+    CameraIntrinsics intrinsics_;
+    std::vector<Page> pages_;
+    SyntheticControls controls_;
+    SyntheticTruth truth_;
+    cv::Mat table_;
+    cv::Mat noise_;
+    cv::Mat streak_;
+    float streakLength_ = -1, streakAngle_ = 0;
+    std::vector<cv::Point> hand_;
+    uint64_t frameNumber_ = 0;
+    bool torch_ = false;
+};
+
+} // namespace device

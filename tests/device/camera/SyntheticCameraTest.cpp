@@ -1,0 +1,166 @@
+#include "device/camera/SyntheticCamera.hpp"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+namespace {
+
+using device::CameraOptions;
+using device::SyntheticCamera;
+using device::SyntheticControls;
+
+// Two small pages of flat colour with a marked corner, so tests can tell where a page lands.
+std::vector<std::pair<std::string, cv::Mat>> TwoPages() {
+    std::vector<std::pair<std::string, cv::Mat>> pages;
+    for (int i = 0; i < 2; ++i) {
+        cv::Mat page(283, 200, CV_8UC3,
+                     i == 0 ? cv::Scalar(40, 200, 60) : cv::Scalar(200, 40, 200));
+        cv::rectangle(page, cv::Rect(0, 0, 40, 40), cv::Scalar(255, 255, 0), cv::FILLED);
+        pages.emplace_back(i == 0 ? "first" : "second", page);
+    }
+    return pages;
+}
+
+CameraOptions Quiet() {
+    CameraOptions o;
+    o.seed = 7;
+    return o;
+}
+
+cv::Vec3b At(const cv::Mat &m, cv::Point2f p) {
+    return m.at<cv::Vec3b>(cvRound(p.y), cvRound(p.x));
+}
+
+TEST(SyntheticCameraTest, FacingPageIsCentredAndItsCornersAreTrue) {
+    SyntheticCamera cam(Quiet(), TwoPages());
+    cam.Controls().noise = 0;
+    cam.Controls().distance = 2;
+    cv::Mat frame(480, 640, CV_8UC3);
+    cam.Render(0, frame);
+    const auto &t = cam.Truth();
+    ASSERT_TRUE(t.pageShown);
+    EXPECT_EQ(t.pageName, "first");
+    // Symmetric about the view centre; width = focal length / distance.
+    float f = cam.Intrinsics().fx;
+    EXPECT_NEAR(t.corners[1].x - t.corners[0].x, f / 2, 0.5f);
+    EXPECT_NEAR(t.corners[0].x + t.corners[1].x, 640.0f, 0.5f);
+    EXPECT_NEAR(t.corners[0].y + t.corners[3].y, 480.0f, 0.5f);
+    // The page's colour at its centre, its marked corner at the top-left.
+    EXPECT_EQ(At(frame, {320, 240}), cv::Vec3b(40, 200, 60));
+    cv::Point2f nearTopLeft = t.corners[0] + (t.corners[2] - t.corners[0]) * 0.03f;
+    EXPECT_EQ(At(frame, nearTopLeft), cv::Vec3b(255, 255, 0));
+    EXPECT_NEAR(t.visibleFraction, 1.0f, 1e-3f);
+}
+
+struct ViewCase {
+    const char *what;
+    void (*set)(SyntheticControls &);
+    bool shown;
+};
+
+TEST(SyntheticCameraTest, PageShownOnlyWhenInView) {
+    const ViewCase cases[] = {
+        {"facing", [](SyntheticControls &) {}, true},
+        {"tilted and turned",
+         [](SyntheticControls &c) { c.tilt = 60, c.turn = -30, c.rotation = 200; }, true},
+        {"half out to the right", [](SyntheticControls &c) { c.offsetX = 0.6f; }, true},
+        {"gone to the left", [](SyntheticControls &c) { c.offsetX = -3.0f; }, false},
+        {"book put away", [](SyntheticControls &c) { c.bookVisible = false; }, false},
+        {"no such page", [](SyntheticControls &c) { c.page = 9; }, false},
+        {"behind the camera", [](SyntheticControls &c) { c.distance = -1; }, false},
+    };
+    for (const ViewCase &vc : cases) {
+        SyntheticCamera cam(Quiet(), TwoPages());
+        vc.set(cam.Controls());
+        cv::Mat frame(480, 640, CV_8UC3);
+        cam.Render(0, frame);
+        EXPECT_EQ(cam.Truth().pageShown, vc.shown) << vc.what;
+        EXPECT_EQ(cam.Truth().page, vc.shown ? 0 : -1) << vc.what;
+    }
+}
+
+TEST(SyntheticCameraTest, SameSeedAndFrameGiveTheSamePicture) {
+    SyntheticCamera a(Quiet(), TwoPages()), b(Quiet(), TwoPages());
+    for (auto *cam : {&a, &b}) {
+        cam->Controls().sway = 3;
+        cam->Controls().blur = 1;
+        cam->Controls().cover = 0.3f;
+    }
+    cv::Mat fa(480, 640, CV_8UC3), fb(480, 640, CV_8UC3);
+    for (int i = 0; i < 3; ++i) {
+        a.Render(i / 30.0, fa);
+        b.Render(i / 30.0, fb);
+        EXPECT_EQ(cv::norm(fa, fb, cv::NORM_INF), 0) << "frame " << i;
+    }
+    cv::Mat next(480, 640, CV_8UC3);
+    a.Render(3 / 30.0, next);
+    EXPECT_GT(cv::norm(fa, next, cv::NORM_L1), 0) << "noise and sway change between frames";
+}
+
+TEST(SyntheticCameraTest, HandCoversTheRightPartOfThePage) {
+    SyntheticCamera cam(Quiet(), TwoPages());
+    cam.Controls().noise = 0;
+    cam.Controls().cover = 0.5f;
+    cv::Mat frame(480, 640, CV_8UC3);
+    cam.Render(0, frame);
+    const auto &t = cam.Truth();
+    cv::Point2f centre = (t.corners[0] + t.corners[2]) * 0.5f;
+    cv::Point2f right = centre + (t.corners[1] - t.corners[0]) * 0.3f;
+    cv::Point2f left = centre - (t.corners[1] - t.corners[0]) * 0.3f;
+    EXPECT_EQ(At(frame, left), cv::Vec3b(40, 200, 60));
+    EXPECT_EQ(At(frame, right), cv::Vec3b(222, 172, 142));
+}
+
+TEST(SyntheticCameraTest, LightAndTorchChangeBrightness) {
+    SyntheticCamera cam(Quiet(), TwoPages());
+    cam.Controls().noise = 0;
+    cv::Mat frame(480, 640, CV_8UC3);
+    auto mean = [&] {
+        cam.Render(0, frame);
+        return cv::mean(frame)[1];
+    };
+    double normal = mean();
+    cam.Controls().light = 0.4f;
+    double dim = mean();
+    ASSERT_TRUE(cam.SetTorch(true));
+    double lit = mean();
+    EXPECT_NEAR(dim / normal, 0.4, 0.02);
+    EXPECT_NEAR(lit / dim, 1.3, 0.03);
+}
+
+TEST(SyntheticCameraTest, BlurSoftensEdges) {
+    SyntheticCamera cam(Quiet(), TwoPages());
+    cam.Controls().noise = 0;
+    cv::Mat frame(480, 640, CV_8UC3), gray, edges;
+    auto sharpness = [&] {
+        cam.Render(0, frame);
+        cv::cvtColor(frame, gray, cv::COLOR_RGB2GRAY);
+        cv::Laplacian(gray, edges, CV_32F);
+        return cv::norm(edges, cv::NORM_L2);
+    };
+    double sharp = sharpness();
+    cam.Controls().blur = 2.5f;
+    double blurred = sharpness();
+    cam.Controls().blur = 0;
+    cam.Controls().motionBlur = 9;
+    double streaked = sharpness();
+    EXPECT_LT(blurred, sharp * 0.6);
+    EXPECT_LT(streaked, sharp * 0.8);
+}
+
+TEST(SyntheticCameraTest, GrabFillsAnRgbTextureAndBumpsItsVersion) {
+    SyntheticCamera cam(Quiet(), TwoPages());
+    engine::Texture tex;
+    ASSERT_TRUE(cam.Grab(0, tex));
+    EXPECT_EQ(tex.width, 640);
+    EXPECT_EQ(tex.height, 480);
+    EXPECT_EQ(tex.format, engine::PixelFormat::RGB24);
+    uint64_t v = tex.version;
+    cam.Grab(1 / 60.0, tex);
+    EXPECT_EQ(tex.version, v + 1);
+    EXPECT_EQ(cam.FramesMade(), 2u);
+}
+
+} // namespace
