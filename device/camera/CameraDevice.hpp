@@ -7,7 +7,7 @@ namespace device {
 
 class CameraDevice {
   public:
-    explicit CameraDevice(engine::World &world) : camera_(world.GetService<CameraService>()) {}
+    explicit CameraDevice(engine::World& world) : camera_(world.GetService<CameraService>()) {}
 
     engine::Status Open(std::string_view source = {}) { return camera_.Open(source); }
     void Close() { camera_.Close(); }
@@ -17,10 +17,10 @@ class CameraDevice {
     // On or off; recorded by the service whether or not the camera has a torch.
     engine::Status SetFlashTorchMode(bool on) { return camera_.SetTorch(on); }
     bool FlashTorchMode() const { return camera_.TorchOn(); }
-    CameraService &Service() const { return camera_; }
+    CameraService& Service() const { return camera_; }
 
   private:
-    CameraService &camera_;
+    CameraService& camera_;
 };
 
 } // namespace device

@@ -14,7 +14,7 @@ namespace {
 } // namespace
 
 void CameraFeed::Awake() {
-    CameraService &camera = GetWorld().GetService<CameraService>();
+    CameraService& camera = GetWorld().GetService<CameraService>();
     // NOTE: a camera opened before (a test, the command line) is kept unless a source is named.
     if (openOnAwake && (!camera.IsOpen() || !source.empty())) {
         if (engine::Status s = camera.Open(source); !s) {

@@ -1,17 +1,17 @@
 #pragma once
-// Pinhole model of a camera: focal lengths and principal point in pixels. Camera space is
-// x right, y down, z forward (the view direction), as image pixels run.
+// The lens of a camera as a pinhole model: focal lengths and principal point in pixels. Camera
+// space is x right, y down, z forward (the view direction), as image pixels run.
 #include <cmath>
 
 namespace device {
 
-struct CameraIntrinsics {
+struct CameraLens {
     float fx = 0, fy = 0; // focal lengths, pixels
     float cx = 0, cy = 0; // principal point, pixels
     int width = 0, height = 0;
 
     // Square pixels, centred principal point, the given horizontal field of view.
-    static CameraIntrinsics FromFieldOfView(int width, int height, float horizontalDegrees) {
+    static CameraLens FromFieldOfView(int width, int height, float horizontalDegrees) {
         float f = 0.5f * static_cast<float>(width) /
                   std::tan(0.5f * horizontalDegrees * 3.14159265358979f / 180.0f);
         return {f,     f,     0.5f * static_cast<float>(width), 0.5f * static_cast<float>(height),

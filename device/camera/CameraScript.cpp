@@ -36,10 +36,10 @@ constexpr std::array<NumberField, 13> NumberFields{{
 constexpr std::array<std::string_view, 7> OtherKeys{"at",   "type", "over", "source",
                                                     "page", "book", "torch"};
 
-bool Known(const std::string &key) {
+bool Known(const std::string& key) {
     return std::find(OtherKeys.begin(), OtherKeys.end(), key) != OtherKeys.end() ||
            std::any_of(NumberFields.begin(), NumberFields.end(),
-                       [&](const NumberField &f) { return f.key == key; });
+                       [&](const NumberField& f) { return f.key == key; });
 }
 
 } // namespace
@@ -59,7 +59,7 @@ engine::Result<CameraScript> CameraScript::Parse(std::string_view text) {
         return engine::Error{"camera script: \"events\" is not a list"};
     }
     for (size_t i = 0; i < events->size(); ++i) {
-        const json &e = (*events)[i];
+        const json& e = (*events)[i];
         std::string where = "camera script event " + std::to_string(i);
         if (!e.is_object() || e.value("type", "") != "camera") {
             continue;
@@ -104,12 +104,12 @@ engine::Result<CameraScript> CameraScript::Parse(std::string_view text) {
             }
         }
         for (size_t f = 0; f < NumberFields.size(); ++f) {
-            const NumberField &field = NumberFields[f];
+            const NumberField& field = NumberFields[f];
             auto v = e.find(std::string(field.key));
             if (v == e.end()) {
                 continue;
             }
-            const json *number = &*v;
+            const json* number = &*v;
             if (field.element >= 0) {
                 if (!v->is_array() || v->size() != 2) {
                     return engine::Error{where + ": \"" + std::string(field.key) +
@@ -126,12 +126,12 @@ engine::Result<CameraScript> CameraScript::Parse(std::string_view text) {
         script.events_.push_back(std::move(ev));
     }
     std::stable_sort(script.events_.begin(), script.events_.end(),
-                     [](const Event &a, const Event &b) { return a.at < b.at; });
+                     [](const Event& a, const Event& b) { return a.at < b.at; });
     return script;
 }
 
-void CameraScript::Feed(CameraService &camera, double time) {
-    for (Event &ev : events_) {
+void CameraScript::Feed(CameraService& camera, double time) {
+    for (Event& ev : events_) {
         if (ev.done || ev.at > time) {
             continue;
         }
@@ -145,8 +145,8 @@ void CameraScript::Feed(CameraService &camera, double time) {
             if (ev.torch) {
                 camera.SetTorch(*ev.torch);
             }
-            if (SyntheticCamera *synthetic = camera.Synthetic()) {
-                SyntheticControls &c = synthetic->Controls();
+            if (SyntheticCamera* synthetic = camera.Synthetic()) {
+                SyntheticControls& c = synthetic->Controls();
                 if (ev.book) {
                     c.bookVisible = *ev.book;
                 }
@@ -164,10 +164,10 @@ void CameraScript::Feed(CameraService &camera, double time) {
                 }
             }
         }
-        SyntheticCamera *synthetic = camera.Synthetic();
+        SyntheticCamera* synthetic = camera.Synthetic();
         double t = ev.over > 0 ? std::min(1.0, (time - ev.at) / ev.over) : 1.0;
         if (synthetic) {
-            SyntheticControls &c = synthetic->Controls();
+            SyntheticControls& c = synthetic->Controls();
             for (size_t f = 0; f < NumberFields.size(); ++f) {
                 if (ev.to[f]) {
                     c.*NumberFields[f].member =
@@ -180,7 +180,7 @@ void CameraScript::Feed(CameraService &camera, double time) {
 }
 
 bool CameraScript::Finished() const {
-    return std::all_of(events_.begin(), events_.end(), [](const Event &e) { return e.done; });
+    return std::all_of(events_.begin(), events_.end(), [](const Event& e) { return e.done; });
 }
 
 } // namespace device

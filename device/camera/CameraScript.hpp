@@ -24,7 +24,7 @@ class CameraScript {
     static engine::Result<CameraScript> Parse(std::string_view json);
 
     // Applies every event due at `time` and advances moves under way.
-    void Feed(CameraService &camera, double time);
+    void Feed(CameraService& camera, double time);
     bool Finished() const;
     size_t EventCount() const { return events_.size(); }
 

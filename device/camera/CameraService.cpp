@@ -7,7 +7,7 @@
 
 namespace device {
 
-CameraService::CameraService(engine::World &world)
+CameraService::CameraService(engine::World& world)
     : world_(world), frame_(std::make_shared<engine::Texture>(options_.width, options_.height,
                                                               engine::PixelFormat::RGB24)) {
     frame_->name = "CameraFrame";
@@ -28,7 +28,7 @@ engine::Status CameraService::Open(std::string_view name) {
         return engine::Error{opened.ErrorText()};
     }
     source_ = std::move(opened.Value());
-    synthetic_ = dynamic_cast<SyntheticCamera *>(source_.get());
+    synthetic_ = dynamic_cast<SyntheticCamera*>(source_.get());
     if (frame_->width != options.width || frame_->height != options.height) {
         *frame_ = engine::Texture(options.width, options.height, engine::PixelFormat::RGB24);
         frame_->name = "CameraFrame";
@@ -45,12 +45,12 @@ void CameraService::Close() {
     frameIsNew_ = false;
 }
 
-CameraIntrinsics CameraService::Intrinsics() const {
+CameraLens CameraService::Lens() const {
     if (source_) {
-        return source_->Intrinsics();
+        return source_->Lens();
     }
-    return CameraIntrinsics::FromFieldOfView(options_.width, options_.height,
-                                             options_.horizontalFieldOfView);
+    return CameraLens::FromFieldOfView(options_.width, options_.height,
+                                       options_.horizontalFieldOfView);
 }
 
 engine::Status CameraService::SetTorch(bool on) {
@@ -92,12 +92,12 @@ void CameraService::RunPhase(engine::FramePhase phase) {
 
 // Held keys move the page smoothly; pressed keys switch things.
 void CameraService::ApplyKeys() {
-    engine::Input *input = world_.FindService<engine::Input>();
+    engine::Input* input = world_.FindService<engine::Input>();
     if (!input || !synthetic_) {
         return;
     }
     using engine::KeyCode;
-    SyntheticControls &c = synthetic_->Controls();
+    SyntheticControls& c = synthetic_->Controls();
     float dt = world_.GetTime().deltaTime;
     struct Held {
         KeyCode less, more;
@@ -112,7 +112,7 @@ void CameraService::ApplyKeys() {
         {KeyCode::Q, KeyCode::E, &SyntheticControls::rotation, 90.0f},
         {KeyCode::Z, KeyCode::X, &SyntheticControls::turn, 45.0f},
     }};
-    for (const Held &h : held) {
+    for (const Held& h : held) {
         float dir = (input->GetKey(h.more) ? 1.0f : 0.0f) - (input->GetKey(h.less) ? 1.0f : 0.0f);
         c.*h.member += dir * h.perSecond * dt;
     }

@@ -24,45 +24,45 @@ struct TorchRecord {
 
 class CameraService : public engine::Service, public engine::System {
   public:
-    explicit CameraService(engine::World &world);
+    explicit CameraService(engine::World& world);
     ~CameraService() override;
-    CameraService(const CameraService &) = delete;
-    CameraService &operator=(const CameraService &) = delete;
+    CameraService(const CameraService&) = delete;
+    CameraService& operator=(const CameraService&) = delete;
 
     // Used by the next Open(). An empty book folder means the assets folder's "book".
-    CameraOptions &Options() { return options_; }
+    CameraOptions& Options() { return options_; }
     // The source Open() takes when given no name ("synthetic" unless set, e.g. from --camera).
     void SetDefaultSource(std::string name) { defaultSource_ = std::move(name); }
-    const std::string &DefaultSource() const { return defaultSource_; }
+    const std::string& DefaultSource() const { return defaultSource_; }
 
     // Replaces the open source; on failure the old one stays open.
     engine::Status Open(std::string_view name = {});
     void Close();
     bool IsOpen() const { return source_ != nullptr; }
     std::string_view SourceKind() const { return source_ ? source_->Kind() : std::string_view{}; }
-    CameraSource *Source() const { return source_.get(); }
+    CameraSource* Source() const { return source_.get(); }
     // The open source when it is the synthetic camera, else null.
-    SyntheticCamera *Synthetic() const { return synthetic_; }
+    SyntheticCamera* Synthetic() const { return synthetic_; }
 
     // Frames are taken only while running.
     void Start() { running_ = true; }
     void Stop() { running_ = false; }
     bool Running() const { return running_; }
 
-    const std::shared_ptr<engine::Texture> &Frame() const { return frame_; }
+    const std::shared_ptr<engine::Texture>& Frame() const { return frame_; }
     // Number of pictures delivered so far, and whether one arrived in this engine frame.
     uint64_t FrameNumber() const { return frameNumber_; }
     bool FrameIsNew() const { return frameIsNew_; }
-    CameraIntrinsics Intrinsics() const;
+    CameraLens Lens() const;
 
     // Switches the torch; recorded whether or not the source has one.
     engine::Status SetTorch(bool on);
     bool TorchOn() const { return torchOn_; }
-    const std::vector<TorchRecord> &TorchHistory() const { return torchHistory_; }
+    const std::vector<TorchRecord>& TorchHistory() const { return torchHistory_; }
 
     // Camera events of an input script (see CameraScript); replaces an earlier script.
     engine::Status LoadScript(std::string_view json);
-    const CameraScript *Script() const { return script_.get(); }
+    const CameraScript* Script() const { return script_.get(); }
     // Keys move the synthetic camera's page (windowed runs).
     void SetKeysEnabled(bool on) { keysEnabled_ = on; }
 
@@ -71,11 +71,11 @@ class CameraService : public engine::Service, public engine::System {
   private:
     void ApplyKeys();
 
-    engine::World &world_;
+    engine::World& world_;
     CameraOptions options_;
     std::string defaultSource_ = "synthetic";
     std::unique_ptr<CameraSource> source_;
-    SyntheticCamera *synthetic_ = nullptr;
+    SyntheticCamera* synthetic_ = nullptr;
     std::shared_ptr<engine::Texture> frame_;
     std::unique_ptr<CameraScript> script_;
     uint64_t frameNumber_ = 0;

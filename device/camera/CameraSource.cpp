@@ -22,7 +22,7 @@ engine::Result<std::unique_ptr<CameraSource>> Up(engine::Result<std::unique_ptr<
     return std::unique_ptr<CameraSource>(std::move(r.Value()));
 }
 
-bool ParseIndex(std::string_view text, int &out) {
+bool ParseIndex(std::string_view text, int& out) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc{} && end == text.data() + text.size() && out >= 0;
 }
@@ -30,7 +30,7 @@ bool ParseIndex(std::string_view text, int &out) {
 } // namespace
 
 engine::Result<std::unique_ptr<CameraSource>> OpenCameraSource(std::string_view name,
-                                                               const CameraOptions &options) {
+                                                               const CameraOptions& options) {
     namespace fs = std::filesystem;
     if (name.empty() || name == "synthetic") {
         return Up(SyntheticCamera::Open(options));

@@ -2,7 +2,7 @@
 // Where camera frames come from: the synthetic camera filming the bundled book, a webcam, a video
 // file or a folder of images. A source fills RGB24 engine textures of its frame size; the camera
 // service owns the source and asks it for a frame once per engine frame.
-#include "device/camera/CameraIntrinsics.hpp"
+#include "device/camera/CameraLens.hpp"
 #include "engine/assets/Texture.hpp"
 #include "engine/base/Result.hpp"
 
@@ -33,8 +33,8 @@ class CameraSource {
     virtual std::string_view Kind() const = 0;
     // Fills `frame` (already sized RGB24 to the options' size) with the picture for simulated
     // time `time`. False when no new picture is available; the frame is then left as it was.
-    virtual bool Grab(double time, engine::Texture &frame) = 0;
-    virtual CameraIntrinsics Intrinsics() const = 0;
+    virtual bool Grab(double time, engine::Texture& frame) = 0;
+    virtual CameraLens Lens() const = 0;
 
     virtual bool HasTorch() const { return false; }
     virtual engine::Status SetTorch(bool on);
@@ -46,6 +46,6 @@ class CameraSource {
 //   "video:PATH", or a file path     a video file
 //   "folder:PATH", or a folder path  every image of the folder in name order
 engine::Result<std::unique_ptr<CameraSource>> OpenCameraSource(std::string_view name,
-                                                               const CameraOptions &options);
+                                                               const CameraOptions& options);
 
 } // namespace device

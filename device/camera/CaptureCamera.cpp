@@ -10,7 +10,7 @@
 namespace device {
 
 engine::Result<std::unique_ptr<CaptureCamera>>
-CaptureCamera::OpenWebcam(int index, const CameraOptions &options) {
+CaptureCamera::OpenWebcam(int index, const CameraOptions& options) {
     auto cam = std::make_unique<CaptureCamera>(options, true);
     cam->devicePath_ = "/dev/video" + std::to_string(index);
     try {
@@ -19,7 +19,7 @@ CaptureCamera::OpenWebcam(int index, const CameraOptions &options) {
         }
         cam->capture_.set(cv::CAP_PROP_FRAME_WIDTH, options.width);
         cam->capture_.set(cv::CAP_PROP_FRAME_HEIGHT, options.height);
-    } catch (const cv::Exception &e) {
+    } catch (const cv::Exception& e) {
         return engine::Error{"cannot open webcam " + cam->devicePath_ + ": " + e.what()};
     }
     cam->thread_ = std::thread([c = cam.get()] { c->CaptureLoop(); });
@@ -27,7 +27,7 @@ CaptureCamera::OpenWebcam(int index, const CameraOptions &options) {
 }
 
 engine::Result<std::unique_ptr<CaptureCamera>>
-CaptureCamera::OpenVideo(const std::filesystem::path &file, const CameraOptions &options) {
+CaptureCamera::OpenVideo(const std::filesystem::path& file, const CameraOptions& options) {
     auto cam = std::make_unique<CaptureCamera>(options, false);
     cam->file_ = file;
     try {
@@ -36,15 +36,15 @@ CaptureCamera::OpenVideo(const std::filesystem::path &file, const CameraOptions 
         }
         double fps = cam->capture_.get(cv::CAP_PROP_FPS);
         cam->fps_ = fps > 0 && fps < 1000 ? fps : 30;
-    } catch (const cv::Exception &e) {
+    } catch (const cv::Exception& e) {
         return engine::Error{"cannot open video " + file.string() + ": " + e.what()};
     }
     return cam;
 }
 
-CaptureCamera::CaptureCamera(const CameraOptions &options, bool webcam)
-    : options_(options), intrinsics_(CameraIntrinsics::FromFieldOfView(
-                             options.width, options.height, options.horizontalFieldOfView)),
+CaptureCamera::CaptureCamera(const CameraOptions& options, bool webcam)
+    : options_(options), lens_(CameraLens::FromFieldOfView(options.width, options.height,
+                                                           options.horizontalFieldOfView)),
       webcam_(webcam) {}
 
 CaptureCamera::~CaptureCamera() {
@@ -60,7 +60,7 @@ void CaptureCamera::CaptureLoop() {
         bool ok = false;
         try {
             ok = capture_.read(frame);
-        } catch (const cv::Exception &) {
+        } catch (const cv::Exception&) {
             ok = false;
         }
         if (!ok || frame.empty()) {
@@ -75,7 +75,7 @@ void CaptureCamera::CaptureLoop() {
     }
 }
 
-void CaptureCamera::ToTexture(const cv::Mat &bgr, engine::Texture &frame) {
+void CaptureCamera::ToTexture(const cv::Mat& bgr, engine::Texture& frame) {
     if (frame.width != options_.width || frame.height != options_.height ||
         frame.format != engine::PixelFormat::RGB24) {
         frame = engine::Texture(options_.width, options_.height, engine::PixelFormat::RGB24);
@@ -90,7 +90,7 @@ void CaptureCamera::ToTexture(const cv::Mat &bgr, engine::Texture &frame) {
     ++frame.version;
 }
 
-bool CaptureCamera::Grab(double time, engine::Texture &frame) {
+bool CaptureCamera::Grab(double time, engine::Texture& frame) {
     if (webcam_) {
         {
             std::lock_guard lock(mutex_);
@@ -123,7 +123,7 @@ bool CaptureCamera::Grab(double time, engine::Texture &frame) {
             ++nextIndex_;
             got = true;
         }
-    } catch (const cv::Exception &) {
+    } catch (const cv::Exception&) {
         return false;
     }
     ToTexture(bgr_, frame);

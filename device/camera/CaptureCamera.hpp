@@ -15,25 +15,25 @@ namespace device {
 class CaptureCamera : public CameraSource {
   public:
     static engine::Result<std::unique_ptr<CaptureCamera>> OpenWebcam(int index,
-                                                                     const CameraOptions &options);
+                                                                     const CameraOptions& options);
     static engine::Result<std::unique_ptr<CaptureCamera>>
-    OpenVideo(const std::filesystem::path &file, const CameraOptions &options);
+    OpenVideo(const std::filesystem::path& file, const CameraOptions& options);
     ~CaptureCamera() override;
 
     std::string_view Kind() const override { return webcam_ ? "webcam" : "video"; }
-    bool Grab(double time, engine::Texture &frame) override;
-    CameraIntrinsics Intrinsics() const override { return intrinsics_; }
+    bool Grab(double time, engine::Texture& frame) override;
+    CameraLens Lens() const override { return lens_; }
     bool HasTorch() const override;
     engine::Status SetTorch(bool on) override;
 
-    CaptureCamera(const CameraOptions &options, bool webcam);
+    CaptureCamera(const CameraOptions& options, bool webcam);
 
   private:
     void CaptureLoop();
-    void ToTexture(const cv::Mat &bgr, engine::Texture &frame);
+    void ToTexture(const cv::Mat& bgr, engine::Texture& frame);
 
     CameraOptions options_;
-    CameraIntrinsics intrinsics_;
+    CameraLens lens_;
     bool webcam_;
     std::string devicePath_; // "/dev/videoN" for the torch control
     std::filesystem::path file_;

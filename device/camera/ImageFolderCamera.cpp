@@ -10,7 +10,7 @@ namespace device {
 
 namespace {
 
-bool IsPicture(const std::filesystem::path &p) {
+bool IsPicture(const std::filesystem::path& p) {
     std::string ext = p.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return std::tolower(c); });
@@ -20,7 +20,7 @@ bool IsPicture(const std::filesystem::path &p) {
 } // namespace
 
 engine::Result<std::unique_ptr<ImageFolderCamera>>
-ImageFolderCamera::Open(const std::filesystem::path &folder, const CameraOptions &options) {
+ImageFolderCamera::Open(const std::filesystem::path& folder, const CameraOptions& options) {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::vector<fs::path> files;
@@ -39,13 +39,13 @@ ImageFolderCamera::Open(const std::filesystem::path &folder, const CameraOptions
     return std::make_unique<ImageFolderCamera>(options, std::move(files));
 }
 
-ImageFolderCamera::ImageFolderCamera(const CameraOptions &options,
+ImageFolderCamera::ImageFolderCamera(const CameraOptions& options,
                                      std::vector<std::filesystem::path> files)
-    : options_(options), intrinsics_(CameraIntrinsics::FromFieldOfView(
-                             options.width, options.height, options.horizontalFieldOfView)),
+    : options_(options), lens_(CameraLens::FromFieldOfView(options.width, options.height,
+                                                           options.horizontalFieldOfView)),
       files_(std::move(files)) {}
 
-bool ImageFolderCamera::Grab(double time, engine::Texture &frame) {
+bool ImageFolderCamera::Grab(double time, engine::Texture& frame) {
     long index =
         options_.folderFps > 0 ? static_cast<long>(std::floor(time * options_.folderFps)) : grabs_;
     ++grabs_;

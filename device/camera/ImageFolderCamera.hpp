@@ -12,20 +12,20 @@ namespace device {
 class ImageFolderCamera : public CameraSource {
   public:
     static engine::Result<std::unique_ptr<ImageFolderCamera>>
-    Open(const std::filesystem::path &folder, const CameraOptions &options);
-    ImageFolderCamera(const CameraOptions &options, std::vector<std::filesystem::path> files);
+    Open(const std::filesystem::path& folder, const CameraOptions& options);
+    ImageFolderCamera(const CameraOptions& options, std::vector<std::filesystem::path> files);
 
     std::string_view Kind() const override { return "folder"; }
-    bool Grab(double time, engine::Texture &frame) override;
-    CameraIntrinsics Intrinsics() const override { return intrinsics_; }
+    bool Grab(double time, engine::Texture& frame) override;
+    CameraLens Lens() const override { return lens_; }
 
-    const std::vector<std::filesystem::path> &Files() const { return files_; }
+    const std::vector<std::filesystem::path>& Files() const { return files_; }
     // Index of the picture shown last, or -1.
     long Shown() const { return shown_; }
 
   private:
     CameraOptions options_;
-    CameraIntrinsics intrinsics_;
+    CameraLens lens_;
     std::vector<std::filesystem::path> files_;
     long grabs_ = 0;
     long shown_ = -1;

@@ -41,18 +41,18 @@ struct SmallPolygon {
     }
 };
 
-double Area(const SmallPolygon &poly) {
+double Area(const SmallPolygon& poly) {
     double a = 0;
     for (size_t i = 0; i < poly.n; ++i) {
-        const cv::Point2f &u = poly.p[i];
-        const cv::Point2f &v = poly.p[(i + 1) % poly.n];
+        const cv::Point2f& u = poly.p[i];
+        const cv::Point2f& v = poly.p[(i + 1) % poly.n];
         a += static_cast<double>(u.x) * v.y - static_cast<double>(v.x) * u.y;
     }
     return std::fabs(a) * 0.5;
 }
 
 // Clips against one side of the frame: axis 0 is x, 1 is y; keeps coord >= limit when `above`.
-SmallPolygon ClipSide(const SmallPolygon &in, int axis, float limit, bool above) {
+SmallPolygon ClipSide(const SmallPolygon& in, int axis, float limit, bool above) {
     SmallPolygon out;
     auto coord = [axis](cv::Point2f v) { return axis == 0 ? v.x : v.y; };
     auto inside = [&](cv::Point2f v) { return above ? coord(v) >= limit : coord(v) <= limit; };
@@ -79,7 +79,7 @@ SmallPolygon ClipToFrame(SmallPolygon poly, float w, float h) {
 } // namespace
 
 engine::Result<std::unique_ptr<SyntheticCamera>>
-SyntheticCamera::Open(const CameraOptions &options) {
+SyntheticCamera::Open(const CameraOptions& options) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::is_directory(options.bookFolder, ec)) {
@@ -94,7 +94,7 @@ SyntheticCamera::Open(const CameraOptions &options) {
     }
     std::sort(files.begin(), files.end());
     std::vector<std::pair<std::string, cv::Mat>> pages;
-    for (const fs::path &f : files) {
+    for (const fs::path& f : files) {
         cv::Mat bgr = cv::imread(f.string(), cv::IMREAD_COLOR);
         if (bgr.empty()) {
             return engine::Error{"cannot read page image " + f.string()};
@@ -109,11 +109,11 @@ SyntheticCamera::Open(const CameraOptions &options) {
     return std::make_unique<SyntheticCamera>(options, std::move(pages));
 }
 
-SyntheticCamera::SyntheticCamera(const CameraOptions &options,
+SyntheticCamera::SyntheticCamera(const CameraOptions& options,
                                  std::vector<std::pair<std::string, cv::Mat>> pages)
-    : options_(options), intrinsics_(CameraIntrinsics::FromFieldOfView(
-                             options.width, options.height, options.horizontalFieldOfView)) {
-    for (auto &[name, image] : pages) {
+    : options_(options), lens_(CameraLens::FromFieldOfView(options.width, options.height,
+                                                           options.horizontalFieldOfView)) {
+    for (auto& [name, image] : pages) {
         Page page;
         page.name = name;
         page.aspect = static_cast<float>(image.rows) / static_cast<float>(image.cols);
@@ -153,7 +153,7 @@ void SyntheticCamera::MakeTable(uint64_t seed) {
     double phase = u(rng) * Tau, freq = 0.015 + 0.01 * u(rng);
     int plank = 90 + static_cast<int>(u(rng) * 60);
     for (int y = 0; y < table_.rows; ++y) {
-        auto *row = table_.ptr<cv::Vec3b>(y);
+        auto* row = table_.ptr<cv::Vec3b>(y);
         for (int x = 0; x < table_.cols; ++x) {
             int band = x / plank;
             double g = std::sin(y * freq + 3.0 * std::sin(x * 0.031 + band * 1.7 + phase) + band);
@@ -177,8 +177,8 @@ void SyntheticCamera::MakeTable(uint64_t seed) {
     cv::fillConvexPoly(table_, poly, cv::Scalar(245, 200, 40), cv::LINE_AA);
 }
 
-void SyntheticCamera::Pose(double time, cv::Matx33d &rotation, cv::Vec3d &translation) const {
-    const SyntheticControls &c = controls_;
+void SyntheticCamera::Pose(double time, cv::Matx33d& rotation, cv::Vec3d& translation) const {
+    const SyntheticControls& c = controls_;
     double sway = c.sway;
     double roll = c.rotation + sway * std::sin(Tau * 0.31 * time);
     double tilt = c.tilt + 0.5 * sway * std::sin(Tau * 0.23 * time + 0.7);
@@ -188,19 +188,19 @@ void SyntheticCamera::Pose(double time, cv::Matx33d &rotation, cv::Vec3d &transl
     translation = {ox, oy, c.distance};
 }
 
-cv::Point2f SyntheticCamera::Project(const cv::Matx33d &r, const cv::Vec3d &t, double x,
+cv::Point2f SyntheticCamera::Project(const cv::Matx33d& r, const cv::Vec3d& t, double x,
                                      double y) const {
     cv::Vec3d p = r * cv::Vec3d(x, y, 0) + t;
     double z = std::max(p[2], 1e-6);
-    return {static_cast<float>(intrinsics_.fx * p[0] / z + intrinsics_.cx),
-            static_cast<float>(intrinsics_.fy * p[1] / z + intrinsics_.cy)};
+    return {static_cast<float>(lens_.fx * p[0] / z + lens_.cx),
+            static_cast<float>(lens_.fy * p[1] / z + lens_.cy)};
 }
 
-void SyntheticCamera::DrawPage(const cv::Matx33d &r, const cv::Vec3d &t, cv::Mat &out) {
-    const Page &page = pages_[static_cast<size_t>(controls_.page)];
+void SyntheticCamera::DrawPage(const cv::Matx33d& r, const cv::Vec3d& t, cv::Mat& out) {
+    const Page& page = pages_[static_cast<size_t>(controls_.page)];
     double hw = 0.5, hh = 0.5 * page.aspect;
     const std::array<cv::Vec2d, 4> local{{{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}}};
-    for (const cv::Vec2d &l : local) {
+    for (const cv::Vec2d& l : local) {
         if ((r * cv::Vec3d(l[0], l[1], 0) + t)[2] < NearZ) {
             return;
         }
@@ -209,7 +209,7 @@ void SyntheticCamera::DrawPage(const cv::Matx33d &r, const cv::Vec3d &t, cv::Mat
         truth_.corners[i] = Project(r, t, local[i][0], local[i][1]);
     }
     SmallPolygon quad;
-    for (const cv::Point2f &c : truth_.corners) {
+    for (const cv::Point2f& c : truth_.corners) {
         quad.Add(c);
     }
     double area = Area(quad);
@@ -237,16 +237,16 @@ void SyntheticCamera::DrawPage(const cv::Matx33d &r, const cv::Vec3d &t, cv::Mat
            page.pyramid[level + 1].rows >= tallest) {
         ++level;
     }
-    const cv::Mat &src = page.pyramid[level];
-    cv::Matx33d k(intrinsics_.fx, 0, intrinsics_.cx, 0, intrinsics_.fy, intrinsics_.cy, 0, 0, 1);
+    const cv::Mat& src = page.pyramid[level];
+    cv::Matx33d k(lens_.fx, 0, lens_.cx, 0, lens_.fy, lens_.cy, 0, 0, 1);
     cv::Matx33d m(r(0, 0), r(0, 1), t[0], r(1, 0), r(1, 1), t[1], r(2, 0), r(2, 1), t[2]);
     cv::Matx33d a(1.0 / src.cols, 0, -hw, 0, 2 * hh / src.rows, -hh, 0, 0, 1);
     cv::Matx33d h = k * m * a;
     cv::warpPerspective(src, out, h, out.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
 }
 
-void SyntheticCamera::DrawHand(const cv::Matx33d &r, const cv::Vec3d &t, cv::Mat &out) {
-    const Page &page = pages_[static_cast<size_t>(controls_.page)];
+void SyntheticCamera::DrawHand(const cv::Matx33d& r, const cv::Vec3d& t, cv::Mat& out) {
+    const Page& page = pages_[static_cast<size_t>(controls_.page)];
     double hh = 0.5 * page.aspect;
     double edge = 0.5 - std::clamp(static_cast<double>(controls_.cover), 0.0, 1.0);
     hand_.clear();
@@ -259,14 +259,14 @@ void SyntheticCamera::DrawHand(const cv::Matx33d &r, const cv::Vec3d &t, cv::Mat
     }
     hand_.push_back(Project(r, t, 1.2, hh + 0.05));
     hand_.push_back(Project(r, t, 1.2, -hh - 0.05));
-    const cv::Point *points[1] = {hand_.data()};
+    const cv::Point* points[1] = {hand_.data()};
     int counts[1] = {static_cast<int>(hand_.size())};
     cv::fillPoly(out, points, counts, 1, cv::Scalar(222, 172, 142), cv::LINE_AA);
     cv::polylines(out, points, counts, 1, true, cv::Scalar(170, 120, 95), 2, cv::LINE_AA);
 }
 
-void SyntheticCamera::Finish(cv::Mat &out) {
-    const SyntheticControls &c = controls_;
+void SyntheticCamera::Finish(cv::Mat& out) {
+    const SyntheticControls& c = controls_;
     float gain = c.light * (torch_ ? TorchGain : 1.0f);
     if (std::fabs(gain - 1.0f) > 1e-3f) {
         out.convertTo(out, -1, gain, 0);
@@ -296,7 +296,7 @@ void SyntheticCamera::Finish(cv::Mat &out) {
     }
 }
 
-void SyntheticCamera::Render(double time, cv::Mat &out) {
+void SyntheticCamera::Render(double time, cv::Mat& out) {
     table_.copyTo(out);
     truth_.pageShown = false;
     truth_.page = -1;
@@ -318,7 +318,7 @@ void SyntheticCamera::Render(double time, cv::Mat &out) {
     ++frameNumber_;
 }
 
-bool SyntheticCamera::Grab(double time, engine::Texture &frame) {
+bool SyntheticCamera::Grab(double time, engine::Texture& frame) {
     if (frame.width != options_.width || frame.height != options_.height ||
         frame.format != engine::PixelFormat::RGB24) {
         frame = engine::Texture(options_.width, options_.height, engine::PixelFormat::RGB24);

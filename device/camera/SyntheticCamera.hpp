@@ -57,39 +57,39 @@ class SyntheticCamera : public CameraSource {
     };
 
     // Loads every .png below options.bookFolder (sorted by path); fails when there is none.
-    static engine::Result<std::unique_ptr<SyntheticCamera>> Open(const CameraOptions &options);
+    static engine::Result<std::unique_ptr<SyntheticCamera>> Open(const CameraOptions& options);
     // From pictures already in memory (RGB, 8-bit, 3 channels); for tests and tools.
-    SyntheticCamera(const CameraOptions &options,
+    SyntheticCamera(const CameraOptions& options,
                     std::vector<std::pair<std::string, cv::Mat>> pages);
 
     std::string_view Kind() const override { return "synthetic"; }
-    bool Grab(double time, engine::Texture &frame) override;
-    CameraIntrinsics Intrinsics() const override { return intrinsics_; }
+    bool Grab(double time, engine::Texture& frame) override;
+    CameraLens Lens() const override { return lens_; }
     bool HasTorch() const override { return true; }
     engine::Status SetTorch(bool on) override;
 
-    SyntheticControls &Controls() { return controls_; }
-    const SyntheticControls &Controls() const { return controls_; }
-    const SyntheticTruth &Truth() const { return truth_; }
-    const std::vector<Page> &Pages() const { return pages_; }
+    SyntheticControls& Controls() { return controls_; }
+    const SyntheticControls& Controls() const { return controls_; }
+    const SyntheticTruth& Truth() const { return truth_; }
+    const std::vector<Page>& Pages() const { return pages_; }
     // Index of the page named `name`, or -1.
     int PageIndex(std::string_view name) const;
     bool TorchOn() const { return torch_; }
     uint64_t FramesMade() const { return frameNumber_; }
 
     // Draws the frame for `time` into an RGB 8-bit picture of the frame size.
-    void Render(double time, cv::Mat &out);
+    void Render(double time, cv::Mat& out);
 
   private:
     void MakeTable(uint64_t seed);
-    void Pose(double time, cv::Matx33d &rotation, cv::Vec3d &translation) const;
-    cv::Point2f Project(const cv::Matx33d &r, const cv::Vec3d &t, double x, double y) const;
-    void DrawPage(const cv::Matx33d &r, const cv::Vec3d &t, cv::Mat &out);
-    void DrawHand(const cv::Matx33d &r, const cv::Vec3d &t, cv::Mat &out);
-    void Finish(cv::Mat &out);
+    void Pose(double time, cv::Matx33d& rotation, cv::Vec3d& translation) const;
+    cv::Point2f Project(const cv::Matx33d& r, const cv::Vec3d& t, double x, double y) const;
+    void DrawPage(const cv::Matx33d& r, const cv::Vec3d& t, cv::Mat& out);
+    void DrawHand(const cv::Matx33d& r, const cv::Vec3d& t, cv::Mat& out);
+    void Finish(cv::Mat& out);
 
     CameraOptions options_;
-    CameraIntrinsics intrinsics_;
+    CameraLens lens_;
     std::vector<Page> pages_;
     SyntheticControls controls_;
     SyntheticTruth truth_;

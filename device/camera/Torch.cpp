@@ -14,14 +14,14 @@ namespace {
 
 class Fd {
   public:
-    explicit Fd(const std::string &path) : fd_(::open(path.c_str(), O_RDWR | O_NONBLOCK)) {}
+    explicit Fd(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NONBLOCK)) {}
     ~Fd() {
         if (fd_ >= 0) {
             ::close(fd_);
         }
     }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
     int Get() const { return fd_; }
 
   private:
@@ -30,7 +30,7 @@ class Fd {
 
 } // namespace
 
-bool DeviceHasTorch(const std::string &devicePath) {
+bool DeviceHasTorch(const std::string& devicePath) {
     Fd fd(devicePath);
     if (fd.Get() < 0) {
         return false;
@@ -41,7 +41,7 @@ bool DeviceHasTorch(const std::string &devicePath) {
            !(query.flags & V4L2_CTRL_FLAG_DISABLED);
 }
 
-engine::Status SetDeviceTorch(const std::string &devicePath, bool on) {
+engine::Status SetDeviceTorch(const std::string& devicePath, bool on) {
     Fd fd(devicePath);
     if (fd.Get() < 0) {
         return engine::Error{"cannot open " + devicePath + ": " + std::strerror(errno)};

@@ -6,7 +6,7 @@
 
 namespace device {
 
-bool DeviceHasTorch(const std::string &devicePath);
-engine::Status SetDeviceTorch(const std::string &devicePath, bool on);
+bool DeviceHasTorch(const std::string& devicePath);
+engine::Status SetDeviceTorch(const std::string& devicePath, bool on);
 
 } // namespace device

@@ -17,7 +17,7 @@ using device::CameraService;
 class CameraServiceTest : public pbtest::WorldTest {
   protected:
     void SetUp() override {
-        for (const char *name : {"ARmerker0", "marker008"}) {
+        for (const char* name : {"ARmerker0", "marker008"}) {
             cv::Mat page(283, 200, CV_8UC3, cv::Scalar(30, 160, 220));
             cv::putText(page, name, {10, 140}, cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar(0, 0, 0));
             cv::imwrite((book / (std::string(name) + ".png")).string(), page);
@@ -25,7 +25,7 @@ class CameraServiceTest : public pbtest::WorldTest {
         camera.Options().bookFolder = book.Path();
     }
     pbtest::TempFolder book;
-    CameraService &camera = world.GetService<CameraService>();
+    CameraService& camera = world.GetService<CameraService>();
 };
 
 TEST_F(CameraServiceTest, DeliversFramesOnlyWhileRunning) {
@@ -50,9 +50,9 @@ TEST_F(CameraServiceTest, DeliversFramesOnlyWhileRunning) {
 
 TEST_F(CameraServiceTest, FailedOpenKeepsTheCameraThatWasOpen) {
     ASSERT_TRUE(camera.Open("synthetic"));
-    const char *bad[] = {"webcam:99", "webcam:x", "video:/no/such/file.avi", "folder:/no/such/dir",
+    const char* bad[] = {"webcam:99", "webcam:x", "video:/no/such/file.avi", "folder:/no/such/dir",
                          "nonsense"};
-    for (const char *name : bad) {
+    for (const char* name : bad) {
         EXPECT_FALSE(camera.Open(name)) << name;
         EXPECT_EQ(camera.SourceKind(), "synthetic") << name;
     }
@@ -67,7 +67,7 @@ TEST_F(CameraServiceTest, TorchSwitchesAreRecordedAndReachTheCameraThatHasOne) {
     EXPECT_TRUE(device::CameraDevice(world).SetFlashTorchMode(true));
     EXPECT_TRUE(camera.Synthetic()->TorchOn());
     EXPECT_TRUE(device.FlashTorchMode());
-    const auto &h = camera.TorchHistory();
+    const auto& h = camera.TorchHistory();
     ASSERT_EQ(h.size(), 3u);
     EXPECT_FALSE(h[0].applied);
     EXPECT_TRUE(h[0].on);
@@ -85,7 +85,7 @@ TEST_F(CameraServiceTest, ScriptChoosesPagesAndMovesThemOverTime) {
         {"at": 0.5, "type": "camera", "offset": [3.0, 0], "over": 1.0},
         {"at": 2.0, "type": "camera", "book": false, "torch": true}]})"));
     headless.StepSeconds(0.2);
-    auto &c = camera.Synthetic()->Controls();
+    auto& c = camera.Synthetic()->Controls();
     EXPECT_EQ(c.page, camera.Synthetic()->PageIndex("marker008"));
     EXPECT_FLOAT_EQ(c.distance, 2.0f);
     EXPECT_EQ(camera.Synthetic()->Truth().pageName, "marker008");
@@ -102,14 +102,14 @@ TEST_F(CameraServiceTest, ScriptChoosesPagesAndMovesThemOverTime) {
 }
 
 TEST_F(CameraServiceTest, ScriptErrorsNameTheEvent) {
-    const char *bad[] = {
+    const char* bad[] = {
         "[1, 2]",
         R"({"events": [{"type": "camera", "page": 1}]})",
         R"({"events": [{"at": 1, "type": "camera", "tilted": 3}]})",
         R"({"events": [{"at": 1, "type": "camera", "offset": 3}]})",
         R"({"events": [{"at": 1, "type": "camera", "book": "no"}]})",
     };
-    for (const char *json : bad) {
+    for (const char* json : bad) {
         engine::Status s = camera.LoadScript(json);
         EXPECT_FALSE(s) << json;
     }
@@ -117,7 +117,7 @@ TEST_F(CameraServiceTest, ScriptErrorsNameTheEvent) {
 }
 
 TEST_F(CameraServiceTest, FeedComponentOpensAndStartsTheCamera) {
-    auto *feed = world.CreateObject("ARCamera")->AddComponent<device::CameraFeed>();
+    auto* feed = world.CreateObject("ARCamera")->AddComponent<device::CameraFeed>();
     EXPECT_TRUE(camera.IsOpen());
     EXPECT_TRUE(camera.Running());
     EXPECT_TRUE(feed->openOnAwake);

@@ -29,7 +29,7 @@ CameraOptions Quiet() {
     return o;
 }
 
-cv::Vec3b At(const cv::Mat &m, cv::Point2f p) {
+cv::Vec3b At(const cv::Mat& m, cv::Point2f p) {
     return m.at<cv::Vec3b>(cvRound(p.y), cvRound(p.x));
 }
 
@@ -39,11 +39,11 @@ TEST(SyntheticCameraTest, FacingPageIsCentredAndItsCornersAreTrue) {
     cam.Controls().distance = 2;
     cv::Mat frame(480, 640, CV_8UC3);
     cam.Render(0, frame);
-    const auto &t = cam.Truth();
+    const auto& t = cam.Truth();
     ASSERT_TRUE(t.pageShown);
     EXPECT_EQ(t.pageName, "first");
     // Symmetric about the view centre; width = focal length / distance.
-    float f = cam.Intrinsics().fx;
+    float f = cam.Lens().fx;
     EXPECT_NEAR(t.corners[1].x - t.corners[0].x, f / 2, 0.5f);
     EXPECT_NEAR(t.corners[0].x + t.corners[1].x, 640.0f, 0.5f);
     EXPECT_NEAR(t.corners[0].y + t.corners[3].y, 480.0f, 0.5f);
@@ -55,23 +55,23 @@ TEST(SyntheticCameraTest, FacingPageIsCentredAndItsCornersAreTrue) {
 }
 
 struct ViewCase {
-    const char *what;
-    void (*set)(SyntheticControls &);
+    const char* what;
+    void (*set)(SyntheticControls&);
     bool shown;
 };
 
 TEST(SyntheticCameraTest, PageShownOnlyWhenInView) {
     const ViewCase cases[] = {
-        {"facing", [](SyntheticControls &) {}, true},
+        {"facing", [](SyntheticControls&) {}, true},
         {"tilted and turned",
-         [](SyntheticControls &c) { c.tilt = 60, c.turn = -30, c.rotation = 200; }, true},
-        {"half out to the right", [](SyntheticControls &c) { c.offsetX = 0.6f; }, true},
-        {"gone to the left", [](SyntheticControls &c) { c.offsetX = -3.0f; }, false},
-        {"book put away", [](SyntheticControls &c) { c.bookVisible = false; }, false},
-        {"no such page", [](SyntheticControls &c) { c.page = 9; }, false},
-        {"behind the camera", [](SyntheticControls &c) { c.distance = -1; }, false},
+         [](SyntheticControls& c) { c.tilt = 60, c.turn = -30, c.rotation = 200; }, true},
+        {"half out to the right", [](SyntheticControls& c) { c.offsetX = 0.6f; }, true},
+        {"gone to the left", [](SyntheticControls& c) { c.offsetX = -3.0f; }, false},
+        {"book put away", [](SyntheticControls& c) { c.bookVisible = false; }, false},
+        {"no such page", [](SyntheticControls& c) { c.page = 9; }, false},
+        {"behind the camera", [](SyntheticControls& c) { c.distance = -1; }, false},
     };
-    for (const ViewCase &vc : cases) {
+    for (const ViewCase& vc : cases) {
         SyntheticCamera cam(Quiet(), TwoPages());
         vc.set(cam.Controls());
         cv::Mat frame(480, 640, CV_8UC3);
@@ -83,7 +83,7 @@ TEST(SyntheticCameraTest, PageShownOnlyWhenInView) {
 
 TEST(SyntheticCameraTest, SameSeedAndFrameGiveTheSamePicture) {
     SyntheticCamera a(Quiet(), TwoPages()), b(Quiet(), TwoPages());
-    for (auto *cam : {&a, &b}) {
+    for (auto* cam : {&a, &b}) {
         cam->Controls().sway = 3;
         cam->Controls().blur = 1;
         cam->Controls().cover = 0.3f;
@@ -105,7 +105,7 @@ TEST(SyntheticCameraTest, HandCoversTheRightPartOfThePage) {
     cam.Controls().cover = 0.5f;
     cv::Mat frame(480, 640, CV_8UC3);
     cam.Render(0, frame);
-    const auto &t = cam.Truth();
+    const auto& t = cam.Truth();
     cv::Point2f centre = (t.corners[0] + t.corners[2]) * 0.5f;
     cv::Point2f right = centre + (t.corners[1] - t.corners[0]) * 0.3f;
     cv::Point2f left = centre - (t.corners[1] - t.corners[0]) * 0.3f;
