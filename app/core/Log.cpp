@@ -1,5 +1,7 @@
 #include "app/core/Log.hpp"
 
+#include "app/core/MainContextView.hpp"
+
 #include "engine/base/PlatformLog.hpp"
 
 #include <cxxabi.h>
@@ -50,7 +52,7 @@ std::string Wrap(std::string text, std::string_view tag) {
 
 // "lib.so(_ZN3app3Log5ErrorESt17basic_string_viewIcSt11char_traitsIcEE+0x2c) [0x7f..]" with the
 // mangled name replaced by its readable form.
-std::string Demangled(const char *symbol) {
+std::string Demangled(const char* symbol) {
     std::string_view s = symbol;
     auto open = s.find('(');
     auto plus = s.find('+', open == std::string_view::npos ? 0 : open);
@@ -132,8 +134,7 @@ void Log::SaveLog(std::string_view text, std::string_view filename) {
 
 std::string Log::pathForDocumentsFile(std::string_view filename) {
     if (isMobilePlatform) {
-        // FIXME: read the root component's persistent data path once it exists.
-        return std::string(filename);
+        return MainContextView::APPLICATION_PERSISTENTDATAPATH + "/" + std::string(filename);
     }
     std::string_view data = applicationDataPath;
     std::string folder(
@@ -143,10 +144,10 @@ std::string Log::pathForDocumentsFile(std::string_view filename) {
 }
 
 std::string Log::StackText() {
-    std::array<void *, 48> frames{};
+    std::array<void*, 48> frames{};
     int count = backtrace(frames.data(), static_cast<int>(frames.size()));
-    std::unique_ptr<char *, decltype(&std::free)> symbols(backtrace_symbols(frames.data(), count),
-                                                          &std::free);
+    std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames.data(), count),
+                                                         &std::free);
     std::string text;
     if (!symbols) {
         return text;

@@ -63,7 +63,7 @@ TEST_F(LogTest, TextProcessingTrimsAndWrapsTags) {
              return s;
          }()},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(app::Log::TextProcessing(c.text, c.tags), c.expected) << c.text;
     }
 }

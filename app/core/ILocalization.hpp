@@ -1,0 +1,34 @@
+#pragma once
+// Text and pictures of the current language by key. Until the localization tables are bound the
+// context holds EmptyLocalization: every key answers an empty text and no picture.
+#include "engine/assets/Texture.hpp"
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// One picture of a localized image and the language code it belongs to ("EN", "PL"...).
+struct LocalizationImage {
+    std::shared_ptr<engine::Sprite> sprite;
+    std::string language;
+};
+
+class ILocalization {
+  public:
+    virtual ~ILocalization() = default;
+    virtual std::shared_ptr<engine::Sprite> GetImage(std::span<const LocalizationImage> images) = 0;
+    virtual std::string GetText(std::string_view key, bool isUppercase) = 0;
+};
+
+class EmptyLocalization : public ILocalization {
+  public:
+    std::shared_ptr<engine::Sprite> GetImage(std::span<const LocalizationImage>) override {
+        return nullptr;
+    }
+    std::string GetText(std::string_view, bool) override { return {}; }
+};
+
+} // namespace app
