@@ -22,12 +22,12 @@ std::shared_ptr<engine::AudioClip> StereoClip(int frames, float hz) {
     return engine::AudioClip::FromSamples("tone", 2, 48000, std::move(s));
 }
 
-void MixThirtyTwoSources(benchmark::State &state) {
+void MixThirtyTwoSources(benchmark::State& state) {
     engine::World world;
-    auto &mixer = world.GetService<engine::AudioMixer>();
+    auto& mixer = world.GetService<engine::AudioMixer>();
     world.CreateObject("ear")->AddComponent<engine::AudioListener>();
     for (int i = 0; i < 32; ++i) {
-        auto *s = world.CreateObject("source")->AddComponent<engine::AudioSource>();
+        auto* s = world.CreateObject("source")->AddComponent<engine::AudioSource>();
         s->clip = StereoClip(48000 + 997 * i, 220.0f + 20.0f * i);
         s->loop = true;
         s->pitch = 0.75f + 0.5f * static_cast<float>(i) / 31.0f;

@@ -24,20 +24,20 @@ struct MemoryStream {
     sf_count_t at = 0;
 };
 
-sf_count_t StreamLength(void *user) {
-    return static_cast<sf_count_t>(static_cast<MemoryStream *>(user)->bytes.size());
+sf_count_t StreamLength(void* user) {
+    return static_cast<sf_count_t>(static_cast<MemoryStream*>(user)->bytes.size());
 }
 
-sf_count_t StreamSeek(sf_count_t offset, int whence, void *user) {
-    auto *s = static_cast<MemoryStream *>(user);
+sf_count_t StreamSeek(sf_count_t offset, int whence, void* user) {
+    auto* s = static_cast<MemoryStream*>(user);
     sf_count_t size = static_cast<sf_count_t>(s->bytes.size());
     sf_count_t base = whence == SEEK_CUR ? s->at : whence == SEEK_END ? size : 0;
     s->at = std::clamp<sf_count_t>(base + offset, 0, size);
     return s->at;
 }
 
-sf_count_t StreamRead(void *out, sf_count_t count, void *user) {
-    auto *s = static_cast<MemoryStream *>(user);
+sf_count_t StreamRead(void* out, sf_count_t count, void* user) {
+    auto* s = static_cast<MemoryStream*>(user);
     sf_count_t left = static_cast<sf_count_t>(s->bytes.size()) - s->at;
     sf_count_t n = std::clamp<sf_count_t>(count, 0, left);
     if (n > 0) {
@@ -47,21 +47,21 @@ sf_count_t StreamRead(void *out, sf_count_t count, void *user) {
     return n;
 }
 
-sf_count_t StreamWrite(const void *, sf_count_t, void *) {
+sf_count_t StreamWrite(const void*, sf_count_t, void*) {
     return 0;
 }
 
-sf_count_t StreamTell(void *user) {
-    return static_cast<MemoryStream *>(user)->at;
+sf_count_t StreamTell(void* user) {
+    return static_cast<MemoryStream*>(user)->at;
 }
 
 struct FileCloser {
-    void operator()(SNDFILE *f) const { sf_close(f); }
+    void operator()(SNDFILE* f) const { sf_close(f); }
 };
 
 // NOTE: libsndfile shortens a RIFF/AIFF data chunk that runs past the end of the file and only
 // notes it in its log ("data : N (should be M)"); we treat that as a truncated file.
-bool HeaderSaysTruncated(SNDFILE *file) {
+bool HeaderSaysTruncated(SNDFILE* file) {
     std::array<char, 8192> log{};
     sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
     std::string_view text(log.data());
@@ -76,14 +76,14 @@ bool HeaderSaysTruncated(SNDFILE *file) {
     return false;
 }
 
-Error DecodeError(const std::string &name, std::string_view why) {
+Error DecodeError(const std::string& name, std::string_view why) {
     return Error{"audio clip \"" + name + "\": " + std::string(why)};
 }
 
 [[maybe_unused]] const bool registered = [] {
     Assets::RegisterLoader<AudioClip>(
         {".ogg", ".wav", ".mp3", ".flac", ".aiff"},
-        [](const std::filesystem::path &file) { return AudioClip::DecodeFile(file); });
+        [](const std::filesystem::path& file) { return AudioClip::DecodeFile(file); });
     return true;
 }();
 
@@ -132,7 +132,7 @@ Result<std::shared_ptr<AudioClip>> AudioClip::Decode(std::span<const uint8_t> by
         if (got <= 0) {
             break;
         }
-        float *out = clip->samples.data() + done * keep;
+        float* out = clip->samples.data() + done * keep;
         for (sf_count_t f = 0; f < got; ++f) {
             for (int c = 0; c < keep; ++c) {
                 out[f * keep + c] = block[static_cast<size_t>(f * info.channels + c)];
@@ -151,7 +151,7 @@ Result<std::shared_ptr<AudioClip>> AudioClip::Decode(std::span<const uint8_t> by
     return clip;
 }
 
-Result<std::shared_ptr<AudioClip>> AudioClip::DecodeFile(const std::filesystem::path &file) {
+Result<std::shared_ptr<AudioClip>> AudioClip::DecodeFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         return Error{"cannot open " + file.string()};

@@ -30,7 +30,7 @@ struct AudioClip {
     // or empty stream is an error, never a partial clip.
     static Result<std::shared_ptr<AudioClip>> Decode(std::span<const uint8_t> bytes,
                                                      std::string name);
-    static Result<std::shared_ptr<AudioClip>> DecodeFile(const std::filesystem::path &file);
+    static Result<std::shared_ptr<AudioClip>> DecodeFile(const std::filesystem::path& file);
     // A clip made in code (tests, tools): `samples` interleaved.
     static std::shared_ptr<AudioClip> FromSamples(std::string name, int channels, int frequency,
                                                   std::vector<float> samples);

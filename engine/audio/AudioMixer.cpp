@@ -23,11 +23,11 @@ struct Gains {
 
 // Linear interpolation between frame idx and idx + 1; the caller guarantees idx + 1 exists.
 template <int C>
-void RenderRun(const float *s, uint64_t &pos, uint64_t step, float *out, int n, Gains &g) {
+void RenderRun(const float* s, uint64_t& pos, uint64_t step, float* out, int n, Gains& g) {
     for (int i = 0; i < n; ++i) {
         const uint64_t idx = pos >> FracBits;
         const float t = static_cast<float>(pos & FracMask) * FracScale;
-        const float *a = s + idx * C;
+        const float* a = s + idx * C;
         if constexpr (C == 1) {
             float v = a[0] + (a[1] - a[0]) * t;
             out[2 * i] += v * g.left;
@@ -44,7 +44,7 @@ void RenderRun(const float *s, uint64_t &pos, uint64_t step, float *out, int n, 
 
 // The last frame of the clip: interpolates towards the first one when looping, holds otherwise.
 template <int C>
-void RenderEdge(const AudioClip &clip, uint64_t pos, bool loop, float *out, const Gains &g) {
+void RenderEdge(const AudioClip& clip, uint64_t pos, bool loop, float* out, const Gains& g) {
     const int64_t frames = clip.Frames();
     const int64_t idx = static_cast<int64_t>(pos >> FracBits);
     const int64_t next = idx + 1 < frames ? idx + 1 : (loop ? 0 : idx);
@@ -59,7 +59,7 @@ void RenderEdge(const AudioClip &clip, uint64_t pos, bool loop, float *out, cons
 
 } // namespace
 
-AudioMixer::AudioMixer(World &world)
+AudioMixer::AudioMixer(World& world)
     : world_(world), output_(std::make_unique<NullAudioOutput>()),
       block_(static_cast<size_t>(BlockFrames) * 2) {
     mixedFrames_ = std::llround(world.GetTime().unscaledTime * Rate);
@@ -68,7 +68,7 @@ AudioMixer::AudioMixer(World &world)
 
 AudioMixer::~AudioMixer() {
     world_.RemoveSystem(this);
-    for (AudioSource *s : sources_) {
+    for (AudioSource* s : sources_) {
         s->mixer_ = nullptr;
     }
 }
@@ -86,13 +86,13 @@ void AudioMixer::SetOutput(std::unique_ptr<AudioOutput> output) {
     output_ = output ? std::move(output) : std::make_unique<NullAudioOutput>();
 }
 
-void AudioMixer::Add(AudioSource *source) {
+void AudioMixer::Add(AudioSource* source) {
     if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) {
         sources_.push_back(source);
     }
 }
 
-void AudioMixer::Remove(AudioSource *source) {
+void AudioMixer::Remove(AudioSource* source) {
     std::erase(sources_, source);
 }
 
@@ -117,13 +117,13 @@ void AudioMixer::Mix(std::span<float> out) {
         return;
     }
     const bool heard = listeners_ > 0;
-    for (AudioSource *s : sources_) {
+    for (AudioSource* s : sources_) {
         MixSource(*s, out.data(), frames, heard);
     }
     Limit(out.data(), frames);
 }
 
-void AudioMixer::MixSource(AudioSource &src, float *out, int frames, bool heard) {
+void AudioMixer::MixSource(AudioSource& src, float* out, int frames, bool heard) {
     using State = AudioSource::State;
     int at = 0;
     if (src.state_ == State::Delayed) {
@@ -138,7 +138,7 @@ void AudioMixer::MixSource(AudioSource &src, float *out, int frames, bool heard)
     if (src.state_ != State::Playing) {
         return;
     }
-    const AudioClip *clip = src.playing_.get();
+    const AudioClip* clip = src.playing_.get();
     if (src.clip.get() != clip || !clip || clip->Frames() == 0) {
         src.Stop(); // the clip was changed or taken away under it
         return;
@@ -166,7 +166,7 @@ void AudioMixer::MixSource(AudioSource &src, float *out, int frames, bool heard)
     const int64_t clipFrames = clip->Frames();
     const uint64_t end = static_cast<uint64_t>(clipFrames) << FracBits;
     const uint64_t lastFrame = static_cast<uint64_t>(clipFrames - 1) << FracBits;
-    uint64_t &pos = src.position_;
+    uint64_t& pos = src.position_;
     while (at < frames) {
         if (pos >= end) {
             if (!src.loop) {
@@ -213,7 +213,7 @@ void AudioMixer::MixSource(AudioSource &src, float *out, int frames, bool heard)
     }
 }
 
-void AudioMixer::Limit(float *out, int frames) {
+void AudioMixer::Limit(float* out, int frames) {
     float gain = limiterGain_;
     for (int i = 0; i < frames; ++i) {
         float peak = std::max(std::fabs(out[2 * i]), std::fabs(out[2 * i + 1]));

@@ -21,13 +21,13 @@ class AudioMixer : public Service, public System {
     static constexpr int Rate = 48000;
     static constexpr int BlockFrames = 512;
 
-    explicit AudioMixer(World &world);
+    explicit AudioMixer(World& world);
     ~AudioMixer() override;
 
     // Switches to the sound device; on failure the null output stays and the error is returned.
     Status OpenDevice();
     void SetOutput(std::unique_ptr<AudioOutput> output);
-    AudioOutput &Output() { return *output_; }
+    AudioOutput& Output() { return *output_; }
 
     float masterVolume = 1;
     // While paused, sources hold their positions and the output gets silence.
@@ -41,17 +41,17 @@ class AudioMixer : public Service, public System {
     void RunPhase(FramePhase phase) override;
 
     // --- internal, for AudioSource and AudioListener ---
-    void Add(AudioSource *source);
-    void Remove(AudioSource *source);
+    void Add(AudioSource* source);
+    void Remove(AudioSource* source);
     void ListenerEnabled(bool enabled) { listeners_ += enabled ? 1 : -1; }
 
   private:
-    void MixSource(AudioSource &source, float *out, int frames, bool heard);
-    void Limit(float *out, int frames);
+    void MixSource(AudioSource& source, float* out, int frames, bool heard);
+    void Limit(float* out, int frames);
 
-    World &world_;
+    World& world_;
     std::unique_ptr<AudioOutput> output_;
-    std::vector<AudioSource *> sources_;
+    std::vector<AudioSource*> sources_;
     std::vector<float> block_;
     int64_t mixedFrames_ = 0;
     int listeners_ = 0;

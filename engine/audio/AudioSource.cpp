@@ -96,7 +96,7 @@ void AudioSource::UnPause() {
 }
 
 float AudioSource::GetTime() const {
-    const AudioClip *c = playing_ ? playing_.get() : clip.get();
+    const AudioClip* c = playing_ ? playing_.get() : clip.get();
     if (!c || c->frequency <= 0) {
         return 0;
     }

@@ -53,7 +53,7 @@ class AudioSource : public Component {
 
     void Begin(double delaySeconds);
 
-    AudioMixer *mixer_ = nullptr;
+    AudioMixer* mixer_ = nullptr;
     // The clip being played, held so that the mixer never reads freed samples.
     std::shared_ptr<AudioClip> playing_;
     uint64_t position_ = 0;   // clip frames, 32.32 fixed point

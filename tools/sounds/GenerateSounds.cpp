@@ -17,17 +17,17 @@ using tools::sounds::Buffer;
 using tools::sounds::MidiToHz;
 
 struct Piece {
-    const char *name;
+    const char* name;
     double seconds;
     bool loop;
     double peak;
-    std::function<void(Buffer &)> draw;
+    std::function<void(Buffer&)> draw;
 };
 
 // Beat length of the music: 100 beats a minute is exactly 28800 samples a beat.
 constexpr double Beat = 0.6;
 
-void MenuMusic(Buffer &b) {
+void MenuMusic(Buffer& b) {
     // Eight bars of C, Am, F, G twice; the last G leads back into the first C.
     const int roots[8] = {48, 45, 41, 43, 48, 45, 41, 43};
     const int chords[8][3] = {{60, 64, 67}, {57, 60, 64}, {57, 60, 65}, {59, 62, 67},
@@ -60,64 +60,64 @@ void MenuMusic(Buffer &b) {
     b.Echo(Beat * 0.75, 0.3, 0.35);
 }
 
-const std::vector<Piece> &Pieces() {
+const std::vector<Piece>& Pieces() {
     static const std::vector<Piece> pieces = {
         {"window_appear", 0.45, false, 0.5,
-         [](Buffer &b) {
+         [](Buffer& b) {
              b.Bell(0.0, MidiToHz(76), 0.5, 0.12);
              b.Bell(0.08, MidiToHz(83), 0.5, 0.15);
          }},
         {"settings_window_appear", 0.55, false, 0.5,
-         [](Buffer &b) {
+         [](Buffer& b) {
              b.Bell(0.0, MidiToHz(72), 0.5, 0.12);
              b.Bell(0.07, MidiToHz(76), 0.5, 0.12);
              b.Bell(0.14, MidiToHz(79), 0.5, 0.16);
          }},
-        {"open_window_1", 0.28, false, 0.45, [](Buffer &b) { b.Glide(0.0, 0.26, 420, 900, 0.5); }},
-        {"close_window_1", 0.28, false, 0.45, [](Buffer &b) { b.Glide(0.0, 0.26, 900, 420, 0.5); }},
+        {"open_window_1", 0.28, false, 0.45, [](Buffer& b) { b.Glide(0.0, 0.26, 420, 900, 0.5); }},
+        {"close_window_1", 0.28, false, 0.45, [](Buffer& b) { b.Glide(0.0, 0.26, 900, 420, 0.5); }},
         {"exit_button", 0.25, false, 0.5,
-         [](Buffer &b) {
+         [](Buffer& b) {
              b.Mallet(0.0, MidiToHz(79), 0.5, 0.05);
              b.Mallet(0.07, MidiToHz(72), 0.5, 0.06);
          }},
         {"secondary_botton", 0.15, false, 0.45,
-         [](Buffer &b) { b.Mallet(0.0, MidiToHz(81), 0.5, 0.035); }},
+         [](Buffer& b) { b.Mallet(0.0, MidiToHz(81), 0.5, 0.035); }},
         {"button_sound", 0.12, false, 0.5,
-         [](Buffer &b) {
+         [](Buffer& b) {
              b.Glide(0.0, 0.06, 900, 600, 0.6);
              b.Mallet(0.0, MidiToHz(76), 0.3, 0.03);
          }},
         {"sound_switch_button", 0.16, false, 0.4,
-         [](Buffer &b) {
+         [](Buffer& b) {
              b.Noise(0.0, 0.02, 0.6, 0.3, 7);
              b.Mallet(0.0, MidiToHz(88), 0.3, 0.015);
              b.Noise(0.07, 0.02, 0.5, 0.25, 11);
              b.Mallet(0.07, MidiToHz(84), 0.3, 0.015);
          }},
         {"send_button", 0.5, false, 0.5,
-         [](Buffer &b) {
+         [](Buffer& b) {
              b.Glide(0.0, 0.22, 500, 1200, 0.35);
              b.Bell(0.18, MidiToHz(84), 0.5, 0.1);
          }},
         {"camera_button", 0.32, false, 0.5,
-         [](Buffer &b) {
+         [](Buffer& b) {
              b.Noise(0.0, 0.05, 0.8, 0.45, 3);
              b.Noise(0.11, 0.09, 0.7, 0.35, 5);
          }},
-        {"main_button", 0.4, false, 0.5, [](Buffer &b) { b.Mallet(0.0, MidiToHz(72), 0.6, 0.09); }},
+        {"main_button", 0.4, false, 0.5, [](Buffer& b) { b.Mallet(0.0, MidiToHz(72), 0.6, 0.09); }},
         {"menu_dissapear", 0.42, false, 0.45,
-         [](Buffer &b) {
+         [](Buffer& b) {
              b.Bell(0.0, MidiToHz(79), 0.5, 0.08);
              b.Bell(0.07, MidiToHz(76), 0.5, 0.08);
              b.Bell(0.14, MidiToHz(72), 0.5, 0.12);
          }},
         {"UIpressConfirming", 0.38, false, 0.5,
-         [](Buffer &b) {
+         [](Buffer& b) {
              b.Bell(0.0, MidiToHz(79), 0.5, 0.08);
              b.Bell(0.09, MidiToHz(84), 0.5, 0.12);
          }},
         {"UIpressNegative", 0.36, false, 0.45,
-         [](Buffer &b) {
+         [](Buffer& b) {
              b.Mallet(0.0, MidiToHz(64), 0.5, 0.08);
              b.Mallet(0.12, MidiToHz(60), 0.5, 0.1);
          }},
@@ -126,13 +126,13 @@ const std::vector<Piece> &Pieces() {
     return pieces;
 }
 
-bool WriteOgg(const std::filesystem::path &file, const std::vector<float> &samples,
+bool WriteOgg(const std::filesystem::path& file, const std::vector<float>& samples,
               double quality) {
     SF_INFO info{};
     info.samplerate = tools::sounds::Rate;
     info.channels = 1;
     info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    SNDFILE *f = sf_open(file.c_str(), SFM_WRITE, &info);
+    SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
     if (!f) {
         std::fprintf(stderr, "generate_sounds: %s: %s\n", file.c_str(), sf_strerror(nullptr));
         return false;
@@ -146,12 +146,12 @@ bool WriteOgg(const std::filesystem::path &file, const std::vector<float> &sampl
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     std::filesystem::path folder =
         argc > 1 ? std::filesystem::path(argv[1])
                  : std::filesystem::path(PB_SOURCE_DIR) / "assets/Resources/Sounds";
     std::filesystem::create_directories(folder);
-    for (const Piece &p : Pieces()) {
+    for (const Piece& p : Pieces()) {
         Buffer b(p.seconds, p.loop);
         p.draw(b);
         b.Finish(p.peak);

@@ -133,7 +133,7 @@ void Buffer::Finish(double peak) {
     }
     if (loudest > 0) {
         const float scale = static_cast<float>(peak / loudest);
-        for (float &s : samples_) {
+        for (float& s : samples_) {
             s *= scale;
         }
     }

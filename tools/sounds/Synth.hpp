@@ -14,7 +14,7 @@ class Buffer {
   public:
     Buffer(double seconds, bool wrap);
     int Size() const { return static_cast<int>(samples_.size()); }
-    std::vector<float> &Samples() { return samples_; }
+    std::vector<float>& Samples() { return samples_; }
 
     // Bell-like tone: a few decaying partials (music box, chimes).
     void Bell(double at, double hz, double gain, double decay);

@@ -1,5 +1,6 @@
 #include "engine/audio/AudioClip.hpp"
 #include "engine/assets/Assets.hpp"
+#include "engine/audio/AudioSource.hpp"
 #include "tests/engine/audio/AudioTestClips.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 #include "tests/support/TempFolder.hpp"
@@ -13,13 +14,13 @@ namespace {
 
 using engine::AudioClip;
 
-std::vector<uint8_t> ReadAll(const std::filesystem::path &file) {
+std::vector<uint8_t> ReadAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 struct Format {
-    const char *ext;
+    const char* ext;
     int format;
     int rate;
     int channels;
@@ -34,7 +35,7 @@ const Format Formats[] = {
 
 TEST(AudioClipTest, DecodesEachFormatWithItsLengthAndName) {
     pbtest::TempFolder dir;
-    for (const Format &f : Formats) {
+    for (const Format& f : Formats) {
         SCOPED_TRACE(f.ext);
         auto file = dir / (std::string("tone") + f.ext);
         ASSERT_TRUE(pbtest::WriteTone(file, f.format, f.rate / 2, f.rate, f.channels));
@@ -52,7 +53,7 @@ TEST(AudioClipTest, CorruptOrTruncatedDataFailsWithATextAndNoClip) {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> cases;
     cases.push_back({"empty", {}});
     cases.push_back({"noise", std::vector<uint8_t>(300, 0x5a)});
-    for (const Format &f : Formats) {
+    for (const Format& f : Formats) {
         auto file = dir / (std::string("long") + f.ext);
         ASSERT_TRUE(pbtest::WriteTone(file, f.format, f.rate * 2, f.rate, f.channels));
         auto bytes = ReadAll(file);
@@ -60,7 +61,7 @@ TEST(AudioClipTest, CorruptOrTruncatedDataFailsWithATextAndNoClip) {
         cases.push_back(
             {std::string("half of ") + f.ext, {bytes.begin(), bytes.begin() + bytes.size() / 2}});
     }
-    for (const auto &[what, bytes] : cases) {
+    for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
         auto clip = AudioClip::Decode(bytes, "broken");
         ASSERT_FALSE(clip.Ok());
@@ -75,7 +76,7 @@ TEST(AudioClipTest, LoadsFromResourcesByPath) {
                                   SF_FORMAT_OGG | SF_FORMAT_VORBIS, 4800, 48000, 1));
     std::ofstream(dir / "Resources/Sounds/bad.wav") << "RIFF not really";
     pbtest::HeadlessWorld headless;
-    auto &assets = headless.world.GetService<engine::Assets>();
+    auto& assets = headless.world.GetService<engine::Assets>();
     assets.SetRoot(dir.Path());
 
     auto clip = assets.Load<AudioClip>("Sounds/click");
@@ -84,6 +85,20 @@ TEST(AudioClipTest, LoadsFromResourcesByPath) {
     EXPECT_NEAR((*clip)->Length(), 0.1f, 1e-4f);
     EXPECT_FALSE(assets.Load<AudioClip>("Sounds/bad").Ok());
     EXPECT_FALSE(assets.Load<AudioClip>("Sounds/none").Ok());
+
+    // A template's audio source names its clip by path and starts on its own.
+    std::ofstream(dir / "Resources/Speaker.json") << R"({"name": "Speaker", "components": [
+        {"type": "AudioSource", "fields": {"clip": "Sounds/click", "volume": 0.5,
+                                           "loop": true, "pitch": 2}}]})";
+    auto speaker = assets.LoadTemplate("Speaker");
+    ASSERT_TRUE(speaker.Ok()) << speaker.ErrorText();
+    auto* source =
+        engine::Instantiate(headless.world, **speaker)->GetComponent<engine::AudioSource>();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->clip, *clip);
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_TRUE(source->loop);
+    EXPECT_FLOAT_EQ(source->volume, 0.5f);
 }
 
 } // namespace

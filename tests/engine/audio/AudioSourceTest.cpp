@@ -12,14 +12,14 @@ using engine::AudioSource;
 
 class AudioSourceTest : public pbtest::WorldTest {
   protected:
-    AudioSource *MakeSource(float seconds = 0.25f) {
-        auto *obj = world.CreateObject("speaker");
-        auto *s = obj->AddComponent<AudioSource>();
+    AudioSource* MakeSource(float seconds = 0.25f) {
+        auto* obj = world.CreateObject("speaker");
+        auto* s = obj->AddComponent<AudioSource>();
         s->clip = pbtest::ConstantClip("tone", 0.1f, static_cast<int>(seconds * 48000));
         return s;
     }
     // Frames of 1/60 s until the source stops, at most `limit`.
-    int FramesUntilStopped(AudioSource &s, int limit = 1000) {
+    int FramesUntilStopped(AudioSource& s, int limit = 1000) {
         int n = 0;
         while (s.IsPlaying() && n < limit) {
             Step();
@@ -30,7 +30,7 @@ class AudioSourceTest : public pbtest::WorldTest {
 };
 
 TEST_F(AudioSourceTest, PlaysForTheClipLengthOnTheSimulatedClock) {
-    AudioSource *s = MakeSource(0.25f); // 15 frames of 1/60 s
+    AudioSource* s = MakeSource(0.25f); // 15 frames of 1/60 s
     s->Play();
     EXPECT_TRUE(s->IsPlaying());
     EXPECT_FLOAT_EQ(s->GetTime(), 0);
@@ -50,7 +50,7 @@ TEST_F(AudioSourceTest, PitchAndClipRateSetTheSpeed) {
     for (Case c :
          {Case{1, 48000, 15}, Case{2, 48000, 8}, Case{0.5f, 48000, 30}, Case{1, 24000, 30}}) {
         SCOPED_TRACE(c.pitch);
-        AudioSource *s = MakeSource();
+        AudioSource* s = MakeSource();
         s->clip->frequency = c.rate;
         s->pitch = c.pitch;
         s->Play();
@@ -59,7 +59,7 @@ TEST_F(AudioSourceTest, PitchAndClipRateSetTheSpeed) {
 }
 
 TEST_F(AudioSourceTest, LoopingWrapsAndKeepsPlaying) {
-    AudioSource *s = MakeSource(0.25f);
+    AudioSource* s = MakeSource(0.25f);
     s->loop = true;
     s->Play();
     Step(18); // 0.3 s
@@ -68,7 +68,7 @@ TEST_F(AudioSourceTest, LoopingWrapsAndKeepsPlaying) {
 }
 
 TEST_F(AudioSourceTest, DelayPauseAndPositionWrites) {
-    AudioSource *s = MakeSource(0.25f);
+    AudioSource* s = MakeSource(0.25f);
     s->PlayDelayed(0.1f);
     EXPECT_TRUE(s->IsPlaying());
     Step(6);
@@ -97,7 +97,7 @@ TEST_F(AudioSourceTest, DelayPauseAndPositionWrites) {
 }
 
 TEST_F(AudioSourceTest, ReEnablingAPlayingSourceRestartsIt) {
-    AudioSource *s = MakeSource(0.25f);
+    AudioSource* s = MakeSource(0.25f);
     s->playOnAwake = false;
     s->Play();
     Step(6);
@@ -121,16 +121,16 @@ TEST_F(AudioSourceTest, ReEnablingAPlayingSourceRestartsIt) {
 }
 
 TEST_F(AudioSourceTest, PlayOnAwakeStartsWhenEnabledWithAClip) {
-    auto *obj = world.CreateObject("auto");
+    auto* obj = world.CreateObject("auto");
     obj->SetActive(false);
-    auto *s = obj->AddComponent<AudioSource>();
+    auto* s = obj->AddComponent<AudioSource>();
     s->clip = pbtest::ConstantClip("tone", 0.1f, 4800);
     obj->SetActive(true);
     EXPECT_TRUE(s->IsPlaying());
 }
 
 TEST_F(AudioSourceTest, ChangingTheClipStops) {
-    AudioSource *s = MakeSource(0.25f);
+    AudioSource* s = MakeSource(0.25f);
     s->Play();
     Step(2);
     s->clip = pbtest::ConstantClip("other", 0.1f, 4800);
@@ -141,7 +141,7 @@ TEST_F(AudioSourceTest, ChangingTheClipStops) {
 }
 
 TEST_F(AudioSourceTest, DestroyAfterTheClipLengthEndsWithTheSound) {
-    AudioSource *s = MakeSource(0.25f);
+    AudioSource* s = MakeSource(0.25f);
     s->Play();
     engine::Ref<engine::SceneObject> holder(&s->Object());
     world.Destroy(&s->Object(), s->clip->Length());

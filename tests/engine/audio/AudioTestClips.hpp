@@ -28,13 +28,13 @@ inline std::shared_ptr<engine::AudioClip> RampClip(int frames, int rate = 48000)
 }
 
 // A sine tone written with libsndfile in the given major format (SF_FORMAT_WAV | ..., ...).
-inline bool WriteTone(const std::filesystem::path &file, int format, int frames, int rate,
+inline bool WriteTone(const std::filesystem::path& file, int format, int frames, int rate,
                       int channels) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
     info.format = format;
-    SNDFILE *f = sf_open(file.c_str(), SFM_WRITE, &info);
+    SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
     if (!f) {
         return false;
     }
