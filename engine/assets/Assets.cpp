@@ -22,10 +22,10 @@ struct LoaderEntry {
     Assets::AnyLoader load;
 };
 
-Result<std::shared_ptr<Sprite>> ReadSprite(Assets &assets, std::string_view path,
-                                           const fs::path &file);
+Result<std::shared_ptr<Sprite>> ReadSprite(Assets& assets, std::string_view path,
+                                           const fs::path& file);
 
-std::vector<LoaderEntry> &Loaders() {
+std::vector<LoaderEntry>& Loaders() {
     // NOTE: built in here rather than by static initialisers, so they exist before any other
     // module's initialiser can load something.
     static std::vector<LoaderEntry> loaders = [] {
@@ -35,8 +35,8 @@ std::vector<LoaderEntry> &Loaders() {
             l.push_back({kind, std::move(exts), std::move(load)});
         };
         add(typeid(ObjectTemplate), {".json"},
-            [](Assets &a, std::string_view path,
-               const fs::path &file) -> Result<std::shared_ptr<void>> {
+            [](Assets& a, std::string_view path,
+               const fs::path& file) -> Result<std::shared_ptr<void>> {
                 auto t = TemplateReader::Read(a, path, file);
                 if (!t) {
                     return Error{t.ErrorText()};
@@ -44,7 +44,7 @@ std::vector<LoaderEntry> &Loaders() {
                 return std::static_pointer_cast<void>(t.Value());
             });
         add(typeid(TextAsset), {".json", ".txt", ".csv", ".tsv", ".xml"},
-            [](Assets &, std::string_view, const fs::path &file) -> Result<std::shared_ptr<void>> {
+            [](Assets&, std::string_view, const fs::path& file) -> Result<std::shared_ptr<void>> {
                 auto text = ReadTextFile(file);
                 if (!text) {
                     return Error{text.ErrorText()};
@@ -55,7 +55,7 @@ std::vector<LoaderEntry> &Loaders() {
                 return std::static_pointer_cast<void>(asset);
             });
         add(typeid(Texture), {".png"},
-            [](Assets &, std::string_view, const fs::path &file) -> Result<std::shared_ptr<void>> {
+            [](Assets&, std::string_view, const fs::path& file) -> Result<std::shared_ptr<void>> {
                 auto t = ReadPngFile(file);
                 if (!t) {
                     return Error{t.ErrorText()};
@@ -63,8 +63,8 @@ std::vector<LoaderEntry> &Loaders() {
                 return std::static_pointer_cast<void>(t.Value());
             });
         add(typeid(Sprite), {".png"},
-            [](Assets &a, std::string_view path,
-               const fs::path &file) -> Result<std::shared_ptr<void>> {
+            [](Assets& a, std::string_view path,
+               const fs::path& file) -> Result<std::shared_ptr<void>> {
                 auto s = ReadSprite(a, path, file);
                 if (!s) {
                     return Error{s.ErrorText()};
@@ -76,8 +76,8 @@ std::vector<LoaderEntry> &Loaders() {
     return loaders;
 }
 
-const LoaderEntry *FindLoader(std::type_index kind) {
-    for (const LoaderEntry &l : Loaders()) {
+const LoaderEntry* FindLoader(std::type_index kind) {
+    for (const LoaderEntry& l : Loaders()) {
         if (l.kind == kind) {
             return &l;
         }
@@ -101,7 +101,7 @@ Status CheckRelative(std::string_view path) {
     if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) {
         return Error{"absolute asset path " + Quoted(path) + " refused"};
     }
-    for (const fs::path &part : p) {
+    for (const fs::path& part : p) {
         if (part == "..") {
             return Error{"asset path " + Quoted(path) + " refused: \"..\" leaves the folder"};
         }
@@ -109,13 +109,13 @@ Status CheckRelative(std::string_view path) {
     return {};
 }
 
-bool Inside(const fs::path &folder, const fs::path &file) {
+bool Inside(const fs::path& folder, const fs::path& file) {
     auto [f, p] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
     return f == folder.end();
 }
 
 // The existing file `folder/relative`, if it stays inside `folder` once links are followed.
-Result<fs::path> Confine(const fs::path &folder, std::string_view path, const fs::path &candidate) {
+Result<fs::path> Confine(const fs::path& folder, std::string_view path, const fs::path& candidate) {
     std::error_code ec;
     fs::path realFolder = fs::canonical(folder, ec);
     if (ec) {
@@ -135,25 +135,25 @@ Result<fs::path> Confine(const fs::path &folder, std::string_view path, const fs
     return realFile;
 }
 
-std::string JoinExtensions(const std::vector<std::string> &exts) {
+std::string JoinExtensions(const std::vector<std::string>& exts) {
     std::string s;
-    for (const auto &e : exts) {
+    for (const auto& e : exts) {
         s += (s.empty() ? "" : " ") + e;
     }
     return s;
 }
 
-Status SpriteLayout(Sprite &sprite, const fs::path &file) {
+Status SpriteLayout(Sprite& sprite, const fs::path& file) {
     auto text = ReadTextFile(file);
     if (!text) {
         return Error{text.ErrorText()};
     }
     nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
-    auto bad = [&](const std::string &what) { return Error{file.string() + ": " + what}; };
+    auto bad = [&](const std::string& what) { return Error{file.string() + ": " + what}; };
     if (!j.is_object()) {
         return bad("expected a JSON object {\"rect\", \"pivot\", \"pixelsPerUnit\"}");
     }
-    for (auto &[key, value] : j.items()) {
+    for (auto& [key, value] : j.items()) {
         if (key == "rect") {
             auto r = detail::Floats<4>(value);
             if (!r) {
@@ -184,8 +184,8 @@ Status SpriteLayout(Sprite &sprite, const fs::path &file) {
     return {};
 }
 
-Result<std::shared_ptr<Sprite>> ReadSprite(Assets &assets, std::string_view path,
-                                           const fs::path &file) {
+Result<std::shared_ptr<Sprite>> ReadSprite(Assets& assets, std::string_view path,
+                                           const fs::path& file) {
     auto texture = assets.LoadTexture(path);
     if (!texture) {
         return Error{texture.ErrorText()};
@@ -209,7 +209,7 @@ Result<std::shared_ptr<Sprite>> ReadSprite(Assets &assets, std::string_view path
 }
 
 fs::path DefaultRoot() {
-    if (const char *env = std::getenv("PB_ASSETS"); env && *env) {
+    if (const char* env = std::getenv("PB_ASSETS"); env && *env) {
         return env;
     }
     return fs::path(PB_SOURCE_DIR) / "assets";
@@ -217,7 +217,7 @@ fs::path DefaultRoot() {
 
 } // namespace
 
-Result<std::string> ReadTextFile(const fs::path &file) {
+Result<std::string> ReadTextFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         return Error{"cannot open " + file.string()};
@@ -242,13 +242,13 @@ float LoadRequestBase::Progress() const {
     return 1.0f;
 }
 
-Assets::Assets(World &world) : world_(world), root_(DefaultRoot()) {
+Assets::Assets(World& world) : world_(world), root_(DefaultRoot()) {
     world_.AddSystem(this);
 }
 
 Assets::~Assets() {
     world_.RemoveSystem(this);
-    for (auto &r : pending_) {
+    for (auto& r : pending_) {
         if (r->stage_ != LoadRequestBase::Stage::Done) {
             r->stage_ = LoadRequestBase::Stage::Done;
             r->error_ = "the asset service was shut down before " + Quoted(r->path_) + " loaded";
@@ -262,12 +262,12 @@ void Assets::SetRoot(fs::path root) {
 }
 
 Result<fs::path> Assets::ResolveResource(std::string_view path,
-                                         const std::vector<std::string> &extensions) const {
+                                         const std::vector<std::string>& extensions) const {
     if (Status s = CheckRelative(path); !s) {
         return Error{s.ErrorText()};
     }
     fs::path folder = root_ / "Resources";
-    for (const std::string &ext : extensions) {
+    for (const std::string& ext : extensions) {
         fs::path candidate = folder / (std::string(path) + ext);
         std::error_code ec;
         if (fs::exists(candidate, ec)) {
@@ -293,8 +293,8 @@ Result<fs::path> Assets::ResolveStreaming(std::string_view path) const {
 
 void Assets::RegisterAnyLoader(std::type_index kind, std::vector<std::string> extensions,
                                AnyLoader loader) {
-    auto &loaders = Loaders();
-    std::erase_if(loaders, [&](const LoaderEntry &l) { return l.kind == kind; });
+    auto& loaders = Loaders();
+    std::erase_if(loaders, [&](const LoaderEntry& l) { return l.kind == kind; });
     loaders.push_back({kind, std::move(extensions), std::move(loader)});
 }
 
@@ -313,7 +313,7 @@ Result<std::shared_ptr<void>> Assets::Load(std::type_index kind, std::string_vie
         }
         cache_.erase(it);
     }
-    const LoaderEntry *loader = FindLoader(kind);
+    const LoaderEntry* loader = FindLoader(kind);
     if (!loader) {
         return Error{"no loader for the kind of asset " + Quoted(path)};
     }
@@ -330,14 +330,14 @@ Result<std::shared_ptr<void>> Assets::Load(std::type_index kind, std::string_vie
     Result<std::shared_ptr<void>> loaded = Error{};
     try {
         loaded = load(*this, path, *file);
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         // NOTE: library exceptions stop here; the caller gets an error like any other.
         loaded = Error{std::string("cannot load: ") + e.what()};
     }
     loading_.erase(key);
     if (!loaded) {
         std::string prefix = file->string() + ":";
-        const std::string &why = loaded.ErrorText();
+        const std::string& why = loaded.ErrorText();
         return Error{why.starts_with(prefix) ? why : prefix + " " + why};
     }
     if (!loaded.Value()) {
@@ -372,7 +372,7 @@ size_t Assets::UnloadUnused() {
     // Releasing one asset can leave others it held unused; go on until nothing changes.
     for (bool changed = true; changed;) {
         changed = false;
-        for (auto &[key, entry] : cache_) {
+        for (auto& [key, entry] : cache_) {
             if (entry.strong && entry.strong.use_count() == 1) {
                 entry.strong.reset();
                 ++released;
@@ -380,7 +380,7 @@ size_t Assets::UnloadUnused() {
             }
         }
     }
-    std::erase_if(cache_, [](const auto &kv) { return kv.second.weak.expired(); });
+    std::erase_if(cache_, [](const auto& kv) { return kv.second.weak.expired(); });
     return released;
 }
 
@@ -391,14 +391,14 @@ bool Assets::IsCached(std::type_index kind, std::string_view path) const {
 
 size_t Assets::CachedCount() const {
     return static_cast<size_t>(std::count_if(
-        cache_.begin(), cache_.end(), [](const auto &kv) { return !kv.second.weak.expired(); }));
+        cache_.begin(), cache_.end(), [](const auto& kv) { return !kv.second.weak.expired(); }));
 }
 
 void Assets::Enqueue(std::shared_ptr<LoadRequestBase> request) {
     pending_.push_back(std::move(request));
 }
 
-void Assets::Advance(LoadRequestBase &request) {
+void Assets::Advance(LoadRequestBase& request) {
     using Stage = LoadRequestBase::Stage;
     if (request.stage_ == Stage::Queued) {
         request.stage_ = Stage::Started;
@@ -425,7 +425,7 @@ void Assets::RunPhase(FramePhase phase) {
             Advance(*request);
         }
     }
-    std::erase_if(pending_, [](const std::shared_ptr<LoadRequestBase> &r) {
+    std::erase_if(pending_, [](const std::shared_ptr<LoadRequestBase>& r) {
         return r->IsDone() || r.use_count() == 1;
     });
 }

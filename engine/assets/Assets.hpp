@@ -37,20 +37,20 @@ class Assets : public Service, public System {
     // Reads one file of a kind, given the resource path it was asked by and the file found;
     // gets the service for assets that are made of other assets.
     using AnyLoader = std::function<Result<std::shared_ptr<void>>(
-        Assets &, std::string_view path, const std::filesystem::path &file)>;
+        Assets&, std::string_view path, const std::filesystem::path& file)>;
 
-    explicit Assets(World &world);
+    explicit Assets(World& world);
     ~Assets() override;
-    Assets(const Assets &) = delete;
-    Assets &operator=(const Assets &) = delete;
+    Assets(const Assets&) = delete;
+    Assets& operator=(const Assets&) = delete;
 
     // --- folders ---
-    const std::filesystem::path &Root() const { return root_; }
+    const std::filesystem::path& Root() const { return root_; }
     // Switches to another assets folder; everything cached is forgotten.
     void SetRoot(std::filesystem::path root);
     // Resources/<path><ext> for the first extension (".json") that exists.
     Result<std::filesystem::path> ResolveResource(std::string_view path,
-                                                  const std::vector<std::string> &extensions) const;
+                                                  const std::vector<std::string>& extensions) const;
     // StreamingAssets/<path>, which must exist.
     Result<std::filesystem::path> ResolveStreaming(std::string_view path) const;
 
@@ -96,9 +96,9 @@ class Assets : public Service, public System {
     using Key = std::pair<std::type_index, std::string>;
 
     void Enqueue(std::shared_ptr<LoadRequestBase> request);
-    void Advance(LoadRequestBase &request);
+    void Advance(LoadRequestBase& request);
 
-    World &world_;
+    World& world_;
     std::filesystem::path root_;
     std::map<Key, Entry> cache_;
     std::set<Key> loading_; // kinds and paths being loaded right now, to refuse cycles
@@ -110,13 +110,13 @@ void Assets::RegisterLoader(std::vector<std::string> extensions, Fn loader) {
     RegisterAnyLoader(
         typeid(T), std::move(extensions),
         [loader = std::move(loader)](
-            [[maybe_unused]] Assets &assets, [[maybe_unused]] std::string_view path,
-            const std::filesystem::path &file) -> Result<std::shared_ptr<void>> {
+            [[maybe_unused]] Assets& assets, [[maybe_unused]] std::string_view path,
+            const std::filesystem::path& file) -> Result<std::shared_ptr<void>> {
             Result<std::shared_ptr<T>> loaded = [&] {
-                using Path = const std::filesystem::path &;
-                if constexpr (std::is_invocable_v<const Fn &, Assets &, std::string_view, Path>) {
+                using Path = const std::filesystem::path&;
+                if constexpr (std::is_invocable_v<const Fn&, Assets&, std::string_view, Path>) {
                     return loader(assets, path, file);
-                } else if constexpr (std::is_invocable_v<const Fn &, Assets &, Path>) {
+                } else if constexpr (std::is_invocable_v<const Fn&, Assets&, Path>) {
                     return loader(assets, file);
                 } else {
                     return loader(file);

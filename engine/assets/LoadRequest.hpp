@@ -22,8 +22,8 @@ class LoadRequestBase : public AsyncOperation {
     // Done and loaded.
     bool Ok() const { return IsDone() && asset_ != nullptr; }
     // Why the load failed; empty while loading and after success.
-    const std::string &ErrorText() const { return error_; }
-    const std::string &Path() const { return path_; }
+    const std::string& ErrorText() const { return error_; }
+    const std::string& Path() const { return path_; }
     std::type_index Kind() const { return kind_; }
 
   protected:

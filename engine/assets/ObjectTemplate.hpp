@@ -25,7 +25,7 @@ class ObjectTemplate {
     using AssetTag = void;
 
     struct ComponentNode {
-        const TypeInfo *type = nullptr;
+        const TypeInfo* type = nullptr;
         bool enabled = true;
         std::vector<FieldSetter> setters; // in the order the file gives the fields
     };
@@ -42,11 +42,11 @@ class ObjectTemplate {
     };
 
     // The root object's name, which copies keep.
-    const std::string &Name() const { return nodes_.front().name; }
-    const std::string &ResourcePath() const { return resourcePath_; }
-    const std::filesystem::path &File() const { return file_; }
+    const std::string& Name() const { return nodes_.front().name; }
+    const std::string& ResourcePath() const { return resourcePath_; }
+    const std::filesystem::path& File() const { return file_; }
     // Depth first, the root first; a node's children follow it in order.
-    const std::vector<Node> &Nodes() const { return nodes_; }
+    const std::vector<Node>& Nodes() const { return nodes_; }
 
   private:
     friend class TemplateReader;
@@ -59,10 +59,10 @@ class ObjectTemplate {
 
 // Makes a copy as a root object, or under `parent` keeping the template's local pose. Components
 // get their fields before Awake runs. Returns the copy's root.
-SceneObject *Instantiate(World &world, const ObjectTemplate &objectTemplate,
-                         SceneObject *parent = nullptr);
+SceneObject* Instantiate(World& world, const ObjectTemplate& objectTemplate,
+                         SceneObject* parent = nullptr);
 // The same, with the root placed at a world position and rotation.
-SceneObject *Instantiate(World &world, const ObjectTemplate &objectTemplate, Vec3 position,
-                         Quat rotation, SceneObject *parent = nullptr);
+SceneObject* Instantiate(World& world, const ObjectTemplate& objectTemplate, Vec3 position,
+                         Quat rotation, SceneObject* parent = nullptr);
 
 } // namespace engine

@@ -10,7 +10,7 @@ namespace {
 // NOTE: a hostile file must not make us allocate gigabytes.
 constexpr png_uint_32 MaxSide = 16384;
 
-Result<std::shared_ptr<Texture>> Finish(png_image &image, std::string name) {
+Result<std::shared_ptr<Texture>> Finish(png_image& image, std::string name) {
     if (PNG_IMAGE_FAILED(image)) {
         std::string why = image.message;
         png_image_free(&image);
@@ -45,13 +45,13 @@ png_image Blank() {
 
 } // namespace
 
-Result<std::shared_ptr<Texture>> ReadPngFile(const std::filesystem::path &file) {
+Result<std::shared_ptr<Texture>> ReadPngFile(const std::filesystem::path& file) {
     png_image image = Blank();
     png_image_begin_read_from_file(&image, file.c_str());
     return Finish(image, file.stem().string());
 }
 
-Result<std::shared_ptr<Texture>> DecodePng(const void *data, size_t size) {
+Result<std::shared_ptr<Texture>> DecodePng(const void* data, size_t size) {
     png_image image = Blank();
     png_image_begin_read_from_memory(&image, data, size);
     return Finish(image, {});

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-Result<std::shared_ptr<Texture>> ReadPngFile(const std::filesystem::path &file);
-Result<std::shared_ptr<Texture>> DecodePng(const void *data, size_t size);
+Result<std::shared_ptr<Texture>> ReadPngFile(const std::filesystem::path& file);
+Result<std::shared_ptr<Texture>> DecodePng(const void* data, size_t size);
 
 } // namespace engine

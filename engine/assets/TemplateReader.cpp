@@ -25,15 +25,15 @@ std::string Token(std::string_view key) {
     return out;
 }
 
-std::string At(const std::string &pointer, std::string_view key) {
+std::string At(const std::string& pointer, std::string_view key) {
     return pointer + "/" + Token(key);
 }
 
-std::string At(const std::string &pointer, size_t index) {
+std::string At(const std::string& pointer, size_t index) {
     return pointer + "/" + std::to_string(index);
 }
 
-Result<Vec3> ReadVec3(const Json &j) {
+Result<Vec3> ReadVec3(const Json& j) {
     auto f = detail::Floats<3>(nlohmann::json(j));
     if (!f) {
         return Error{f.ErrorText()};
@@ -43,8 +43,8 @@ Result<Vec3> ReadVec3(const Json &j) {
 
 } // namespace
 
-Result<std::shared_ptr<ObjectTemplate>> TemplateReader::Read(Assets &assets, std::string_view path,
-                                                             const std::filesystem::path &file) {
+Result<std::shared_ptr<ObjectTemplate>> TemplateReader::Read(Assets& assets, std::string_view path,
+                                                             const std::filesystem::path& file) {
     auto text = ReadTextFile(file);
     if (!text) {
         return Error{text.ErrorText()};
@@ -52,7 +52,7 @@ Result<std::shared_ptr<ObjectTemplate>> TemplateReader::Read(Assets &assets, std
     Json doc;
     try {
         doc = Json::parse(*text);
-    } catch (const nlohmann::json::exception &e) {
+    } catch (const nlohmann::json::exception& e) {
         // "[json.exception.parse_error.101] parse error at line 2, column 5: ..."
         std::string why = e.what();
         if (size_t close = why.find("] ");
@@ -68,7 +68,7 @@ Result<std::shared_ptr<ObjectTemplate>> TemplateReader::Read(Assets &assets, std
     if (Status s = reader.ReadNode(doc, -1, "", 0); !s) {
         return Error{s.ErrorText()};
     }
-    for (const PendingFields &p : reader.pending_) {
+    for (const PendingFields& p : reader.pending_) {
         if (Status s = reader.DecodeFields(p); !s) {
             return Error{s.ErrorText()};
         }
@@ -76,12 +76,12 @@ Result<std::shared_ptr<ObjectTemplate>> TemplateReader::Read(Assets &assets, std
     return result;
 }
 
-Error TemplateReader::Fail(const std::string &pointer, std::string_view what) const {
+Error TemplateReader::Fail(const std::string& pointer, std::string_view what) const {
     std::string where = pointer.empty() ? "" : pointer + ": ";
     return Error{result_.file_.string() + ": " + where + std::string(what)};
 }
 
-Status TemplateReader::ReadNode(const Json &j, int parent, const std::string &pointer, int depth) {
+Status TemplateReader::ReadNode(const Json& j, int parent, const std::string& pointer, int depth) {
     if (depth > MaxDepth) {
         return Fail(pointer, "objects nested more than " + std::to_string(MaxDepth) + " deep");
     }
@@ -102,9 +102,9 @@ Status TemplateReader::ReadNode(const Json &j, int parent, const std::string &po
     } else {
         return Fail(pointer, "missing \"name\"");
     }
-    for (const auto &[key, value] : j.items()) {
+    for (const auto& [key, value] : j.items()) {
         const std::string at = At(pointer, key);
-        ObjectTemplate::Node &node = result_.nodes_[index]; // children move the vector
+        ObjectTemplate::Node& node = result_.nodes_[index]; // children move the vector
         auto wrong = [&](std::string_view expected) {
             return Fail(at, "expected " + std::string(expected) + ", got " +
                                 std::string(value.type_name()));
@@ -156,7 +156,7 @@ Status TemplateReader::ReadNode(const Json &j, int parent, const std::string &po
     return {};
 }
 
-Status TemplateReader::ReadComponent(const Json &j, int node, const std::string &pointer) {
+Status TemplateReader::ReadComponent(const Json& j, int node, const std::string& pointer) {
     if (!j.is_object()) {
         return Fail(pointer, "expected an object, got " + std::string(j.type_name()));
     }
@@ -167,7 +167,7 @@ Status TemplateReader::ReadComponent(const Json &j, int node, const std::string 
     if (!typeName->is_string()) {
         return Fail(At(pointer, "type"), "expected a type name");
     }
-    const TypeInfo *type = TypeRegistry::Find(typeName->get<std::string>());
+    const TypeInfo* type = TypeRegistry::Find(typeName->get<std::string>());
     if (!type) {
         return Fail(At(pointer, "type"),
                     "unknown component type \"" + typeName->get<std::string>() + "\"");
@@ -178,7 +178,7 @@ Status TemplateReader::ReadComponent(const Json &j, int node, const std::string 
     }
     ObjectTemplate::ComponentNode component;
     component.type = type;
-    for (const auto &[key, value] : j.items()) {
+    for (const auto& [key, value] : j.items()) {
         const std::string at = At(pointer, key);
         if (key == "type") {
             continue;
@@ -200,11 +200,11 @@ Status TemplateReader::ReadComponent(const Json &j, int node, const std::string 
     return {};
 }
 
-Status TemplateReader::DecodeFields(const PendingFields &p) {
-    ObjectTemplate::ComponentNode &component = result_.nodes_[p.node].components[p.component];
-    for (const auto &[name, value] : p.fields->items()) {
+Status TemplateReader::DecodeFields(const PendingFields& p) {
+    ObjectTemplate::ComponentNode& component = result_.nodes_[p.node].components[p.component];
+    for (const auto& [name, value] : p.fields->items()) {
         const std::string at = At(p.pointer, name);
-        const FieldInfo *field = component.type->FindField(name);
+        const FieldInfo* field = component.type->FindField(name);
         if (!field) {
             return Fail(at, "unknown field \"" + name + "\" of " + component.type->name);
         }
@@ -251,13 +251,13 @@ Result<int> TemplateReader::ObjectNode(std::string_view path) {
 }
 
 Result<int> TemplateReader::ComponentOnNode(int node, std::type_index type) {
-    const auto &components = result_.nodes_[node].components;
+    const auto& components = result_.nodes_[node].components;
     for (size_t i = 0; i < components.size(); ++i) {
         if (components[i].type->IsA(type)) {
             return static_cast<int>(i);
         }
     }
-    const TypeInfo *wanted = TypeRegistry::Find(type);
+    const TypeInfo* wanted = TypeRegistry::Find(type);
     std::string object = node == 0 ? "the template's root" : "\"" + NodePath(node) + "\"";
     return Error{"no component " + (wanted ? wanted->name : std::string("of that type")) + " on " +
                  object};

@@ -19,8 +19,8 @@ class Assets;
 
 class TemplateReader final : public DecodeContext {
   public:
-    static Result<std::shared_ptr<ObjectTemplate>> Read(Assets &assets, std::string_view path,
-                                                        const std::filesystem::path &file);
+    static Result<std::shared_ptr<ObjectTemplate>> Read(Assets& assets, std::string_view path,
+                                                        const std::filesystem::path& file);
 
     Result<int> ObjectNode(std::string_view path) override;
     Result<int> ComponentOnNode(int node, std::type_index type) override;
@@ -32,19 +32,19 @@ class TemplateReader final : public DecodeContext {
     struct PendingFields {
         int node;
         size_t component;
-        const Json *fields;
+        const Json* fields;
         std::string pointer;
     };
 
-    TemplateReader(Assets &assets, ObjectTemplate &result) : assets_(assets), result_(result) {}
-    Status ReadNode(const Json &j, int parent, const std::string &pointer, int depth);
-    Status ReadComponent(const Json &j, int node, const std::string &pointer);
-    Status DecodeFields(const PendingFields &pending);
+    TemplateReader(Assets& assets, ObjectTemplate& result) : assets_(assets), result_(result) {}
+    Status ReadNode(const Json& j, int parent, const std::string& pointer, int depth);
+    Status ReadComponent(const Json& j, int node, const std::string& pointer);
+    Status DecodeFields(const PendingFields& pending);
     std::string NodePath(int node) const;
-    Error Fail(const std::string &pointer, std::string_view what) const;
+    Error Fail(const std::string& pointer, std::string_view what) const;
 
-    Assets &assets_;
-    ObjectTemplate &result_;
+    Assets& assets_;
+    ObjectTemplate& result_;
     std::vector<PendingFields> pending_;
 };
 

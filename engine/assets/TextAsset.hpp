@@ -15,6 +15,6 @@ struct TextAsset {
 };
 
 // The whole file as bytes.
-Result<std::string> ReadTextFile(const std::filesystem::path &file);
+Result<std::string> ReadTextFile(const std::filesystem::path& file);
 
 } // namespace engine

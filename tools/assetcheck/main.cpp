@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool LooksLikeTemplate(const fs::path &relative, const fs::path &file) {
+bool LooksLikeTemplate(const fs::path& relative, const fs::path& file) {
     if (*relative.begin() == "Prefabs") {
         return true;
     }
@@ -32,12 +32,12 @@ bool LooksLikeTemplate(const fs::path &relative, const fs::path &file) {
 }
 
 // Resource paths (no extension) of the templates under `resources`, sorted.
-std::vector<std::string> FindTemplates(const fs::path &resources) {
+std::vector<std::string> FindTemplates(const fs::path& resources) {
     std::vector<std::string> found;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(resources, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const fs::path &file = it->path();
+        const fs::path& file = it->path();
         std::string name = file.filename().string();
         if (!it->is_regular_file() || file.extension() != ".json" ||
             name.ends_with(".sprite.json")) {
@@ -54,7 +54,7 @@ std::vector<std::string> FindTemplates(const fs::path &resources) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     CLI::App cli{"Checks that the object templates under <assets>/Resources load"};
     std::string root;
     std::vector<std::string> paths;
@@ -66,7 +66,7 @@ int main(int argc, char **argv) {
 
     engine::PlatformLog::SetConsole(false);
     engine::World world;
-    auto &assets = world.GetService<engine::Assets>();
+    auto& assets = world.GetService<engine::Assets>();
     if (!root.empty()) {
         assets.SetRoot(root);
     }
@@ -74,7 +74,7 @@ int main(int argc, char **argv) {
         paths = FindTemplates(assets.Root() / "Resources");
     }
     int failed = 0;
-    for (const std::string &path : paths) {
+    for (const std::string& path : paths) {
         auto loaded = assets.LoadTemplate(path);
         if (!loaded) {
             ++failed;

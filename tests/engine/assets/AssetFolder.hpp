@@ -17,9 +17,9 @@ namespace pbtest {
 class AssetFolder {
   public:
     AssetFolder() {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char &c : name) {
+        for (char& c : name) {
             if (c == '/') {
                 c = '_';
             }
@@ -35,28 +35,28 @@ class AssetFolder {
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
-    AssetFolder(const AssetFolder &) = delete;
-    AssetFolder &operator=(const AssetFolder &) = delete;
+    AssetFolder(const AssetFolder&) = delete;
+    AssetFolder& operator=(const AssetFolder&) = delete;
 
     std::filesystem::path Assets() const { return root / "assets"; }
     std::filesystem::path Resources() const { return root / "assets" / "Resources"; }
 
     // Writes `text` to <root>/assets/<relative>.
-    void Write(const std::string &relative, const std::string &text) const {
+    void Write(const std::string& relative, const std::string& text) const {
         std::filesystem::path p = Assets() / relative;
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << text;
     }
 
     // A PNG whose pixel (x, y) is (x, y, 7[, 200]).
-    void WritePng(const std::string &relative, int width, int height, bool alpha) const {
+    void WritePng(const std::string& relative, int width, int height, bool alpha) const {
         std::filesystem::path p = Assets() / relative;
         std::filesystem::create_directories(p.parent_path());
         int channels = alpha ? 4 : 3;
         std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * channels);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                uint8_t *px = &pixels[(static_cast<size_t>(y) * width + x) * channels];
+                uint8_t* px = &pixels[(static_cast<size_t>(y) * width + x) * channels];
                 px[0] = static_cast<uint8_t>(x);
                 px[1] = static_cast<uint8_t>(y);
                 px[2] = 7;

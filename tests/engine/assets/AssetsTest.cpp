@@ -20,8 +20,8 @@ class AssetsTest : public pbtest::WorldTest {
     void SetUp() override { assets.SetRoot(folder.Assets()); }
     pbtest::AssetFolder folder;
     // NOTE: the scheduler first, so its frame phases run before the asset service's.
-    engine::RoutineScheduler &scheduler = world.GetService<engine::RoutineScheduler>();
-    Assets &assets = world.GetService<Assets>();
+    engine::RoutineScheduler& scheduler = world.GetService<engine::RoutineScheduler>();
+    Assets& assets = world.GetService<Assets>();
 };
 
 TEST_F(AssetsTest, PathsThatLeaveTheFolderAreRefused) {
@@ -37,9 +37,9 @@ TEST_F(AssetsTest, PathsThatLeaveTheFolderAreRefused) {
     fs::create_symlink(folder.Resources() / "Inside.txt", folder.Resources() / "Alias.txt");
 
     struct Case {
-        const char *path;
+        const char* path;
         bool streaming;
-        const char *error; // empty: resolves
+        const char* error; // empty: resolves
     };
     const Case cases[] = {
         {"Inside", false, ""},
@@ -56,7 +56,7 @@ TEST_F(AssetsTest, PathsThatLeaveTheFolderAreRefused) {
         {"linkdir/secret.txt", true, "outside"},
         {"Missing", false, "no resource"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         auto resolved = c.streaming ? assets.ResolveStreaming(c.path)
                                     : assets.ResolveResource(c.path, {".txt"});
@@ -84,7 +84,7 @@ TEST_F(AssetsTest, LoadsTexturesSpritesAndText) {
 
     auto clear = assets.LoadTexture("Pics/Clear");
     ASSERT_TRUE(clear.Ok()) << clear.ErrorText();
-    const Texture &t = **clear;
+    const Texture& t = **clear;
     EXPECT_EQ(t.width, 5);
     EXPECT_EQ(t.height, 3);
     EXPECT_EQ(t.format, PixelFormat::RGBA32);
@@ -118,15 +118,15 @@ TEST_F(AssetsTest, BrokenFilesFailWithTheirName) {
     folder.WritePng("Resources/Pics/Small.png", 4, 4, false);
     folder.Write("Resources/Pics/Small.sprite.json", R"({"rect": [0, 0, 9, 9]})");
     struct Case {
-        const char *path;
-        const char *error;
+        const char* path;
+        const char* error;
     };
     const Case cases[] = {
         {"Pics/Fake", "Fake.png: not a readable PNG"},
         {"Pics/Small", "Small.sprite.json: /rect: outside the 4x4 texture"},
         {"Pics/None", "no resource \"Pics/None\""},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         auto sprite = assets.LoadSprite(c.path);
         ASSERT_FALSE(sprite.Ok()) << c.path;
         EXPECT_THAT(sprite.ErrorText(), HasSubstr(c.error));
@@ -134,8 +134,8 @@ TEST_F(AssetsTest, BrokenFilesFailWithTheirName) {
     EXPECT_EQ(assets.CachedCount(), 1u); // the small texture itself was fine
 }
 
-engine::Routine AwaitLoad(std::shared_ptr<engine::LoadRequest<Texture>> request, long *resumedAt,
-                          engine::World *world) {
+engine::Routine AwaitLoad(std::shared_ptr<engine::LoadRequest<Texture>> request, long* resumedAt,
+                          engine::World* world) {
     co_await engine::WaitFor(*request);
     *resumedAt = world->GetTime().frameCount;
 }
@@ -196,7 +196,7 @@ struct Tone {
 
 TEST_F(AssetsTest, RegisteredKindsLoadByTheirExtensions) {
     Assets::RegisterLoader<Tone>(
-        {".tone"}, [](const std::filesystem::path &file) -> engine::Result<std::shared_ptr<Tone>> {
+        {".tone"}, [](const std::filesystem::path& file) -> engine::Result<std::shared_ptr<Tone>> {
             auto text = engine::ReadTextFile(file);
             if (!text) {
                 return engine::Error{text.ErrorText()};

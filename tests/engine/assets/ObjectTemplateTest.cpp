@@ -24,7 +24,7 @@ class Label : public Component {
 };
 
 enum class Mood { Calm, Cheerful };
-constexpr auto EnumNames(Mood *) {
+constexpr auto EnumNames(Mood*) {
     return std::array{std::pair{"Calm", Mood::Calm}, std::pair{"Cheerful", Mood::Cheerful}};
 }
 
@@ -67,16 +67,16 @@ class ObjectTemplateTest : public pbtest::WorldTest {
         awakes.clear();
         assets.SetRoot(folder.Assets());
     }
-    std::shared_ptr<engine::ObjectTemplate> Load(const std::string &path) {
+    std::shared_ptr<engine::ObjectTemplate> Load(const std::string& path) {
         auto loaded = assets.LoadTemplate(path);
         EXPECT_TRUE(loaded.Ok()) << loaded.ErrorText();
         return loaded.Ok() ? loaded.Value() : nullptr;
     }
     pbtest::AssetFolder folder;
-    engine::Assets &assets = world.GetService<engine::Assets>();
+    engine::Assets& assets = world.GetService<engine::Assets>();
 };
 
-const char *PanelJson = R"({
+const char* PanelJson = R"({
   "name": "Panel", "tag": "Menu", "layer": 5,
   "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
   "components": [
@@ -100,16 +100,16 @@ TEST_F(ObjectTemplateTest, CopiesResolveReferencesToTheirOwnObjects) {
     ASSERT_TRUE(panel);
     EXPECT_TRUE(world.RootObjects().empty()); // loading creates nothing
 
-    SceneObject *a = engine::Instantiate(world, *panel);
-    SceneObject *b = engine::Instantiate(world, *panel);
-    for (SceneObject *copy : {a, b}) {
+    SceneObject* a = engine::Instantiate(world, *panel);
+    SceneObject* b = engine::Instantiate(world, *panel);
+    for (SceneObject* copy : {a, b}) {
         EXPECT_EQ(copy->Name(), "Panel");
         EXPECT_EQ(copy->Tag(), "Menu");
         EXPECT_EQ(copy->Layer(), 5);
         EXPECT_EQ(copy->GetTransform().localPosition, (engine::Vec3{1, 2, 3}));
         EXPECT_NEAR(copy->GetTransform().LocalEulerAngles().y, 90, 1e-3);
         EXPECT_EQ(copy->GetTransform().localScale, (engine::Vec3{2, 2, 2}));
-        auto *h = copy->GetComponent<Holder>();
+        auto* h = copy->GetComponent<Holder>();
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(h->target.Get(), copy->FindChild("Body/Inner"));
         EXPECT_EQ(h->self.Get(), copy);
@@ -138,14 +138,14 @@ TEST_F(ObjectTemplateTest, CopiesGoUnderAParentOrAtAPose) {
         R"({"name": "Dot", "position": [1, 0, 0], "components": [{"type": "TestLabel"}]})");
     auto dot = Load("Prefabs/Dot");
     ASSERT_TRUE(dot);
-    SceneObject *holder = world.CreateObject("Holder");
+    SceneObject* holder = world.CreateObject("Holder");
     holder->GetTransform().localPosition = {10, 0, 0};
 
-    SceneObject *child = engine::Instantiate(world, *dot, holder);
+    SceneObject* child = engine::Instantiate(world, *dot, holder);
     EXPECT_EQ(child->Parent(), holder);
     EXPECT_EQ(child->GetTransform().Position(), (engine::Vec3{11, 0, 0}));
 
-    SceneObject *placed = engine::Instantiate(world, *dot, engine::Vec3{0, 5, 0},
+    SceneObject* placed = engine::Instantiate(world, *dot, engine::Vec3{0, 5, 0},
                                               engine::Quat::Euler({0, 0, 90}), holder);
     EXPECT_EQ(placed->Parent(), holder);
     EXPECT_NEAR(placed->GetTransform().Position().y, 5, 1e-4);
@@ -159,7 +159,7 @@ TEST_F(ObjectTemplateTest, InactiveRootsAndDisabledComponentsWaitForActivation) 
                        {"type": "TestLabel", "enabled": false, "fields": {"text": "b"}}]})");
     auto hidden = Load("Prefabs/Hidden");
     ASSERT_TRUE(hidden);
-    SceneObject *copy = engine::Instantiate(world, *hidden);
+    SceneObject* copy = engine::Instantiate(world, *hidden);
     EXPECT_FALSE(copy->ActiveSelf());
     EXPECT_TRUE(awakes.empty());
     EXPECT_EQ(world.Find("Hidden"), nullptr);
@@ -170,9 +170,9 @@ TEST_F(ObjectTemplateTest, InactiveRootsAndDisabledComponentsWaitForActivation) 
 
 TEST_F(ObjectTemplateTest, BadTemplatesFailWithFileAndPlaceAndCreateNothing) {
     struct Case {
-        const char *name;
+        const char* name;
         std::string json;
-        const char *error;
+        const char* error;
     };
     std::string deep = R"({"name": "D")";
     for (int i = 0; i < 300; ++i) {
@@ -223,7 +223,7 @@ TEST_F(ObjectTemplateTest, BadTemplatesFailWithFileAndPlaceAndCreateNothing) {
         {"BadActive", R"({"active": 1})", "/active: expected bool, got number"},
         {"TooDeep", deep, "objects nested more than 200 deep"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         awakes.clear();
         folder.Write(std::string("Resources/Bad/") + c.name + ".json", c.json);
