@@ -40,8 +40,12 @@ Result<std::string> RefPath(const nlohmann::json& j, const char* key) {
     return Error{std::string("expected {\"") + key + "\": \"path\"} or null"};
 }
 
-Result<int> ObjectRefNode(DecodeContext& ctx, const std::string& path) {
-    return ctx.ObjectNode(path);
+Result<int> RefNode(const nlohmann::json& j, DecodeContext& ctx) {
+    auto path = RefPath(j, "ref");
+    if (!path) {
+        return Error{path.ErrorText()};
+    }
+    return ctx.ObjectNode(*path);
 }
 
 Result<int> ComponentRefIndex(DecodeContext& ctx, int node, std::type_index type) {

@@ -201,7 +201,8 @@ template <typename T> struct FieldCodec<std::vector<T>, void> {
 
 namespace detail {
 Result<std::string> RefPath(const nlohmann::json& j, const char* key);
-Result<int> ObjectRefNode(DecodeContext& ctx, const std::string& path);
+// The template node a {"ref": "path"} value points at.
+Result<int> RefNode(const nlohmann::json& j, DecodeContext& ctx);
 Result<int> ComponentRefIndex(DecodeContext& ctx, int node, std::type_index type);
 Ref<SceneObject> InstanceObject(const InstanceContext& inst, int node);
 Ref<Component> InstanceComponent(const InstanceContext& inst, int node, int index);
@@ -214,11 +215,7 @@ template <> struct FieldCodec<Ref<SceneObject>, void> {
         if (j.is_null()) {
             return Constant(Ref<SceneObject>{});
         }
-        auto path = detail::RefPath(j, "ref");
-        if (!path) {
-            return Error{path.ErrorText()};
-        }
-        auto node = detail::ObjectRefNode(ctx, *path);
+        auto node = detail::RefNode(j, ctx);
         if (!node) {
             return Error{node.ErrorText()};
         }
@@ -234,11 +231,7 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         if (j.is_null()) {
             return Constant(Ref<T>{});
         }
-        auto path = detail::RefPath(j, "ref");
-        if (!path) {
-            return Error{path.ErrorText()};
-        }
-        auto node = detail::ObjectRefNode(ctx, *path);
+        auto node = detail::RefNode(j, ctx);
         if (!node) {
             return Error{node.ErrorText()};
         }
