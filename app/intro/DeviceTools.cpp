@@ -1,23 +1,15 @@
 #include "app/intro/DeviceTools.hpp"
 
-#include "engine/input/Input.hpp"
 #include "engine/platform/Screen.hpp"
 
 namespace app {
 
-void DeviceTools::WatchInput(engine::Input &input) {
-    if (input.TouchScreenSeen()) {
-        touchDevice = true;
-    }
-    input.SetTouchSeenHandler([] { touchDevice = true; });
-}
-
 engine::Rect DeviceTools::ScreenRect(float left, float top, float width, float height) {
-    engine::World *world = engine::World::Current();
+    engine::World* world = engine::World::Current();
     if (!world) {
         return {};
     }
-    const engine::Screen &screen = world->GetService<engine::Screen>();
+    const engine::Screen& screen = world->GetService<engine::Screen>();
     float w = static_cast<float>(screen.Width() - 1);
     float h = static_cast<float>(screen.Height() - 1);
     return {w * left, h * top, w * width, h * height};

@@ -10,31 +10,31 @@ namespace {
 
 using Key = std::pair<std::string, std::string>;
 
-std::map<Key, AnimProperty, std::less<>> &Table() {
+std::map<Key, AnimProperty, std::less<>>& Table() {
     static std::map<Key, AnimProperty, std::less<>> table = [] {
         std::map<Key, AnimProperty, std::less<>> t;
         t[{"", "active"}] = {
             1, nullptr,
-            [](SceneObject &o, Component *, const float *v) { o.SetActive(v[0] > 0.5f); }, false};
+            [](SceneObject& o, Component*, const float* v) { o.SetActive(v[0] > 0.5f); }, false};
         t[{"", "position"}] = {3, nullptr,
-                               [](SceneObject &o, Component *, const float *v) {
+                               [](SceneObject& o, Component*, const float* v) {
                                    o.GetTransform().localPosition = {v[0], v[1], v[2]};
                                },
                                false};
         t[{"", "rotation"}] = {3, nullptr,
-                               [](SceneObject &o, Component *, const float *v) {
+                               [](SceneObject& o, Component*, const float* v) {
                                    o.GetTransform().SetLocalEulerAngles({v[0], v[1], v[2]});
                                },
                                false};
         t[{"", "scale"}] = {3, nullptr,
-                            [](SceneObject &o, Component *, const float *v) {
+                            [](SceneObject& o, Component*, const float* v) {
                                 o.GetTransform().localScale = {v[0], v[1], v[2]};
                             },
                             false};
         t[{"", "anchoredPosition"}] = {
-            2, [](SceneObject &o) -> Component * { return o.GetComponent<RectTransform>(); },
-            [](SceneObject &, Component *c, const float *v) {
-                static_cast<RectTransform *>(c)->anchoredPosition = {v[0], v[1]};
+            2, [](SceneObject& o) -> Component* { return o.GetComponent<RectTransform>(); },
+            [](SceneObject&, Component* c, const float* v) {
+                static_cast<RectTransform*>(c)->anchoredPosition = {v[0], v[1]};
             },
             true};
         return t;
@@ -44,8 +44,8 @@ std::map<Key, AnimProperty, std::less<>> &Table() {
 
 } // namespace
 
-const AnimProperty *AnimProperties::Find(std::string_view type, std::string_view property) {
-    auto &t = Table();
+const AnimProperty* AnimProperties::Find(std::string_view type, std::string_view property) {
+    auto& t = Table();
     auto it = t.find(Key{std::string(type), std::string(property)});
     return it == t.end() ? nullptr : &it->second;
 }

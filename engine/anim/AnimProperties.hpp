@@ -13,39 +13,37 @@ namespace engine {
 struct AnimProperty {
     int dims = 1;
     // Finds the component the property lives on (null for object properties).
-    std::function<Component *(SceneObject &)> find;
-    std::function<void(SceneObject &, Component *, const float *)> set;
+    std::function<Component*(SceneObject&)> find;
+    std::function<void(SceneObject&, Component*, const float*)> set;
     bool needsComponent = false;
 };
 
 class AnimProperties {
   public:
     // `type` "" looks up the built-ins: active, position, rotation, scale, anchoredPosition.
-    static const AnimProperty *Find(std::string_view type, std::string_view property);
+    static const AnimProperty* Find(std::string_view type, std::string_view property);
 
     template <typename T>
-    static void RegisterColor(std::string type, std::string property, void (*set)(T &, Color)) {
+    static void RegisterColor(std::string type, std::string property, void (*set)(T&, Color)) {
         Add(std::move(type), std::move(property),
             {4, FindOf<T>(),
-             [set](SceneObject &, Component *c, const float *v) {
-                 set(static_cast<T &>(*c), Color{v[0], v[1], v[2], v[3]});
+             [set](SceneObject&, Component* c, const float* v) {
+                 set(static_cast<T&>(*c), Color{v[0], v[1], v[2], v[3]});
              },
              true});
     }
     template <typename T>
-    static void RegisterFloat(std::string type, std::string property, void (*set)(T &, float)) {
+    static void RegisterFloat(std::string type, std::string property, void (*set)(T&, float)) {
         Add(std::move(type), std::move(property),
             {1, FindOf<T>(),
-             [set](SceneObject &, Component *c, const float *v) {
-                 set(static_cast<T &>(*c), v[0]);
-             },
+             [set](SceneObject&, Component* c, const float* v) { set(static_cast<T&>(*c), v[0]); },
              true});
     }
     static void Add(std::string type, std::string property, AnimProperty info);
 
   private:
-    template <typename T> static std::function<Component *(SceneObject &)> FindOf() {
-        return [](SceneObject &o) -> Component * { return o.GetComponent<T>(); };
+    template <typename T> static std::function<Component*(SceneObject&)> FindOf() {
+        return [](SceneObject& o) -> Component* { return o.GetComponent<T>(); };
     }
 };
 

@@ -14,7 +14,7 @@ namespace {
                                              .Field("speed", &Animator::speed);
 
 // Value of a curve at clip time `t`, written to `out` (dims floats).
-void Sample(const AnimCurve &c, float t, float *out) {
+void Sample(const AnimCurve& c, float t, float* out) {
     size_t n = c.times.size();
     auto at = [&](size_t key, int d) { return c.values[key * c.dims + d]; };
     size_t next =
@@ -47,14 +47,14 @@ void Animator::Setup() {
     if (!controller) {
         return;
     }
-    for (const AnimParam &p : controller->parameters) {
+    for (const AnimParam& p : controller->parameters) {
         params_.push_back(p.defaultValue);
     }
-    for (const AnimState &st : controller->states) {
-        auto &bs = bindings_.emplace_back();
-        for (const AnimCurve &c : st.curves) {
+    for (const AnimState& st : controller->states) {
+        auto& bs = bindings_.emplace_back();
+        for (const AnimCurve& c : st.curves) {
             Binding b;
-            SceneObject *target = c.path.empty() ? &Object() : Object().FindChild(c.path);
+            SceneObject* target = c.path.empty() ? &Object() : Object().FindChild(c.path);
             b.property = AnimProperties::Find(c.type, c.property);
             if (target && b.property) {
                 b.object = target;
@@ -68,8 +68,8 @@ void Animator::Setup() {
             }
             bs.push_back(std::move(b));
         }
-        auto &hooks = behaviours_.emplace_back();
-        for (const AnimBehaviourSpec &spec : st.behaviours) {
+        auto& hooks = behaviours_.emplace_back();
+        for (const AnimBehaviourSpec& spec : st.behaviours) {
             auto behaviour = StateMachineBehaviour::Create(spec.type);
             if (!behaviour) {
                 PlatformLog::Warn("Animator " + Object().Name() + ": unknown state behaviour " +
@@ -132,7 +132,7 @@ bool Animator::Play(std::string_view state, float normalizedTime) {
     return true;
 }
 
-const std::string *Animator::CurrentStateName() const {
+const std::string* Animator::CurrentStateName() const {
     if (!controller) {
         return nullptr;
     }
@@ -141,7 +141,7 @@ const std::string *Animator::CurrentStateName() const {
 }
 
 bool Animator::IsInState(std::string_view state) const {
-    const std::string *n = CurrentStateName();
+    const std::string* n = CurrentStateName();
     return n && *n == state;
 }
 
@@ -151,7 +151,7 @@ AnimatorStateInfo Animator::Info() const {
         return info;
     }
     int s = current_ >= 0 ? current_ : controller->defaultState;
-    const AnimState &st = controller->states[s];
+    const AnimState& st = controller->states[s];
     info.name = &st.name;
     info.length = st.length;
     info.loop = st.loop;
@@ -169,18 +169,18 @@ void Animator::Exit() {
     }
     int leaving = current_;
     AnimatorStateInfo info = Info();
-    for (auto &b : behaviours_[leaving]) {
+    for (auto& b : behaviours_[leaving]) {
         b->OnStateExit(*this, info);
     }
 }
 
 void Animator::Enter(int state, float normalizedTime) {
-    const AnimState &st = controller->states[state];
+    const AnimState& st = controller->states[state];
     current_ = state;
     time_ = normalizedTime * st.length;
     ApplyCurves(st, st.loop ? std::fmod(time_, st.length) : std::min(time_, st.length));
     AnimatorStateInfo info = Info();
-    for (auto &b : behaviours_[state]) {
+    for (auto& b : behaviours_[state]) {
         b->OnStateEnter(*this, info);
         if (current_ != state) {
             return;
@@ -188,12 +188,12 @@ void Animator::Enter(int state, float normalizedTime) {
     }
 }
 
-void Animator::ApplyCurves(const AnimState &st, float localTime) {
-    const auto &bs = bindings_[current_];
+void Animator::ApplyCurves(const AnimState& st, float localTime) {
+    const auto& bs = bindings_[current_];
     float v[4];
     for (size_t i = 0; i < st.curves.size(); ++i) {
-        const Binding &b = bs[i];
-        SceneObject *o = b.object.Get();
+        const Binding& b = bs[i];
+        SceneObject* o = b.object.Get();
         if (!o || !b.property || (b.property->needsComponent && !b.component)) {
             continue;
         }
@@ -202,7 +202,7 @@ void Animator::ApplyCurves(const AnimState &st, float localTime) {
     }
 }
 
-void Animator::FireEvents(const AnimState &st, float from, float to) {
+void Animator::FireEvents(const AnimState& st, float from, float to) {
     if (st.events.empty() || to <= from) {
         return;
     }
@@ -215,13 +215,13 @@ void Animator::FireEvents(const AnimState &st, float from, float to) {
     for (long k = first; k <= last; ++k) {
         float lo = from - static_cast<float>(k) * len;
         float hi = to - static_cast<float>(k) * len;
-        for (const AnimEvent &e : st.events) {
+        for (const AnimEvent& e : st.events) {
             bool endEvent = !st.loop && e.time >= len && from < len && to >= len;
             if (!((e.time >= lo && e.time < hi) || endEvent)) {
                 continue;
             }
             for (size_t i = 0; i < Object().Components().size(); ++i) {
-                Component *c = Object().Components()[i].get();
+                Component* c = Object().Components()[i].get();
                 if (!c->Destroyed()) {
                     CallMethod(*c, e.function, e.arg);
                 }
@@ -233,8 +233,8 @@ void Animator::FireEvents(const AnimState &st, float from, float to) {
     }
 }
 
-bool Animator::ConditionsHold(const AnimTransition &t) const {
-    for (const AnimCondition &c : t.conditions) {
+bool Animator::ConditionsHold(const AnimTransition& t) const {
+    for (const AnimCondition& c : t.conditions) {
         float v = params_[c.param];
         bool ok = false;
         switch (c.mode) {
@@ -264,9 +264,9 @@ bool Animator::ConditionsHold(const AnimTransition &t) const {
     return true;
 }
 
-bool Animator::TryTransitions(const std::vector<AnimTransition> &list, float normalized,
+bool Animator::TryTransitions(const std::vector<AnimTransition>& list, float normalized,
                               bool anyState) {
-    for (const AnimTransition &t : list) {
+    for (const AnimTransition& t : list) {
         if (anyState && t.to == current_) {
             continue;
         }
@@ -276,7 +276,7 @@ bool Animator::TryTransitions(const std::vector<AnimTransition> &list, float nor
         if (!ConditionsHold(t)) {
             continue;
         }
-        for (const AnimCondition &c : t.conditions) {
+        for (const AnimCondition& c : t.conditions) {
             if (controller->parameters[c.param].type == AnimParamType::Trigger) {
                 params_[c.param] = 0;
             }
@@ -297,7 +297,7 @@ void Animator::Advance(float dt) {
         Enter(controller->defaultState, 0);
     }
     int state = current_;
-    const AnimState &st = controller->states[state];
+    const AnimState& st = controller->states[state];
     float from = time_;
     time_ += dt * speed * st.speed;
     FireEvents(st, from, time_);
@@ -306,7 +306,7 @@ void Animator::Advance(float dt) {
     }
     ApplyCurves(st, st.loop ? std::fmod(time_, st.length) : std::min(time_, st.length));
     AnimatorStateInfo info = Info();
-    for (auto &b : behaviours_[state]) {
+    for (auto& b : behaviours_[state]) {
         b->OnStateUpdate(*this, info);
         if (current_ != state || !IsActiveAndEnabled()) {
             return;
@@ -326,12 +326,12 @@ void Animator::OnEnable() {
 void Animator::OnDisable() {
     Exit();
     current_ = -1;
-    if (auto *s = GetWorld().FindService<Animators>()) {
+    if (auto* s = GetWorld().FindService<Animators>()) {
         s->Remove(this);
     }
 }
 
-Animators::Animators(World &world) : world_(world) {
+Animators::Animators(World& world) : world_(world) {
     world_.AddSystem(this);
 }
 
@@ -339,18 +339,18 @@ Animators::~Animators() {
     world_.RemoveSystem(this);
 }
 
-void Animators::Add(Animator *animator) {
+void Animators::Add(Animator* animator) {
     list_.emplace_back(animator);
 }
 
-void Animators::Remove(Animator *animator) {
-    for (auto &r : list_) {
+void Animators::Remove(Animator* animator) {
+    for (auto& r : list_) {
         if (r.Raw() == animator) {
             r = nullptr;
         }
     }
     if (!walking_) {
-        std::erase_if(list_, [](const Ref<Animator> &r) { return !r; });
+        std::erase_if(list_, [](const Ref<Animator>& r) { return !r; });
     }
 }
 
@@ -361,12 +361,12 @@ void Animators::RunPhase(FramePhase phase) {
     walking_ = true;
     float dt = world_.GetTime().deltaTime;
     for (size_t i = 0, n = list_.size(); i < n; ++i) {
-        if (Animator *a = list_[i].Get(); a && a->IsActiveAndEnabled()) {
+        if (Animator* a = list_[i].Get(); a && a->IsActiveAndEnabled()) {
             a->Advance(dt);
         }
     }
     walking_ = false;
-    std::erase_if(list_, [](const Ref<Animator> &r) { return !r; });
+    std::erase_if(list_, [](const Ref<Animator>& r) { return !r; });
 }
 
 } // namespace engine

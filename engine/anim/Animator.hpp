@@ -37,7 +37,7 @@ class Animator : public Component {
     bool Play(std::string_view state, float normalizedTime = 0);
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer = 0) const;
     bool IsInState(std::string_view state) const;
-    const std::string *CurrentStateName() const;
+    const std::string* CurrentStateName() const;
 
     // One step of `dt` scaled seconds (the Animators service calls it).
     void Advance(float dt);
@@ -50,19 +50,19 @@ class Animator : public Component {
     struct Binding {
         Ref<SceneObject> object;
         Ref<Component> component;
-        const AnimProperty *property = nullptr;
+        const AnimProperty* property = nullptr;
     };
 
     void Setup();
     void Enter(int state, float normalizedTime);
     void Exit();
-    void ApplyCurves(const AnimState &state, float localTime);
-    void FireEvents(const AnimState &state, float from, float to);
-    bool TryTransitions(const std::vector<AnimTransition> &list, float normalized, bool anyState);
-    bool ConditionsHold(const AnimTransition &t) const;
+    void ApplyCurves(const AnimState& state, float localTime);
+    void FireEvents(const AnimState& state, float from, float to);
+    bool TryTransitions(const std::vector<AnimTransition>& list, float normalized, bool anyState);
+    bool ConditionsHold(const AnimTransition& t) const;
     AnimatorStateInfo Info() const;
 
-    const AnimatorController *setupFor_ = nullptr;
+    const AnimatorController* setupFor_ = nullptr;
     std::vector<float> params_;
     std::vector<std::vector<Binding>> bindings_; // per state, per curve
     std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> behaviours_;
@@ -74,14 +74,14 @@ class Animator : public Component {
 // Runs every enabled Animator in the Animate phase, in the order they were enabled.
 class Animators : public Service, public System {
   public:
-    explicit Animators(World &world);
+    explicit Animators(World& world);
     ~Animators() override;
-    void Add(Animator *animator);
-    void Remove(Animator *animator);
+    void Add(Animator* animator);
+    void Remove(Animator* animator);
     void RunPhase(FramePhase phase) override;
 
   private:
-    World &world_;
+    World& world_;
     std::vector<Ref<Animator>> list_;
     bool walking_ = false;
 };

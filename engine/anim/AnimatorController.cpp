@@ -8,7 +8,7 @@ namespace engine {
 namespace {
 
 template <typename E, size_t N>
-Result<E> ByName(const std::array<std::pair<const char *, E>, N> &names, const nlohmann::json &j,
+Result<E> ByName(const std::array<std::pair<const char*, E>, N>& names, const nlohmann::json& j,
                  std::string_view what) {
     if (j.is_string()) {
         for (auto [n, v] : names) {
@@ -28,22 +28,22 @@ constexpr std::array Modes{
     std::pair{"Equals", ConditionMode::Equals},   std::pair{"NotEqual", ConditionMode::NotEqual},
     std::pair{"Greater", ConditionMode::Greater}, std::pair{"Less", ConditionMode::Less}};
 
-float Number(const nlohmann::json &j, const char *key, float fallback) {
+float Number(const nlohmann::json& j, const char* key, float fallback) {
     auto it = j.find(key);
     return it != j.end() && it->is_number() ? it->get<float>() : fallback;
 }
 
-std::string Text(const nlohmann::json &j, const char *key) {
+std::string Text(const nlohmann::json& j, const char* key) {
     auto it = j.find(key);
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string{};
 }
 
-Result<AnimCurve> ParseCurve(const nlohmann::json &j) {
+Result<AnimCurve> ParseCurve(const nlohmann::json& j) {
     AnimCurve c;
     c.path = Text(j, "path");
     c.type = Text(j, "type");
     c.property = Text(j, "property");
-    const AnimProperty *prop = AnimProperties::Find(c.type, c.property);
+    const AnimProperty* prop = AnimProperties::Find(c.type, c.property);
     if (!prop) {
         return Error{"unknown property \"" + c.type + (c.type.empty() ? "" : ".") + c.property +
                      "\""};
@@ -53,7 +53,7 @@ Result<AnimCurve> ParseCurve(const nlohmann::json &j) {
     if (!j.contains("keys") || !j["keys"].is_array() || j["keys"].empty()) {
         return Error{"curve of \"" + c.property + "\" has no keys"};
     }
-    for (const auto &key : j["keys"]) {
+    for (const auto& key : j["keys"]) {
         if (!key.is_array() || key.size() != static_cast<size_t>(c.dims) + 1) {
             return Error{"a key of \"" + c.property + "\" needs a time and " +
                          std::to_string(c.dims) + " values"};
@@ -74,7 +74,7 @@ Result<AnimCurve> ParseCurve(const nlohmann::json &j) {
     return c;
 }
 
-Result<AnimEvent> ParseEvent(const nlohmann::json &j) {
+Result<AnimEvent> ParseEvent(const nlohmann::json& j) {
     AnimEvent e;
     e.time = Number(j, "time", 0);
     e.function = Text(j, "function");
@@ -112,12 +112,12 @@ int AnimatorController::ParamIndex(std::string_view name) const {
 }
 
 Result<std::shared_ptr<const AnimatorController>>
-AnimatorController::Parse(const nlohmann::json &j) {
+AnimatorController::Parse(const nlohmann::json& j) {
     if (!j.is_object()) {
         return Error{"an animator controller is a JSON object"};
     }
     auto out = std::make_shared<AnimatorController>();
-    for (const auto &p : j.value("parameters", nlohmann::json::array())) {
+    for (const auto& p : j.value("parameters", nlohmann::json::array())) {
         auto type = ByName(ParamTypes, p.value("type", nlohmann::json("Trigger")), "type");
         if (!type) {
             return Error{"parameter \"" + Text(p, "name") + "\": " + type.ErrorText()};
@@ -133,22 +133,22 @@ AnimatorController::Parse(const nlohmann::json &j) {
     if (states.empty()) {
         return Error{"an animator controller needs a state"};
     }
-    for (const auto &s : states) {
+    for (const auto& s : states) {
         AnimState st;
         st.name = Text(s, "name");
         st.speed = Number(s, "speed", 1);
         st.loop = s.value("loop", false);
         if (s.contains("clip")) {
-            const auto &clip = s["clip"];
+            const auto& clip = s["clip"];
             st.length = std::max(Number(clip, "length", 1), 1e-4f);
-            for (const auto &c : clip.value("curves", nlohmann::json::array())) {
+            for (const auto& c : clip.value("curves", nlohmann::json::array())) {
                 auto curve = ParseCurve(c);
                 if (!curve) {
                     return Error{"state \"" + st.name + "\": " + curve.ErrorText()};
                 }
                 st.curves.push_back(std::move(*curve));
             }
-            for (const auto &e : clip.value("events", nlohmann::json::array())) {
+            for (const auto& e : clip.value("events", nlohmann::json::array())) {
                 auto ev = ParseEvent(e);
                 if (!ev) {
                     return Error{"state \"" + st.name + "\": " + ev.ErrorText()};
@@ -157,16 +157,16 @@ AnimatorController::Parse(const nlohmann::json &j) {
             }
             std::stable_sort(
                 st.events.begin(), st.events.end(),
-                [](const AnimEvent &a, const AnimEvent &b) { return a.time < b.time; });
+                [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
         }
-        for (const auto &b : s.value("behaviours", nlohmann::json::array())) {
+        for (const auto& b : s.value("behaviours", nlohmann::json::array())) {
             st.behaviours.push_back({Text(b, "type"), b.value("fields", nlohmann::json::object())});
         }
         out->states.push_back(std::move(st));
     }
-    auto parseTransitions = [&](const nlohmann::json &list,
-                                std::vector<AnimTransition> &into) -> Status {
-        for (const auto &t : list) {
+    auto parseTransitions = [&](const nlohmann::json& list,
+                                std::vector<AnimTransition>& into) -> Status {
+        for (const auto& t : list) {
             AnimTransition tr;
             tr.to = out->StateIndex(Text(t, "to"));
             if (tr.to < 0) {
@@ -175,7 +175,7 @@ AnimatorController::Parse(const nlohmann::json &j) {
             tr.hasExitTime = t.contains("exitTime");
             tr.exitTime = Number(t, "exitTime", 1);
             tr.offset = Number(t, "offset", 0);
-            for (const auto &c : t.value("conditions", nlohmann::json::array())) {
+            for (const auto& c : t.value("conditions", nlohmann::json::array())) {
                 AnimCondition cond;
                 cond.param = out->ParamIndex(Text(c, "param"));
                 if (cond.param < 0) {
@@ -226,7 +226,7 @@ AnimatorController::ParseText(std::string_view text) {
 }
 
 Result<Producer<AnimatorControllerRef>>
-FieldCodec<AnimatorControllerRef, void>::Decode(const nlohmann::json &j, DecodeContext &ctx) {
+FieldCodec<AnimatorControllerRef, void>::Decode(const nlohmann::json& j, DecodeContext& ctx) {
     if (j.is_null()) {
         return Constant(AnimatorControllerRef{});
     }

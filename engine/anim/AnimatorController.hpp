@@ -84,7 +84,7 @@ struct AnimState {
 
 class AnimatorController {
   public:
-    static Result<std::shared_ptr<const AnimatorController>> Parse(const nlohmann::json &j);
+    static Result<std::shared_ptr<const AnimatorController>> Parse(const nlohmann::json& j);
     static Result<std::shared_ptr<const AnimatorController>> ParseText(std::string_view text);
 
     std::vector<AnimParam> parameters;
@@ -100,8 +100,8 @@ using AnimatorControllerRef = std::shared_ptr<const AnimatorController>;
 
 // An inline controller object, or a resource path loaded through the template's assets.
 template <> struct FieldCodec<AnimatorControllerRef, void> {
-    static Result<Producer<AnimatorControllerRef>> Decode(const nlohmann::json &j,
-                                                          DecodeContext &ctx);
+    static Result<Producer<AnimatorControllerRef>> Decode(const nlohmann::json& j,
+                                                          DecodeContext& ctx);
 };
 
 } // namespace engine

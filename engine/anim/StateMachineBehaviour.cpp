@@ -4,7 +4,7 @@
 
 namespace engine {
 namespace {
-std::map<std::string, StateMachineBehaviour::Factory, std::less<>> &Factories() {
+std::map<std::string, StateMachineBehaviour::Factory, std::less<>>& Factories() {
     static std::map<std::string, StateMachineBehaviour::Factory, std::less<>> factories;
     return factories;
 }

@@ -14,7 +14,7 @@ namespace engine {
 class Animator;
 
 struct AnimatorStateInfo {
-    const std::string *name = nullptr;
+    const std::string* name = nullptr;
     float normalizedTime = 0; // integer part counts the loops of a looping state
     float length = 0;
     bool loop = false;
@@ -24,14 +24,14 @@ struct AnimatorStateInfo {
 class StateMachineBehaviour {
   public:
     virtual ~StateMachineBehaviour() = default;
-    virtual void Load(const nlohmann::json &fields) { (void)fields; }
-    virtual void OnStateEnter(Animator &animator, const AnimatorStateInfo &state) {
+    virtual void Load(const nlohmann::json& fields) { (void)fields; }
+    virtual void OnStateEnter(Animator& animator, const AnimatorStateInfo& state) {
         (void)animator, (void)state;
     }
-    virtual void OnStateUpdate(Animator &animator, const AnimatorStateInfo &state) {
+    virtual void OnStateUpdate(Animator& animator, const AnimatorStateInfo& state) {
         (void)animator, (void)state;
     }
-    virtual void OnStateExit(Animator &animator, const AnimatorStateInfo &state) {
+    virtual void OnStateExit(Animator& animator, const AnimatorStateInfo& state) {
         (void)animator, (void)state;
     }
 

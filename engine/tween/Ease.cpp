@@ -28,7 +28,7 @@ float OutBounce(float t) {
 }
 
 // Amplitude below 1 is raised to 1 and the phase starts at a quarter period, as in the original.
-float ElasticPhase(float &a, float p) {
+float ElasticPhase(float& a, float p) {
     if (a < 1) {
         a = 1;
         return p / 4;

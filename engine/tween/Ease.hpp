@@ -46,8 +46,8 @@ constexpr float DefaultOvershoot = 1.70158f;
 float EaseValue(Ease ease, float t, float overshootOrAmplitude = DefaultOvershoot,
                 float period = 0);
 
-constexpr auto EnumNames(Ease *) {
-    using P = std::pair<const char *, Ease>;
+constexpr auto EnumNames(Ease*) {
+    using P = std::pair<const char*, Ease>;
     return std::array{
         P{"Linear", Ease::Linear},           P{"InSine", Ease::InSine},
         P{"OutSine", Ease::OutSine},         P{"InOutSine", Ease::InOutSine},

@@ -30,36 +30,36 @@ struct ColorAccess {
 
 struct TweenHandle {
     uint64_t id = 0;
-    bool operator==(const TweenHandle &) const = default;
+    bool operator==(const TweenHandle&) const = default;
 };
 
 class Tween {
   public:
-    Tween &SetDelay(float seconds) {
+    Tween& SetDelay(float seconds) {
         delay_ = seconds;
         return *this;
     }
-    Tween &SetEase(Ease ease) {
+    Tween& SetEase(Ease ease) {
         ease_ = ease;
         return *this;
     }
-    Tween &SetEase(Ease ease, float overshootOrAmplitude, float period) {
+    Tween& SetEase(Ease ease, float overshootOrAmplitude, float period) {
         ease_ = ease;
         overshoot_ = overshootOrAmplitude;
         period_ = period;
         return *this;
     }
-    Tween &OnComplete(std::function<void()> callback) {
+    Tween& OnComplete(std::function<void()> callback) {
         onComplete_ = std::move(callback);
         return *this;
     }
     // Runs from the end value back to the start value; on a running tween, turns it round
     // where it stands.
-    Tween &PlayBackwards();
+    Tween& PlayBackwards();
 
     TweenHandle Handle() const { return {id_}; }
     TweenKind Kind() const { return kind_; }
-    const void *Target() const { return key_; }
+    const void* Target() const { return key_; }
     float Duration() const { return duration_; }
     float Delay() const { return delay_; }
     Ease GetEase() const { return ease_; }
@@ -90,9 +90,9 @@ class Tween {
     float elapsed_ = 0;
     float overshoot_ = DefaultOvershoot;
     float period_ = 0;
-    const void *key_ = nullptr;
+    const void* key_ = nullptr;
     Ref<Component> owner_;
-    RectTransform *rect_ = nullptr;
+    RectTransform* rect_ = nullptr;
     std::array<float, 4> from_{};
     std::array<float, 4> to_{};
     ColorAccess color_;

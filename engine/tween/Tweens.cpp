@@ -22,13 +22,13 @@ float WrapDelta(float degrees) {
     return d;
 }
 
-Transform &TransformOf(Ref<Component> &owner) {
+Transform& TransformOf(Ref<Component>& owner) {
     return owner.Get()->GetTransform();
 }
 
 } // namespace
 
-Tween &Tween::PlayBackwards() {
+Tween& Tween::PlayBackwards() {
     if (started_) {
         float run = std::clamp(elapsed_ - delay_, 0.0f, duration_);
         elapsed_ = delay_ + (duration_ - run);
@@ -82,7 +82,9 @@ bool Tween::Capture() {
     if (kind_ == TweenKind::ShakeRotation) {
         // Alternating keys of shrinking (fade-out) or equal size, each scaled by a random
         // factor; the last key is the start angles again.
-        int count = std::max(1, static_cast<int>(std::lround(vibrato_ * duration_)));
+        // NOTE: capped, so a very long shake slows down rather than growing without bound.
+        constexpr float MaxKeys = 256;
+        int count = static_cast<int>(std::clamp(std::round(vibrato_ * duration_), 1.0f, MaxKeys));
         float spread = std::clamp(std::fabs(randomness_), 0.0f, 180.0f);
         keys_.clear();
         keys_.push_back({});
@@ -131,7 +133,7 @@ void Tween::Apply(float e) {
     }
 }
 
-Tweens::Tweens(World &world) : world_(world) {
+Tweens::Tweens(World& world) : world_(world) {
     world_.AddSystem(this);
 }
 
@@ -139,8 +141,8 @@ Tweens::~Tweens() {
     world_.RemoveSystem(this);
 }
 
-Tween &Tweens::Create(TweenKind kind, Component *owner, const void *key, float duration) {
-    Tween *t = nullptr;
+Tween& Tweens::Create(TweenKind kind, Component* owner, const void* key, float duration) {
+    Tween* t = nullptr;
     if (!free_.empty()) {
         t = free_.back();
         free_.pop_back();
@@ -162,52 +164,52 @@ Tween &Tweens::Create(TweenKind kind, Component *owner, const void *key, float d
     return *t;
 }
 
-Tween &Tweens::AnchorPos(RectTransform &rect, Vec2 end, float duration) {
-    Tween &t = Create(TweenKind::AnchorPos, &rect, &rect, duration);
+Tween& Tweens::AnchorPos(RectTransform& rect, Vec2 end, float duration) {
+    Tween& t = Create(TweenKind::AnchorPos, &rect, &rect, duration);
     t.rect_ = &rect;
     t.to_ = {end.x, end.y, 0, 0};
     return t;
 }
 
-Tween &Tweens::Scale(Component &target, float end, float duration) {
-    Tween &t = Create(TweenKind::Scale, &target, &target, duration);
+Tween& Tweens::Scale(Component& target, float end, float duration) {
+    Tween& t = Create(TweenKind::Scale, &target, &target, duration);
     t.to_ = {end, end, end, 0};
     return t;
 }
 
-Tween &Tweens::Rotate(Component &target, Vec3 endEuler, float duration, RotateMode mode) {
-    Tween &t = Create(TweenKind::Rotation, &target, &target, duration);
+Tween& Tweens::Rotate(Component& target, Vec3 endEuler, float duration, RotateMode mode) {
+    Tween& t = Create(TweenKind::Rotation, &target, &target, duration);
     t.rotateMode_ = mode;
     t.to_ = {endEuler.x, endEuler.y, endEuler.z, 0};
     return t;
 }
 
-Tween &Tweens::ColorTo(Component &target, ColorAccess access, Color end, float duration) {
-    Tween &t = Create(TweenKind::Color, &target, &target, duration);
+Tween& Tweens::ColorTo(Component& target, ColorAccess access, Color end, float duration) {
+    Tween& t = Create(TweenKind::Color, &target, &target, duration);
     t.color_ = std::move(access);
     t.to_ = {end.r, end.g, end.b, end.a};
     return t;
 }
 
-Tween &Tweens::Alpha(Component &target, ColorAccess access, float end, float duration) {
-    Tween &t = Create(TweenKind::Alpha, &target, &target, duration);
+Tween& Tweens::Alpha(Component& target, ColorAccess access, float end, float duration) {
+    Tween& t = Create(TweenKind::Alpha, &target, &target, duration);
     t.color_ = std::move(access);
     t.to_ = {0, 0, 0, end};
     return t;
 }
 
-Tween &Tweens::Float(Component *owner, std::function<float()> get, std::function<void(float)> set,
+Tween& Tweens::Float(Component* owner, std::function<float()> get, std::function<void(float)> set,
                      float end, float duration) {
-    Tween &t = Create(TweenKind::Float, owner, owner, duration);
+    Tween& t = Create(TweenKind::Float, owner, owner, duration);
     t.getFloat_ = std::move(get);
     t.setFloat_ = std::move(set);
     t.to_[0] = end;
     return t;
 }
 
-Tween &Tweens::ShakeRotation(Component &target, float duration, Vec3 strength, int vibrato,
+Tween& Tweens::ShakeRotation(Component& target, float duration, Vec3 strength, int vibrato,
                              float randomness, bool fadeOut) {
-    Tween &t = Create(TweenKind::ShakeRotation, &target, &target, duration);
+    Tween& t = Create(TweenKind::ShakeRotation, &target, &target, duration);
     t.strength_ = strength;
     t.vibrato_ = vibrato;
     t.randomness_ = randomness;
@@ -215,12 +217,12 @@ Tween &Tweens::ShakeRotation(Component &target, float duration, Vec3 strength, i
     return t;
 }
 
-int Tweens::Kill(const void *target) {
+int Tweens::Kill(const void* target) {
     if (!target) {
         return 0;
     }
     int killed = 0;
-    for (Tween *t : active_) {
+    for (Tween* t : active_) {
         if (!t->dead_ && t->key_ == target) {
             t->dead_ = true;
             ++killed;
@@ -235,7 +237,7 @@ int Tweens::Kill(const void *target) {
 }
 
 void Tweens::Kill(TweenHandle handle) {
-    for (Tween *t : active_) {
+    for (Tween* t : active_) {
         if (!t->dead_ && t->id_ == handle.id) {
             t->dead_ = true;
             --activeCount_;
@@ -247,8 +249,8 @@ void Tweens::Kill(TweenHandle handle) {
     }
 }
 
-const Tween *Tweens::Find(TweenHandle handle) const {
-    for (const Tween *t : active_) {
+const Tween* Tweens::Find(TweenHandle handle) const {
+    for (const Tween* t : active_) {
         if (!t->dead_ && t->id_ == handle.id) {
             return t;
         }
@@ -260,8 +262,8 @@ bool Tweens::IsActive(TweenHandle handle) const {
     return Find(handle) != nullptr;
 }
 
-int Tweens::CountFor(const void *target) const {
-    return static_cast<int>(std::count_if(active_.begin(), active_.end(), [&](const Tween *t) {
+int Tweens::CountFor(const void* target) const {
+    return static_cast<int>(std::count_if(active_.begin(), active_.end(), [&](const Tween* t) {
         return !t->dead_ && t->key_ == target;
     }));
 }
@@ -271,7 +273,7 @@ void Tweens::Advance(float dt) {
     walking_ = true;
     // NOTE: tweens created by a callback during this walk start on the next frame.
     for (size_t i = 0, n = active_.size(); i < n; ++i) {
-        Tween *t = active_[i];
+        Tween* t = active_[i];
         if (t->dead_) {
             continue;
         }
@@ -317,7 +319,7 @@ void Tweens::Advance(float dt) {
 
 void Tweens::Compact() {
     size_t out = 0;
-    for (Tween *t : active_) {
+    for (Tween* t : active_) {
         if (t->dead_) {
             t->onComplete_ = nullptr;
             t->color_ = {};

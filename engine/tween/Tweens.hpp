@@ -15,44 +15,44 @@ class RectTransform;
 
 class Tweens : public Service, public System {
   public:
-    explicit Tweens(World &world);
+    explicit Tweens(World& world);
     ~Tweens() override;
 
-    Tween &AnchorPos(RectTransform &rect, Vec2 end, float duration);
+    Tween& AnchorPos(RectTransform& rect, Vec2 end, float duration);
     // Uniform local scale: every axis ends at `end`.
-    Tween &Scale(Component &target, float end, float duration);
-    Tween &Rotate(Component &target, Vec3 endEuler, float duration,
+    Tween& Scale(Component& target, float end, float duration);
+    Tween& Rotate(Component& target, Vec3 endEuler, float duration,
                   RotateMode mode = RotateMode::Normal);
-    Tween &ColorTo(Component &target, ColorAccess access, Color end, float duration);
-    Tween &Alpha(Component &target, ColorAccess access, float end, float duration);
+    Tween& ColorTo(Component& target, ColorAccess access, Color end, float duration);
+    Tween& Alpha(Component& target, ColorAccess access, float end, float duration);
     // Any float; `owner` (optional) ties the tween's life to a component and is its kill target.
-    Tween &Float(Component *owner, std::function<float()> get, std::function<void(float)> set,
+    Tween& Float(Component* owner, std::function<float()> get, std::function<void(float)> set,
                  float end, float duration);
     // Shakes the local rotation about its start angles and comes back to them. Vibrato is
     // shakes per second; randomness (degrees, 0..180) varies each shake's size.
-    Tween &ShakeRotation(Component &target, float duration, Vec3 strength, int vibrato = 10,
+    Tween& ShakeRotation(Component& target, float duration, Vec3 strength, int vibrato = 10,
                          float randomness = 90, bool fadeOut = true);
 
     // Kills without completing; answers how many tweens were killed.
-    int Kill(const void *target);
+    int Kill(const void* target);
     void Kill(TweenHandle handle);
     bool IsActive(TweenHandle handle) const;
-    const Tween *Find(TweenHandle handle) const;
+    const Tween* Find(TweenHandle handle) const;
     int ActiveCount() const { return activeCount_; }
-    int CountFor(const void *target) const;
+    int CountFor(const void* target) const;
 
     // One frame of `dt` scaled seconds (the Animate phase calls it with the frame's delta).
     void Advance(float dt);
     void RunPhase(FramePhase phase) override;
 
   private:
-    Tween &Create(TweenKind kind, Component *owner, const void *key, float duration);
+    Tween& Create(TweenKind kind, Component* owner, const void* key, float duration);
     void Compact();
 
-    World &world_;
+    World& world_;
     std::vector<std::unique_ptr<Tween>> pool_;
-    std::vector<Tween *> active_;
-    std::vector<Tween *> free_;
+    std::vector<Tween*> active_;
+    std::vector<Tween*> free_;
     uint64_t nextId_ = 1;
     int activeCount_ = 0;
     bool walking_ = false;
@@ -60,7 +60,7 @@ class Tweens : public Service, public System {
 };
 
 // Colour access for any component with a public `color` field.
-template <typename G> ColorAccess ColorOf(G &graphic) requires requires(G g) {
+template <typename G> ColorAccess ColorOf(G& graphic) requires requires(G g) {
     g.color;
 }
 {

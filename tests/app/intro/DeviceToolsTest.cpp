@@ -22,7 +22,7 @@ TEST_F(DeviceToolsTest, ScreenRectScalesByTheScreenSizeLessOnePixel) {
 }
 
 TEST_F(DeviceToolsTest, TheDesktopBecomesATouchDeviceAtItsFirstTouch) {
-    auto &input = world.GetService<engine::Input>();
+    auto& input = world.GetService<engine::Input>();
     app::DeviceTools::WatchInput(input);
     EXPECT_FALSE(app::DeviceTools::isDevice());
     input.InjectMouseButton(0, true);

@@ -12,7 +12,7 @@ using namespace engine;
 
 namespace {
 
-std::vector<std::string> &Journal() {
+std::vector<std::string>& Journal() {
     static std::vector<std::string> journal;
     return journal;
 }
@@ -20,11 +20,11 @@ std::vector<std::string> &Journal() {
 // Writes its hooks to the journal as "<tag> enter|update|exit <state>".
 class Recorder : public StateMachineBehaviour {
   public:
-    void Load(const nlohmann::json &fields) override { tag = fields.value("tag", "?"); }
-    void OnStateEnter(Animator &, const AnimatorStateInfo &s) override { Note("enter", s); }
-    void OnStateUpdate(Animator &, const AnimatorStateInfo &s) override { Note("update", s); }
-    void OnStateExit(Animator &, const AnimatorStateInfo &s) override { Note("exit", s); }
-    void Note(const char *hook, const AnimatorStateInfo &s) {
+    void Load(const nlohmann::json& fields) override { tag = fields.value("tag", "?"); }
+    void OnStateEnter(Animator&, const AnimatorStateInfo& s) override { Note("enter", s); }
+    void OnStateUpdate(Animator&, const AnimatorStateInfo& s) override { Note("update", s); }
+    void OnStateExit(Animator&, const AnimatorStateInfo& s) override { Note("exit", s); }
+    void Note(const char* hook, const AnimatorStateInfo& s) {
         Journal().push_back(tag + " " + hook + " " + *s.name);
     }
     std::string tag;
@@ -40,7 +40,7 @@ class Knocker : public Component {
 [[maybe_unused]] const bool knockerRegistered =
     TypeRegistry::Register<Knocker>("Knocker").Method("Knock", &Knocker::Knock);
 
-const char *Controller = R"({
+const char* Controller = R"({
   "parameters": [{"name": "Go", "type": "Trigger"}, {"name": "open", "type": "Bool"},
                  {"name": "level", "type": "Int", "default": 0}],
   "defaultState": "Idle",
@@ -77,10 +77,10 @@ class AnimatorTest : public pbtest::WorldTest {
     }
     void Frames(int n) { world.StepFrames(n, 0.1f); }
 
-    SceneObject *object = nullptr;
-    SceneObject *lid = nullptr;
-    Knocker *knocker = nullptr;
-    Animator *animator = nullptr;
+    SceneObject* object = nullptr;
+    SceneObject* lid = nullptr;
+    Knocker* knocker = nullptr;
+    Animator* animator = nullptr;
 };
 
 TEST_F(AnimatorTest, MovesOnTriggerBoolIntAndExitTimeWithHooksInOrder) {
@@ -161,13 +161,13 @@ class NoAssets : public DecodeContext {
 };
 
 TEST(AnimatorControllerTest, DecodesFromTemplateFieldsAndReportsErrors) {
-    const FieldInfo *field = TypeRegistry::Find("Animator")->FindField("controller");
+    const FieldInfo* field = TypeRegistry::Find("Animator")->FindField("controller");
     ASSERT_NE(field, nullptr);
     NoAssets ctx;
     EXPECT_TRUE(field->decode(nlohmann::json::parse(Controller), ctx).Ok());
     struct Row {
-        const char *json;
-        const char *error;
+        const char* json;
+        const char* error;
     };
     const Row rows[] = {
         {R"({"states": []})", "needs a state"},
@@ -184,7 +184,7 @@ TEST(AnimatorControllerTest, DecodesFromTemplateFieldsAndReportsErrors) {
          "needs a time and 3 values"},
         {R"("Anim/Missing")", "no asset Anim/Missing"},
     };
-    for (const Row &r : rows) {
+    for (const Row& r : rows) {
         auto decoded = field->decode(nlohmann::json::parse(r.json), ctx);
         ASSERT_FALSE(decoded.Ok()) << r.json;
         EXPECT_NE(decoded.ErrorText().find(r.error), std::string::npos) << decoded.ErrorText();

@@ -70,8 +70,8 @@ const EaseParamRow PennerParamTable[] = {
 constexpr std::array<float, 5> Times{0, 0.25f, 0.5f, 0.75f, 1};
 
 TEST(EaseTest, EveryEaseMatchesPennersEquations) {
-    EXPECT_EQ(std::size(PennerTable), EnumNames(static_cast<Ease *>(nullptr)).size());
-    for (const EaseRow &row : PennerTable) {
+    EXPECT_EQ(std::size(PennerTable), EnumNames(static_cast<Ease*>(nullptr)).size());
+    for (const EaseRow& row : PennerTable) {
         for (size_t i = 0; i < Times.size(); ++i) {
             EXPECT_NEAR(EaseValue(row.ease, Times[i]), row.values[i], 2e-6f)
                 << EnumName(row.ease) << " at " << Times[i];
@@ -80,7 +80,7 @@ TEST(EaseTest, EveryEaseMatchesPennersEquations) {
 }
 
 TEST(EaseTest, OvershootAmplitudeAndPeriodAreHonoured) {
-    for (const EaseParamRow &row : PennerParamTable) {
+    for (const EaseParamRow& row : PennerParamTable) {
         for (size_t i = 0; i < Times.size(); ++i) {
             EXPECT_NEAR(EaseValue(row.ease, Times[i], row.overshootOrAmplitude, row.period),
                         row.values[i], 2e-6f)
@@ -106,10 +106,10 @@ class TweensTest : public pbtest::WorldTest {
     // 10 frames of 0.1 s make one second.
     void Frames(int n) { world.StepFrames(n, 0.1f); }
 
-    Tweens &tweens;
-    SceneObject *object = nullptr;
-    RectTransform *rect = nullptr;
-    Swatch *swatch = nullptr;
+    Tweens& tweens;
+    SceneObject* object = nullptr;
+    RectTransform* rect = nullptr;
+    Swatch* swatch = nullptr;
 };
 
 TEST_F(TweensTest, StartValueIsTakenWhenTheDelayEndsAndCompletionRunsOnce) {
@@ -159,7 +159,7 @@ TEST_F(TweensTest, BackwardsRunsFromTheEndValueToTheStartValue) {
 
     // Turned round while running: goes back the way it came.
     rect->anchoredPosition = {0, 0};
-    Tween &t = tweens.AnchorPos(*rect, {100, 0}, 1);
+    Tween& t = tweens.AnchorPos(*rect, {100, 0}, 1);
     Frames(3);
     t.PlayBackwards();
     Frames(1);
@@ -170,7 +170,7 @@ TEST_F(TweensTest, BackwardsRunsFromTheEndValueToTheStartValue) {
 }
 
 TEST_F(TweensTest, RotationModes) {
-    Transform &tr = object->GetTransform();
+    Transform& tr = object->GetTransform();
     struct Row {
         float start, end;
         RotateMode mode;
@@ -182,7 +182,7 @@ TEST_F(TweensTest, RotationModes) {
         {350, 10, RotateMode::Normal, 355},       // the short way through 0
         {0, 270, RotateMode::Normal, 337.5f},     // -90 the short way
     };
-    for (const Row &r : rows) {
+    for (const Row& r : rows) {
         tr.SetLocalEulerAngles({0, 0, r.start});
         tweens.Rotate(*rect, {0, 0, r.end}, 1, r.mode);
         world.StepFrames(1, 0.25f);
@@ -213,7 +213,7 @@ TEST_F(TweensTest, ColourAlphaAndFloat) {
 }
 
 TEST_F(TweensTest, ShakeComesBackToItsStartAnglesAndRepeatsWithTheSameSeed) {
-    Transform &tr = object->GetTransform();
+    Transform& tr = object->GetTransform();
     auto run = [&](bool fadeOut) {
         Random::Seed(7);
         tr.SetLocalEulerAngles({0, 0, 30});
@@ -248,8 +248,8 @@ TEST_F(TweensTest, ATweenOfADestroyedTargetIsDroppedWithoutCompleting) {
 }
 
 TEST_F(TweensTest, CallbacksMayChangeTheListDuringTheWalk) {
-    SceneObject *second = world.CreateObject("second");
-    auto *rect2 = second->AddComponent<RectTransform>();
+    SceneObject* second = world.CreateObject("second");
+    auto* rect2 = second->AddComponent<RectTransform>();
     enum Change { KillOther, StartNew };
     for (Change change : {KillOther, StartNew}) {
         int rect2Done = 0;
