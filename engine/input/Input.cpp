@@ -34,7 +34,7 @@ constexpr std::string_view Letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 } // namespace
 
 KeyCode KeyByName(std::string_view name) {
-    for (const auto &k : SpecialKeys) {
+    for (const auto& k : SpecialKeys) {
         if (k.name == name) {
             return k.key;
         }
@@ -55,7 +55,7 @@ std::string_view KeyName(KeyCode key) {
     if (key >= KeyCode::A && key <= KeyCode::Z) {
         return Letters.substr(static_cast<size_t>(key) - static_cast<size_t>(KeyCode::A), 1);
     }
-    for (const auto &k : SpecialKeys) {
+    for (const auto& k : SpecialKeys) {
         if (k.key == key) {
             return k.name;
         }
@@ -63,7 +63,7 @@ std::string_view KeyName(KeyCode key) {
     return {};
 }
 
-Input::Input(World &world) : world_(world) {
+Input::Input(World& world) : world_(world) {
     touches_.reserve(10);
     queue_.reserve(64);
     applying_.reserve(64);
@@ -133,31 +133,31 @@ void Input::RunPhase(FramePhase phase) {
         return;
     }
     BeginFrame();
-    for (Source *s : sources_) {
+    for (Source* s : sources_) {
         s->Feed(*this, world_.GetTime().time);
     }
     // NOTE: swapped out first, so a handler that injects while we apply queues for next frame.
     applying_.swap(queue_);
-    for (const Raw &raw : applying_) {
+    for (const Raw& raw : applying_) {
         Apply(raw);
     }
     applying_.clear();
 }
 
 void Input::BeginFrame() {
-    std::erase_if(touches_, [](const Touch &t) {
+    std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
     });
     float dt = world_.GetTime().unscaledDeltaTime;
-    for (Touch &t : touches_) {
+    for (Touch& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
         t.deltaTime = dt;
     }
-    for (KeyState &k : keys_) {
+    for (KeyState& k : keys_) {
         k.down = k.up = false;
     }
-    for (KeyState &b : buttons_) {
+    for (KeyState& b : buttons_) {
         b.down = b.up = false;
     }
     mouseDelta_ = {};
@@ -166,7 +166,7 @@ void Input::BeginFrame() {
     anyKeyDown_ = false;
 }
 
-void Input::Apply(const Raw &raw) {
+void Input::Apply(const Raw& raw) {
     switch (raw.kind) {
     case RawKind::Touch:
         ApplyTouch(raw.a, static_cast<TouchPhase>(raw.b), {raw.v.x, raw.v.y});
@@ -177,7 +177,7 @@ void Input::Apply(const Raw &raw) {
         break;
     case RawKind::MouseButton:
     case RawKind::Key: {
-        KeyState *s = nullptr;
+        KeyState* s = nullptr;
         if (raw.kind == RawKind::Key) {
             if (raw.a > 0 && raw.a < static_cast<int>(KeyCode::Count)) {
                 s = &keys_[static_cast<size_t>(raw.a)];
@@ -211,7 +211,7 @@ void Input::Apply(const Raw &raw) {
 
 int Input::NextTapCount(int fingerId, Vec2 position) const {
     double now = world_.GetTime().unscaledTime;
-    for (const FingerMemory &m : lastTaps_) {
+    for (const FingerMemory& m : lastTaps_) {
         if (m.fingerId == fingerId && now - m.endedAt <= DoubleTapSeconds &&
             Vec2::Distance(m.position, position) <= DoubleTapPixels) {
             return m.tapCount + 1;
@@ -222,7 +222,7 @@ int Input::NextTapCount(int fingerId, Vec2 position) const {
 
 void Input::ApplyTouch(int fingerId, TouchPhase phase, Vec2 position) {
     auto it = std::find_if(touches_.begin(), touches_.end(),
-                           [&](const Touch &t) { return t.fingerId == fingerId; });
+                           [&](const Touch& t) { return t.fingerId == fingerId; });
     if (phase == TouchPhase::Began) {
         Touch t;
         t.fingerId = fingerId;
@@ -254,7 +254,7 @@ void Input::ApplyTouch(int fingerId, TouchPhase phase, Vec2 position) {
         }
     } else if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) {
         it->phase = phase;
-        std::erase_if(lastTaps_, [&](const FingerMemory &m) { return m.fingerId == fingerId; });
+        std::erase_if(lastTaps_, [&](const FingerMemory& m) { return m.fingerId == fingerId; });
         lastTaps_.push_back({fingerId, world_.GetTime().unscaledTime, position, it->tapCount});
     }
 }

@@ -72,7 +72,7 @@ enum class KeyCode {
     Count
 };
 
-constexpr auto EnumNames(TouchPhase *) {
+constexpr auto EnumNames(TouchPhase*) {
     return std::array{std::pair{"Began", TouchPhase::Began}, std::pair{"Moved", TouchPhase::Moved},
                       std::pair{"Stationary", TouchPhase::Stationary},
                       std::pair{"Ended", TouchPhase::Ended},
@@ -87,15 +87,15 @@ class Input : public Service, public System {
   public:
     static constexpr int MouseButtons = 3;
 
-    explicit Input(World &world);
+    explicit Input(World& world);
     ~Input() override;
-    Input(const Input &) = delete;
-    Input &operator=(const Input &) = delete;
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
 
     // --- queries, stable for the whole frame ---
     int TouchCount() const { return static_cast<int>(touches_.size()); }
-    const Touch &GetTouch(int index) const { return touches_[static_cast<size_t>(index)]; }
-    const std::vector<Touch> &Touches() const { return touches_; }
+    const Touch& GetTouch(int index) const { return touches_[static_cast<size_t>(index)]; }
+    const std::vector<Touch>& Touches() const { return touches_; }
     // A touch has been seen since start (the device is a touch device).
     bool TouchScreenSeen() const { return touchSeen_; }
 
@@ -112,7 +112,7 @@ class Input : public Service, public System {
     bool GetKeyUp(KeyCode key) const { return keys_[Index(key)].up; }
     bool AnyKeyDown() const { return anyKeyDown_; }
     // Text typed this frame (UTF-8).
-    const std::string &InputString() const { return text_; }
+    const std::string& InputString() const { return text_; }
 
     Vec3 Acceleration() const { return acceleration_; }
     void Vibrate() { ++vibrations_; }
@@ -135,10 +135,10 @@ class Input : public Service, public System {
     class Source {
       public:
         virtual ~Source() = default;
-        virtual void Feed(Input &input, double time) = 0;
+        virtual void Feed(Input& input, double time) = 0;
     };
-    void AddSource(Source *source) { sources_.push_back(source); }
-    void RemoveSource(Source *source) { std::erase(sources_, source); }
+    void AddSource(Source* source) { sources_.push_back(source); }
+    void RemoveSource(Source* source) { std::erase(sources_, source); }
 
     void RunPhase(FramePhase phase) override;
 
@@ -163,14 +163,14 @@ class Input : public Service, public System {
 
     static size_t Index(KeyCode key) { return static_cast<size_t>(key); }
     void BeginFrame();
-    void Apply(const Raw &raw);
+    void Apply(const Raw& raw);
     void ApplyTouch(int fingerId, TouchPhase phase, Vec2 position);
     int NextTapCount(int fingerId, Vec2 position) const;
 
-    World &world_;
+    World& world_;
     std::vector<Raw> queue_;
     std::vector<Raw> applying_;
-    std::vector<Source *> sources_;
+    std::vector<Source*> sources_;
     std::vector<Touch> touches_;
     std::vector<FingerMemory> lastTaps_;
     std::array<KeyState, static_cast<size_t>(KeyCode::Count)> keys_{};

@@ -11,7 +11,7 @@ namespace {
 
 using nlohmann::json;
 
-Result<Vec2> ReadPos(const json &e, const char *key) {
+Result<Vec2> ReadPos(const json& e, const char* key) {
     if (!e.contains(key) || !e[key].is_array() || e[key].size() != 2 || !e[key][0].is_number() ||
         !e[key][1].is_number()) {
         return Error{std::string("\"") + key + "\" must be [x, y]"};
@@ -19,11 +19,11 @@ Result<Vec2> ReadPos(const json &e, const char *key) {
     return Vec2{e[key][0].get<float>(), e[key][1].get<float>()};
 }
 
-float ReadFloat(const json &e, const char *key, float fallback) {
+float ReadFloat(const json& e, const char* key, float fallback) {
     return e.contains(key) && e[key].is_number() ? e[key].get<float>() : fallback;
 }
 
-Result<KeyCode> ReadKey(const json &e) {
+Result<KeyCode> ReadKey(const json& e) {
     if (!e.contains("key") || !e["key"].is_string()) {
         return Error{"\"key\" must be a key name"};
     }
@@ -34,9 +34,9 @@ Result<KeyCode> ReadKey(const json &e) {
     return k;
 }
 
-Result<TouchPhase> ReadPhase(const json &e) {
+Result<TouchPhase> ReadPhase(const json& e) {
     if (e.contains("phase") && e["phase"].is_string()) {
-        for (auto [n, v] : EnumNames(static_cast<TouchPhase *>(nullptr))) {
+        for (auto [n, v] : EnumNames(static_cast<TouchPhase*>(nullptr))) {
             if (e["phase"].get<std::string>() == n) {
                 return v;
             }
@@ -47,7 +47,7 @@ Result<TouchPhase> ReadPhase(const json &e) {
 
 } // namespace
 
-Result<InputScript> InputScript::Load(const std::string &path) {
+Result<InputScript> InputScript::Load(const std::string& path) {
     std::ifstream in(path);
     if (!in) {
         return Error{"cannot read input script " + path};
@@ -69,7 +69,7 @@ Result<InputScript> InputScript::Parse(std::string_view text) {
     }
     InputScript script;
     int group = 0;
-    for (const json &e : doc["events"]) {
+    for (const json& e : doc["events"]) {
         std::string where = "events[" + std::to_string(group) + "]: ";
         if (!e.is_object() || !e.contains("type") || !e["type"].is_string() || !e.contains("at") ||
             !e["at"].is_number()) {
@@ -83,7 +83,7 @@ Result<InputScript> InputScript::Parse(std::string_view text) {
         auto add = [&](double t, Kind kind, int a, int b, Vec3 v, bool newFrame) {
             script.steps_.push_back({t, kind, a, b, v, {}, group, newFrame, false});
         };
-        auto needPos = [&](const char *key) -> Result<Vec2> {
+        auto needPos = [&](const char* key) -> Result<Vec2> {
             auto p = ReadPos(e, key);
             if (!p) {
                 return Error{where + p.ErrorText()};
@@ -176,7 +176,7 @@ Result<InputScript> InputScript::Parse(std::string_view text) {
         } else if (type == "scroll") {
             add(at, Kind::Scroll, 0, 0, {ReadFloat(e, "delta", 0), 0, 0}, false);
         } else if (type == "acceleration") {
-            const json &v = e.contains("value") ? e["value"] : json();
+            const json& v = e.contains("value") ? e["value"] : json();
             if (!v.is_array() || v.size() != 3) {
                 return Error{where + "\"value\" must be [x, y, z]"};
             }
@@ -186,19 +186,19 @@ Result<InputScript> InputScript::Parse(std::string_view text) {
         ++group;
     }
     std::stable_sort(script.steps_.begin(), script.steps_.end(),
-                     [](const Step &a, const Step &b) { return a.at < b.at; });
+                     [](const Step& a, const Step& b) { return a.at < b.at; });
     return script;
 }
 
-void InputScript::Feed(Input &input, double time) {
+void InputScript::Feed(Input& input, double time) {
     fedGroups_.clear();
     heldGroups_.clear();
     for (size_t i = next_; i < steps_.size() && steps_[i].at <= time + 1e-9; ++i) {
-        Step &s = steps_[i];
+        Step& s = steps_[i];
         if (s.done) {
             continue;
         }
-        auto has = [](const std::vector<int> &v, int g) {
+        auto has = [](const std::vector<int>& v, int g) {
             return std::find(v.begin(), v.end(), g) != v.end();
         };
         // NOTE: a step waits for the next frame after its group's previous step; the group's
@@ -216,7 +216,7 @@ void InputScript::Feed(Input &input, double time) {
     }
 }
 
-void InputScript::Apply(Input &input, const Step &s) {
+void InputScript::Apply(Input& input, const Step& s) {
     switch (s.kind) {
     case Kind::Touch:
         input.InjectTouch(s.a, static_cast<TouchPhase>(s.b), {s.v.x, s.v.y});

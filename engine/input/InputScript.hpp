@@ -22,9 +22,9 @@ namespace engine {
 class InputScript : public Input::Source {
   public:
     static Result<InputScript> Parse(std::string_view json);
-    static Result<InputScript> Load(const std::string &path);
+    static Result<InputScript> Load(const std::string& path);
 
-    void Feed(Input &input, double time) override;
+    void Feed(Input& input, double time) override;
     bool Finished() const { return next_ >= steps_.size(); }
     size_t StepCount() const { return steps_.size(); }
 
@@ -44,7 +44,7 @@ class InputScript : public Input::Source {
 
     std::vector<Step> steps_;
     size_t next_ = 0;
-    void Apply(Input &input, const Step &step);
+    void Apply(Input& input, const Step& step);
 
     std::vector<int> fedGroups_;
     std::vector<int> heldGroups_;

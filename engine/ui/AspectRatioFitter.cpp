@@ -16,7 +16,7 @@ namespace {
 } // namespace
 
 void AspectRatioFitter::Apply() {
-    auto *rt = GetComponent<RectTransform>();
+    auto* rt = GetComponent<RectTransform>();
     if (!rt || aspectMode == AspectMode::None || aspectRatio <= 0) {
         return;
     }

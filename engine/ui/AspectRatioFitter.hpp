@@ -15,7 +15,7 @@ enum class AspectMode {
     FitInParent,
     EnvelopeParent
 };
-constexpr auto EnumNames(AspectMode *) {
+constexpr auto EnumNames(AspectMode*) {
     return std::array{std::pair{"None", AspectMode::None},
                       std::pair{"WidthControlsHeight", AspectMode::WidthControlsHeight},
                       std::pair{"HeightControlsWidth", AspectMode::HeightControlsWidth},

@@ -10,7 +10,7 @@ namespace {
 
 } // namespace
 
-void Button::OnPointerClick(const PointerEventData &) {
+void Button::OnPointerClick(const PointerEventData&) {
     Press();
 }
 

@@ -9,7 +9,7 @@ class Button : public Selectable, public PointerClickHandler {
   public:
     UIEvent<> onClick;
 
-    void OnPointerClick(const PointerEventData &e) override;
+    void OnPointerClick(const PointerEventData& e) override;
     // Clicks it as a pointer would (when interactable).
     void Press();
 };

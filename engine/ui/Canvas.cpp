@@ -51,7 +51,7 @@ void Canvas::OnEnable() {
 }
 
 void Canvas::OnDisable() {
-    if (EventSystem *es = GetWorld().FindService<EventSystem>()) {
+    if (EventSystem* es = GetWorld().FindService<EventSystem>()) {
         es->RemoveCanvas(this);
     }
 }
@@ -60,7 +60,7 @@ void Canvas::Layout(Vec2 pixels) {
     if (!rect_ || !IsScreenSpace()) {
         return;
     }
-    const CanvasScaler *scaler = GetComponent<CanvasScaler>();
+    const CanvasScaler* scaler = GetComponent<CanvasScaler>();
     scaleFactor_ = scaler ? scaler->ScaleFor(pixels) : 1;
     pixelSize_ = pixels;
     // NOTE: a screen-space canvas's rectangle is the whole screen, whatever the template says.

@@ -14,7 +14,7 @@
 namespace engine {
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
-constexpr auto EnumNames(RenderMode *) {
+constexpr auto EnumNames(RenderMode*) {
     return std::array{std::pair{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
                       std::pair{"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
                       std::pair{"WorldSpace", RenderMode::WorldSpace}};
@@ -33,7 +33,7 @@ class Canvas : public Component {
     Vec2 PixelSize() const { return pixelSize_; }
     // From the canvas rectangle's own space to screen pixels (bottom-left origin).
     Affine2 RootToScreen() const;
-    RectTransform &Rect() const { return *rect_; }
+    RectTransform& Rect() const { return *rect_; }
     bool IsScreenSpace() const { return renderMode != RenderMode::WorldSpace; }
     // Order of registration, for a stable order among equal sorting orders.
     uint64_t Serial() const { return serial_; }
@@ -44,14 +44,14 @@ class Canvas : public Component {
     void OnDisable() override;
 
   private:
-    RectTransform *rect_ = nullptr;
+    RectTransform* rect_ = nullptr;
     float scaleFactor_ = 1;
     Vec2 pixelSize_{};
     uint64_t serial_ = 0;
 };
 
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
-constexpr auto EnumNames(ScaleMode *) {
+constexpr auto EnumNames(ScaleMode*) {
     return std::array{std::pair{"ConstantPixelSize", ScaleMode::ConstantPixelSize},
                       std::pair{"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize}};
 }

@@ -13,15 +13,15 @@
 namespace engine {
 namespace {
 
-bool Live(const Component &c) {
+bool Live(const Component& c) {
     return !c.Destroyed() && c.IsActiveAndEnabled();
 }
 
 // The first object from `from` up its parents with a live component of type H.
-template <typename H> SceneObject *FindHandler(SceneObject *from) {
-    for (SceneObject *o = from; o; o = o->Parent()) {
-        for (const auto &c : o->Components()) {
-            if (Live(*c) && dynamic_cast<H *>(c.get())) {
+template <typename H> SceneObject* FindHandler(SceneObject* from) {
+    for (SceneObject* o = from; o; o = o->Parent()) {
+        for (const auto& c : o->Components()) {
+            if (Live(*c) && dynamic_cast<H*>(c.get())) {
                 return o;
             }
         }
@@ -30,22 +30,22 @@ template <typename H> SceneObject *FindHandler(SceneObject *from) {
 }
 
 // Calls every live handler of type H on the object.
-template <typename H, typename Fn> void Execute(SceneObject *object, Fn call) {
+template <typename H, typename Fn> void Execute(SceneObject* object, Fn call) {
     if (!object || object->Destroyed()) {
         return;
     }
-    std::vector<H *> handlers;
-    for (const auto &c : object->Components()) {
+    std::vector<H*> handlers;
+    for (const auto& c : object->Components()) {
         if (Live(*c)) {
-            if (auto *h = dynamic_cast<H *>(c.get())) {
+            if (auto* h = dynamic_cast<H*>(c.get())) {
                 handlers.push_back(h);
             }
         }
     }
     Ref<SceneObject> guard(object);
-    for (H *h : handlers) {
+    for (H* h : handlers) {
         // NOTE: a handler may destroy the object or its components at once; check each time.
-        auto *comp = dynamic_cast<Component *>(h);
+        auto* comp = dynamic_cast<Component*>(h);
         if (!guard || comp->Destroyed() || !comp->IsActiveAndEnabled()) {
             continue;
         }
@@ -55,7 +55,7 @@ template <typename H, typename Fn> void Execute(SceneObject *object, Fn call) {
 
 } // namespace
 
-EventSystem::EventSystem(World &world) : world_(world), input_(world.GetService<Input>()) {
+EventSystem::EventSystem(World& world) : world_(world), input_(world.GetService<Input>()) {
     // NOTE: input first, so that its system samples before we route.
     hits_.reserve(32);
     pointers_.reserve(10);
@@ -67,37 +67,37 @@ EventSystem::~EventSystem() {
 }
 
 Vec2 EventSystem::ScreenSize() const {
-    const Screen &s = world_.GetService<Screen>();
+    const Screen& s = world_.GetService<Screen>();
     return {static_cast<float>(s.Width()), static_cast<float>(s.Height())};
 }
 
-void EventSystem::AddCanvas(Canvas *canvas) {
+void EventSystem::AddCanvas(Canvas* canvas) {
     if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end()) {
         canvases_.push_back(canvas);
     }
 }
 
-void EventSystem::RemoveCanvas(Canvas *canvas) {
+void EventSystem::RemoveCanvas(Canvas* canvas) {
     std::erase(canvases_, canvas);
 }
 
 void EventSystem::UpdateLayout() {
     Vec2 size = ScreenSize();
-    for (Canvas *c : canvases_) {
+    for (Canvas* c : canvases_) {
         c->Layout(size);
     }
 }
 
-const std::vector<Canvas *> &EventSystem::SortedCanvases() {
+const std::vector<Canvas*>& EventSystem::SortedCanvases() {
     sorted_.clear();
-    for (Canvas *c : canvases_) {
+    for (Canvas* c : canvases_) {
         // A canvas inside another is drawn with it.
-        SceneObject *parent = c->Object().Parent();
+        SceneObject* parent = c->Object().Parent();
         if (c->IsScreenSpace() && !(parent && parent->GetComponentInParent<Canvas>())) {
             sorted_.push_back(c);
         }
     }
-    std::sort(sorted_.begin(), sorted_.end(), [](const Canvas *a, const Canvas *b) {
+    std::sort(sorted_.begin(), sorted_.end(), [](const Canvas* a, const Canvas* b) {
         bool ao = a->renderMode == RenderMode::ScreenSpaceOverlay;
         bool bo = b->renderMode == RenderMode::ScreenSpaceOverlay;
         if (ao != bo) {
@@ -111,37 +111,37 @@ const std::vector<Canvas *> &EventSystem::SortedCanvases() {
     return sorted_;
 }
 
-void EventSystem::CollectHits(SceneObject &object, Canvas &canvas, Vec2 point, bool blocked,
-                              std::vector<RaycastResult> &out) {
+void EventSystem::CollectHits(SceneObject& object, Canvas& canvas, Vec2 point, bool blocked,
+                              std::vector<RaycastResult>& out) {
     if (!object.ActiveInHierarchy()) {
         return;
     }
-    if (const CanvasGroup *g = object.GetComponent<CanvasGroup>(); g && g->IsActiveAndEnabled()) {
+    if (const CanvasGroup* g = object.GetComponent<CanvasGroup>(); g && g->IsActiveAndEnabled()) {
         blocked = blocked || !g->blocksRaycasts;
     }
-    const auto &children = object.Children();
+    const auto& children = object.Children();
     for (size_t i = children.size(); i-- > 0;) {
         CollectHits(*children[i], canvas, point, blocked, out);
     }
     if (blocked) {
         return;
     }
-    Graphic *g = object.GetComponent<Graphic>();
+    Graphic* g = object.GetComponent<Graphic>();
     if (!g || !g->raycastTarget || !Live(*g)) {
         return;
     }
-    RectTransform *rt = g->GetRectTransform();
+    RectTransform* rt = g->GetRectTransform();
     if (rt && RectContainsScreenPoint(*rt, point)) {
         out.push_back({&object, g, &canvas, 0, point});
     }
 }
 
-void EventSystem::RaycastAll(Vec2 screenPoint, std::vector<RaycastResult> &out) {
+void EventSystem::RaycastAll(Vec2 screenPoint, std::vector<RaycastResult>& out) {
     out.clear();
     UpdateLayout();
-    const auto &sorted = SortedCanvases();
+    const auto& sorted = SortedCanvases();
     for (size_t i = sorted.size(); i-- > 0;) {
-        Canvas *c = sorted[i];
+        Canvas* c = sorted[i];
         if (Live(*c)) {
             CollectHits(c->Object(), *c, screenPoint, false, out);
         }
@@ -156,12 +156,12 @@ bool EventSystem::IsPointerOverUI(Vec2 screenPoint) {
     return !hits_.empty();
 }
 
-int EventSystem::LocateCaret(const Text &text, Vec2 screenPoint) const {
+int EventSystem::LocateCaret(const Text& text, Vec2 screenPoint) const {
     return caretLocator_ ? caretLocator_(text, screenPoint) : static_cast<int>(text.text.size());
 }
 
-EventSystem::Pointer &EventSystem::PointerFor(int id) {
-    for (Pointer &p : pointers_) {
+EventSystem::Pointer& EventSystem::PointerFor(int id) {
+    for (Pointer& p : pointers_) {
         if (p.id == id) {
             return p;
         }
@@ -180,7 +180,7 @@ void EventSystem::RunPhase(FramePhase phase) {
         return;
     }
     if (input_.TouchCount() > 0) {
-        for (const Touch &t : input_.Touches()) {
+        for (const Touch& t : input_.Touches()) {
             bool up = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
             RoutePointer(PointerFor(t.fingerId), t.phase == TouchPhase::Began, up, t.position);
         }
@@ -191,7 +191,7 @@ void EventSystem::RunPhase(FramePhase phase) {
                  {m.x, m.y});
 }
 
-void EventSystem::RoutePointer(Pointer &p, bool down, bool up, Vec2 position) {
+void EventSystem::RoutePointer(Pointer& p, bool down, bool up, Vec2 position) {
     Vec2 delta = p.seen ? position - p.position : Vec2{};
     p.position = position;
     p.seen = true;
@@ -202,35 +202,35 @@ void EventSystem::RoutePointer(Pointer &p, bool down, bool up, Vec2 position) {
 
     if (down) {
         RaycastAll(position, hits_);
-        SceneObject *hit = hits_.empty() ? nullptr : hits_.front().object;
+        SceneObject* hit = hits_.empty() ? nullptr : hits_.front().object;
         p.pressed = true;
         p.pressPosition = position;
         e.pressPosition = position;
-        SceneObject *downTarget = FindHandler<PointerDownHandler>(hit);
-        SceneObject *clickTarget = FindHandler<PointerClickHandler>(hit);
+        SceneObject* downTarget = FindHandler<PointerDownHandler>(hit);
+        SceneObject* clickTarget = FindHandler<PointerClickHandler>(hit);
         p.press = Ref<SceneObject>(downTarget ? downTarget : clickTarget);
         p.click = Ref<SceneObject>(clickTarget);
         p.drag = Ref<SceneObject>(FindHandler<DragHandler>(hit));
         selected_ = Ref<SceneObject>(FindHandler<Selectable>(hit));
         e.pointerPress = p.press.Get();
-        Execute<PointerDownHandler>(downTarget, [&](PointerDownHandler &h) { h.OnPointerDown(e); });
+        Execute<PointerDownHandler>(downTarget, [&](PointerDownHandler& h) { h.OnPointerDown(e); });
     } else if (p.pressed && (delta.x != 0 || delta.y != 0)) {
         e.pressPosition = p.pressPosition;
         e.pointerPress = p.press.Get();
-        Execute<DragHandler>(p.drag.Get(), [&](DragHandler &h) { h.OnDrag(e); });
+        Execute<DragHandler>(p.drag.Get(), [&](DragHandler& h) { h.OnDrag(e); });
     }
 
     if (up && p.pressed) {
         p.pressed = false;
         e.pressPosition = p.pressPosition;
         e.pointerPress = p.press.Get();
-        Execute<PointerUpHandler>(p.press.Get(), [&](PointerUpHandler &h) { h.OnPointerUp(e); });
+        Execute<PointerUpHandler>(p.press.Get(), [&](PointerUpHandler& h) { h.OnPointerUp(e); });
         RaycastAll(position, hits_);
-        SceneObject *hit = hits_.empty() ? nullptr : hits_.front().object;
-        SceneObject *clickTarget = p.click.Get();
+        SceneObject* hit = hits_.empty() ? nullptr : hits_.front().object;
+        SceneObject* clickTarget = p.click.Get();
         if (clickTarget && FindHandler<PointerClickHandler>(hit) == clickTarget) {
             Execute<PointerClickHandler>(clickTarget,
-                                         [&](PointerClickHandler &h) { h.OnPointerClick(e); });
+                                         [&](PointerClickHandler& h) { h.OnPointerClick(e); });
         }
         p.press = p.click = p.drag = nullptr;
     }

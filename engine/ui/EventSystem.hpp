@@ -18,16 +18,16 @@ class Input;
 class Text;
 
 struct RaycastResult {
-    SceneObject *object = nullptr;
-    Graphic *graphic = nullptr;
-    Canvas *canvas = nullptr;
+    SceneObject* object = nullptr;
+    Graphic* graphic = nullptr;
+    Canvas* canvas = nullptr;
     int depth = 0; // 0 is the front-most hit
     Vec2 screenPosition{};
 };
 
 class EventSystem : public Service, public System {
   public:
-    explicit EventSystem(World &world);
+    explicit EventSystem(World& world);
     ~EventSystem() override;
 
     // Screen size in pixels (the Screen service's).
@@ -36,28 +36,30 @@ class EventSystem : public Service, public System {
     void UpdateLayout();
 
     // Every raycast-target graphic under the screen point, front to back. `out` is cleared first.
-    void RaycastAll(Vec2 screenPoint, std::vector<RaycastResult> &out);
+    void RaycastAll(Vec2 screenPoint, std::vector<RaycastResult>& out);
     bool IsPointerOverUI(Vec2 screenPoint);
 
-    SceneObject *CurrentSelectedObject() const { return selected_.Get(); }
-    void SetSelectedObject(SceneObject *object) { selected_ = Ref<SceneObject>(object); }
+    SceneObject* CurrentSelectedObject() const { return selected_.Get(); }
+    void SetSelectedObject(SceneObject* object) { selected_ = Ref<SceneObject>(object); }
 
+    // Every enabled canvas, in no particular order.
+    const std::vector<Canvas*>& Canvases() const { return canvases_; }
     // Screen-space canvases in drawing order (back to front), valid until the next change.
-    const std::vector<Canvas *> &SortedCanvases();
+    const std::vector<Canvas*>& SortedCanvases();
 
     // Routing on or off (off: pointers reach no widget).
     void SetRouting(bool on) { routing_ = on; }
 
     // Caret index in a text at a screen point; the renderer knows the font and provides it.
-    using CaretLocator = std::function<int(const Text &, Vec2 screenPoint)>;
+    using CaretLocator = std::function<int(const Text&, Vec2 screenPoint)>;
     void SetCaretLocator(CaretLocator locator) { caretLocator_ = std::move(locator); }
-    int LocateCaret(const Text &text, Vec2 screenPoint) const;
+    int LocateCaret(const Text& text, Vec2 screenPoint) const;
 
     void RunPhase(FramePhase phase) override;
 
     // --- for Canvas ---
-    void AddCanvas(Canvas *canvas);
-    void RemoveCanvas(Canvas *canvas);
+    void AddCanvas(Canvas* canvas);
+    void RemoveCanvas(Canvas* canvas);
     uint64_t NextSerial() { return ++serial_; }
 
   private:
@@ -72,15 +74,15 @@ class EventSystem : public Service, public System {
         Ref<SceneObject> drag;
     };
 
-    void RoutePointer(Pointer &p, bool down, bool up, Vec2 position);
-    Pointer &PointerFor(int id);
-    void CollectHits(SceneObject &object, Canvas &canvas, Vec2 point, bool blocked,
-                     std::vector<RaycastResult> &out);
+    void RoutePointer(Pointer& p, bool down, bool up, Vec2 position);
+    Pointer& PointerFor(int id);
+    void CollectHits(SceneObject& object, Canvas& canvas, Vec2 point, bool blocked,
+                     std::vector<RaycastResult>& out);
 
-    World &world_;
-    Input &input_;
-    std::vector<Canvas *> canvases_;
-    std::vector<Canvas *> sorted_;
+    World& world_;
+    Input& input_;
+    std::vector<Canvas*> canvases_;
+    std::vector<Canvas*> sorted_;
     bool sortDirty_ = true;
     std::vector<Pointer> pointers_;
     std::vector<RaycastResult> hits_;

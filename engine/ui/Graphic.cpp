@@ -19,11 +19,11 @@ void Graphic::Awake() {
     }
 }
 
-RectTransform *Graphic::GetRectTransform() const {
+RectTransform* Graphic::GetRectTransform() const {
     return GetComponent<RectTransform>();
 }
 
-Canvas *Graphic::GetCanvas() const {
+Canvas* Graphic::GetCanvas() const {
     return Object().GetComponentInParent<Canvas>();
 }
 

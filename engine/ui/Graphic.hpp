@@ -19,9 +19,9 @@ class Graphic : public Component {
     bool raycastTarget = true;
 
     virtual GraphicKind Kind() const { return GraphicKind::Plain; }
-    RectTransform *GetRectTransform() const;
+    RectTransform* GetRectTransform() const;
     // The nearest canvas above, or null.
-    Canvas *GetCanvas() const;
+    Canvas* GetCanvas() const;
     // Colour multiplier of a widget's state (pressed, disabled), set by the widget.
     Color tint = Color::White();
 

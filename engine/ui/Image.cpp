@@ -17,7 +17,7 @@ namespace {
 } // namespace
 
 void Image::SetNativeSize() {
-    RectTransform *rt = GetRectTransform();
+    RectTransform* rt = GetRectTransform();
     if (!sprite || !rt) {
         return;
     }
@@ -26,7 +26,7 @@ void Image::SetNativeSize() {
 }
 
 Rect Image::DrawRect() const {
-    RectTransform *rt = GetRectTransform();
+    RectTransform* rt = GetRectTransform();
     if (!rt) {
         return {};
     }

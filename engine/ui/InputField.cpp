@@ -14,7 +14,7 @@ namespace {
     TypeRegistry::Register<InputField>("InputField")
         .Base<Selectable>()
         .Property<std::string>(
-            "text", [](InputField &f, std::string v) { f.SetTextWithoutNotify(std::move(v)); })
+            "text", [](InputField& f, std::string v) { f.SetTextWithoutNotify(std::move(v)); })
         .Field("textComponent", &InputField::textComponent)
         .Field("placeholder", &InputField::placeholder)
         .Field("characterLimit", &InputField::characterLimit)
@@ -82,7 +82,7 @@ int InputField::NextChar(int at) const {
     return std::min(at, n);
 }
 
-void InputField::OnPointerDown(const PointerEventData &e) {
+void InputField::OnPointerDown(const PointerEventData& e) {
     Selectable::OnPointerDown(e);
     if (!IsInteractable()) {
         return;
@@ -93,12 +93,12 @@ void InputField::OnPointerDown(const PointerEventData &e) {
         SelectAll();
         return;
     }
-    const EventSystem *es = GetWorld().FindService<EventSystem>();
-    Text *t = textComponent.Get();
+    const EventSystem* es = GetWorld().FindService<EventSystem>();
+    Text* t = textComponent.Get();
     SetCaret(es && t ? es->LocateCaret(*t, e.position) : static_cast<int>(text_.size()));
 }
 
-void InputField::OnPointerClick(const PointerEventData &) {}
+void InputField::OnPointerClick(const PointerEventData&) {}
 
 void InputField::Update() {
     if (!IsSelected() || !IsInteractable()) {
@@ -109,7 +109,7 @@ void InputField::Update() {
         return;
     }
     focused_ = true;
-    const Input &in = GetWorld().GetService<Input>();
+    const Input& in = GetWorld().GetService<Input>();
     bool shift = in.GetKey(KeyCode::LeftShift) || in.GetKey(KeyCode::RightShift);
     std::string before = text_;
     if (!in.InputString().empty()) {
@@ -138,7 +138,7 @@ void InputField::Update() {
             Insert("\n");
         } else {
             focused_ = false;
-            if (EventSystem *es = GetWorld().FindService<EventSystem>()) {
+            if (EventSystem* es = GetWorld().FindService<EventSystem>()) {
                 es->SetSelectedObject(nullptr);
             }
             onEndEdit.Invoke(text_);
@@ -192,14 +192,14 @@ void InputField::EraseSelectionOr(int from, int to) {
 }
 
 void InputField::ShowText() {
-    if (Text *t = textComponent.Get()) {
+    if (Text* t = textComponent.Get()) {
         t->text = contentType == ContentType::Password
                       ? std::string(static_cast<size_t>(CodePoints(text_)), '*')
                       : text_;
         // NOTE: typed text is shown as typed, never read as mark-up.
         t->supportRichText = false;
     }
-    if (Graphic *p = placeholder.Get()) {
+    if (Graphic* p = placeholder.Get()) {
         p->SetEnabled(text_.empty());
     }
 }

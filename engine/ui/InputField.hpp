@@ -14,12 +14,12 @@
 namespace engine {
 
 enum class LineType { SingleLine, MultiLineNewline };
-constexpr auto EnumNames(LineType *) {
+constexpr auto EnumNames(LineType*) {
     return std::array{std::pair{"SingleLine", LineType::SingleLine},
                       std::pair{"MultiLineNewline", LineType::MultiLineNewline}};
 }
 enum class ContentType { Standard, EmailAddress, Password };
-constexpr auto EnumNames(ContentType *) {
+constexpr auto EnumNames(ContentType*) {
     return std::array{std::pair{"Standard", ContentType::Standard},
                       std::pair{"EmailAddress", ContentType::EmailAddress},
                       std::pair{"Password", ContentType::Password}};
@@ -35,7 +35,7 @@ class InputField : public Selectable, public PointerClickHandler {
     UIEvent<std::string> onValueChanged;
     UIEvent<std::string> onEndEdit;
 
-    const std::string &GetText() const { return text_; }
+    const std::string& GetText() const { return text_; }
     // Sets the text, calling the value-changed listeners when it differs.
     void SetText(std::string value);
     void SetTextWithoutNotify(std::string value);
@@ -47,8 +47,8 @@ class InputField : public Selectable, public PointerClickHandler {
     void SetCaret(int position, bool extendSelection = false);
     void SelectAll();
 
-    void OnPointerDown(const PointerEventData &e) override;
-    void OnPointerClick(const PointerEventData &e) override;
+    void OnPointerDown(const PointerEventData& e) override;
+    void OnPointerClick(const PointerEventData& e) override;
 
   protected:
     void Start() override;

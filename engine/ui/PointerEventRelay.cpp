@@ -16,17 +16,17 @@ namespace {
 
 } // namespace
 
-void PointerEventRelay::Relay(const std::string &operation) {
+void PointerEventRelay::Relay(const std::string& operation) {
     if (operation.empty() || !IsActiveAndEnabled()) {
         return;
     }
-    SceneObject *to = target.Raw() ? target.Get() : &Object();
+    SceneObject* to = target.Raw() ? target.Get() : &Object();
     if (!to) {
         return; // the target is gone
     }
     // NOTE: by index: the operation may add or remove components of the target.
     for (size_t i = 0; i < to->Components().size(); ++i) {
-        Component *c = to->Components()[i].get();
+        Component* c = to->Components()[i].get();
         if (!c->Destroyed() && CallMethod(*c, operation)) {
             return;
         }

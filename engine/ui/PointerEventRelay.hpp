@@ -19,12 +19,12 @@ class PointerEventRelay : public Component,
     std::string pointerUp;
     std::string pointerClick;
 
-    void OnPointerDown(const PointerEventData &) override { Relay(pointerDown); }
-    void OnPointerUp(const PointerEventData &) override { Relay(pointerUp); }
-    void OnPointerClick(const PointerEventData &) override { Relay(pointerClick); }
+    void OnPointerDown(const PointerEventData&) override { Relay(pointerDown); }
+    void OnPointerUp(const PointerEventData&) override { Relay(pointerUp); }
+    void OnPointerClick(const PointerEventData&) override { Relay(pointerClick); }
 
   private:
-    void Relay(const std::string &operation);
+    void Relay(const std::string& operation);
 };
 
 } // namespace engine

@@ -15,28 +15,28 @@ struct PointerEventData {
     Vec2 delta{};
     Vec2 pressPosition{};
     int clickCount = 1;
-    SceneObject *pointerPress = nullptr;
+    SceneObject* pointerPress = nullptr;
 };
 
 class PointerDownHandler {
   public:
     virtual ~PointerDownHandler() = default;
-    virtual void OnPointerDown(const PointerEventData &e) = 0;
+    virtual void OnPointerDown(const PointerEventData& e) = 0;
 };
 class PointerUpHandler {
   public:
     virtual ~PointerUpHandler() = default;
-    virtual void OnPointerUp(const PointerEventData &e) = 0;
+    virtual void OnPointerUp(const PointerEventData& e) = 0;
 };
 class PointerClickHandler {
   public:
     virtual ~PointerClickHandler() = default;
-    virtual void OnPointerClick(const PointerEventData &e) = 0;
+    virtual void OnPointerClick(const PointerEventData& e) = 0;
 };
 class DragHandler {
   public:
     virtual ~DragHandler() = default;
-    virtual void OnDrag(const PointerEventData &e) = 0;
+    virtual void OnDrag(const PointerEventData& e) = 0;
 };
 
 } // namespace engine

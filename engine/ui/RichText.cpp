@@ -17,7 +17,7 @@ struct Tag {
     bool effective = false;
 };
 
-bool ParseHexColor(std::string_view v, Color &out) {
+bool ParseHexColor(std::string_view v, Color& out) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
         v = v.substr(1, v.size() - 2);
     }
@@ -37,7 +37,7 @@ bool ParseHexColor(std::string_view v, Color &out) {
     return true;
 }
 
-bool ParseTag(std::string_view body, Tag &tag) {
+bool ParseTag(std::string_view body, Tag& tag) {
     tag.close = !body.empty() && body[0] == '/';
     if (tag.close) {
         body.remove_prefix(1);
@@ -66,8 +66,8 @@ bool ParseTag(std::string_view body, Tag &tag) {
 
 } // namespace
 
-void ParseRichText(std::string_view text, const TextStyle &base, bool richText,
-                   std::vector<TextRun> &out) {
+void ParseRichText(std::string_view text, const TextStyle& base, bool richText,
+                   std::vector<TextRun>& out) {
     out.clear();
     TextRun plain;
     plain.bold = base.bold;
@@ -109,7 +109,7 @@ void ParseRichText(std::string_view text, const TextStyle &base, bool richText,
     size_t from = 0;
     auto flush = [&](size_t to) {
         if (to > from) {
-            const TextRun &s = styles.back();
+            const TextRun& s = styles.back();
             if (!out.empty() && out.back().bold == s.bold && out.back().italic == s.italic &&
                 out.back().size == s.size && out.back().hasColor == s.hasColor &&
                 out.back().color == s.color) {
@@ -121,7 +121,7 @@ void ParseRichText(std::string_view text, const TextStyle &base, bool richText,
             }
         }
     };
-    for (const Tag &tag : tags) {
+    for (const Tag& tag : tags) {
         if (!tag.effective) {
             continue;
         }

@@ -16,7 +16,7 @@ struct TextRun {
     float size = 14;
     bool hasColor = false; // else the text's own colour
     Color color{};
-    bool operator==(const TextRun &) const = default;
+    bool operator==(const TextRun&) const = default;
 };
 
 struct TextStyle {
@@ -27,7 +27,7 @@ struct TextStyle {
 
 // Splits `text` into runs of one style each; empty runs are dropped. Without rich text the
 // whole text is one run.
-void ParseRichText(std::string_view text, const TextStyle &base, bool richText,
-                   std::vector<TextRun> &out);
+void ParseRichText(std::string_view text, const TextStyle& base, bool richText,
+                   std::vector<TextRun>& out);
 
 } // namespace engine

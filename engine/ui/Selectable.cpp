@@ -28,8 +28,8 @@ bool Selectable::IsInteractable() const {
     if (!interactable) {
         return false;
     }
-    for (const SceneObject *o = &Object(); o; o = o->Parent()) {
-        if (const CanvasGroup *g = o->GetComponent<CanvasGroup>(); g && !g->interactable) {
+    for (const SceneObject* o = &Object(); o; o = o->Parent()) {
+        if (const CanvasGroup* g = o->GetComponent<CanvasGroup>(); g && !g->interactable) {
             return false;
         }
     }
@@ -37,16 +37,16 @@ bool Selectable::IsInteractable() const {
 }
 
 bool Selectable::IsSelected() const {
-    const EventSystem *es = GetWorld().FindService<EventSystem>();
+    const EventSystem* es = GetWorld().FindService<EventSystem>();
     return es && es->CurrentSelectedObject() == &Object();
 }
 
-void Selectable::OnPointerDown(const PointerEventData &) {
+void Selectable::OnPointerDown(const PointerEventData&) {
     pressed_ = IsInteractable();
     ApplyTint();
 }
 
-void Selectable::OnPointerUp(const PointerEventData &) {
+void Selectable::OnPointerUp(const PointerEventData&) {
     pressed_ = false;
     ApplyTint();
 }
@@ -61,7 +61,7 @@ void Selectable::LateUpdate() {
 }
 
 void Selectable::ApplyTint() {
-    if (Graphic *g = targetGraphic.Get()) {
+    if (Graphic* g = targetGraphic.Get()) {
         g->tint = !IsInteractable() ? disabledColor : pressed_ ? pressedColor : normalColor;
     }
 }

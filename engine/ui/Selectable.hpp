@@ -21,8 +21,8 @@ class Selectable : public Component, public PointerDownHandler, public PointerUp
     // The currently selected object of the event system is this one.
     bool IsSelected() const;
 
-    void OnPointerDown(const PointerEventData &e) override;
-    void OnPointerUp(const PointerEventData &e) override;
+    void OnPointerDown(const PointerEventData& e) override;
+    void OnPointerUp(const PointerEventData& e) override;
 
   protected:
     void Awake() override;

@@ -63,8 +63,8 @@ void Slider::SetNormalizedValue(float n) {
 void Slider::UpdateVisuals() {
     float n = NormalizedValue();
     int axis = Vertical(direction) ? 1 : 0;
-    auto set = [axis](Vec2 &v, float f) { (axis ? v.y : v.x) = f; };
-    if (RectTransform *fill = fillRect.Get()) {
+    auto set = [axis](Vec2& v, float f) { (axis ? v.y : v.x) = f; };
+    if (RectTransform* fill = fillRect.Get()) {
         if (Reversed(direction)) {
             set(fill->anchorMin, 1 - n);
             set(fill->anchorMax, 1);
@@ -73,7 +73,7 @@ void Slider::UpdateVisuals() {
             set(fill->anchorMax, n);
         }
     }
-    if (RectTransform *handle = handleRect.Get()) {
+    if (RectTransform* handle = handleRect.Get()) {
         float at = Reversed(direction) ? 1 - n : n;
         set(handle->anchorMin, at);
         set(handle->anchorMax, at);
@@ -86,7 +86,7 @@ void Slider::LateUpdate() {
 }
 
 void Slider::SetFromPointer(Vec2 screenPoint) {
-    auto *rt = GetComponent<RectTransform>();
+    auto* rt = GetComponent<RectTransform>();
     if (!rt || !IsInteractable()) {
         return;
     }
@@ -97,12 +97,12 @@ void Slider::SetFromPointer(Vec2 screenPoint) {
     SetNormalizedValue(Reversed(direction) ? 1 - n : n);
 }
 
-void Slider::OnPointerDown(const PointerEventData &e) {
+void Slider::OnPointerDown(const PointerEventData& e) {
     Selectable::OnPointerDown(e);
     SetFromPointer(e.position);
 }
 
-void Slider::OnDrag(const PointerEventData &e) {
+void Slider::OnDrag(const PointerEventData& e) {
     SetFromPointer(e.position);
 }
 

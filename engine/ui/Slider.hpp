@@ -10,7 +10,7 @@
 namespace engine {
 
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
-constexpr auto EnumNames(SliderDirection *) {
+constexpr auto EnumNames(SliderDirection*) {
     return std::array{std::pair{"LeftToRight", SliderDirection::LeftToRight},
                       std::pair{"RightToLeft", SliderDirection::RightToLeft},
                       std::pair{"BottomToTop", SliderDirection::BottomToTop},
@@ -35,8 +35,8 @@ class Slider : public Selectable, public DragHandler {
     // Moves the fill and handle to the value (also done every late update).
     void UpdateVisuals();
 
-    void OnPointerDown(const PointerEventData &e) override;
-    void OnDrag(const PointerEventData &e) override;
+    void OnPointerDown(const PointerEventData& e) override;
+    void OnDrag(const PointerEventData& e) override;
 
   protected:
     void LateUpdate() override;

@@ -19,7 +19,7 @@ namespace {
 
 } // namespace
 
-const std::vector<TextRun> &Text::Runs() const {
+const std::vector<TextRun>& Text::Runs() const {
     if (runsVersion_ == 0 || parsedText_ != text || parsedSize_ != fontSize ||
         parsedStyle_ != fontStyle || parsedRich_ != supportRichText) {
         parsedText_ = text;

@@ -12,7 +12,7 @@
 namespace engine {
 
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
-constexpr auto EnumNames(FontStyle *) {
+constexpr auto EnumNames(FontStyle*) {
     return std::array{std::pair{"Normal", FontStyle::Normal}, std::pair{"Bold", FontStyle::Bold},
                       std::pair{"Italic", FontStyle::Italic},
                       std::pair{"BoldAndItalic", FontStyle::BoldAndItalic}};
@@ -29,7 +29,7 @@ enum class TextAnchor {
     LowerCenter,
     LowerRight
 };
-constexpr auto EnumNames(TextAnchor *) {
+constexpr auto EnumNames(TextAnchor*) {
     return std::array{std::pair{"UpperLeft", TextAnchor::UpperLeft},
                       std::pair{"UpperCenter", TextAnchor::UpperCenter},
                       std::pair{"UpperRight", TextAnchor::UpperRight},
@@ -42,12 +42,12 @@ constexpr auto EnumNames(TextAnchor *) {
 }
 
 enum class HorizontalWrapMode { Wrap, Overflow };
-constexpr auto EnumNames(HorizontalWrapMode *) {
+constexpr auto EnumNames(HorizontalWrapMode*) {
     return std::array{std::pair{"Wrap", HorizontalWrapMode::Wrap},
                       std::pair{"Overflow", HorizontalWrapMode::Overflow}};
 }
 enum class VerticalWrapMode { Truncate, Overflow };
-constexpr auto EnumNames(VerticalWrapMode *) {
+constexpr auto EnumNames(VerticalWrapMode*) {
     return std::array{std::pair{"Truncate", VerticalWrapMode::Truncate},
                       std::pair{"Overflow", VerticalWrapMode::Overflow}};
 }
@@ -66,10 +66,10 @@ class Text : public Graphic {
 
     GraphicKind Kind() const override { return GraphicKind::Text; }
     void SetText(std::string value) { text = std::move(value); }
-    const std::string &GetText() const { return text; }
+    const std::string& GetText() const { return text; }
 
     // The styled runs of the current text; parsed again only when the text or style changed.
-    const std::vector<TextRun> &Runs() const;
+    const std::vector<TextRun>& Runs() const;
     // Bumped whenever Runs() had to parse again (the renderer's layout follows it).
     uint64_t RunsVersion() const { return runsVersion_; }
 

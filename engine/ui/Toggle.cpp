@@ -35,7 +35,7 @@ void Toggle::Start() {
     ShowGraphic();
 }
 
-void Toggle::SetGroup(ToggleGroup *newGroup) {
+void Toggle::SetGroup(ToggleGroup* newGroup) {
     if (registeredGroup_ && registeredGroup_ != newGroup) {
         registeredGroup_->UnregisterToggle(*this);
         registeredGroup_ = nullptr;
@@ -61,11 +61,11 @@ void Toggle::Set(bool on, bool notify) {
     if (on == isOn) {
         return;
     }
-    ToggleGroup *g = registeredGroup_;
+    ToggleGroup* g = registeredGroup_;
     if (!on && g && !g->allowSwitchOff && IsActiveAndEnabled()) {
         // NOTE: the last toggle on in a group that does not allow switching off stays on.
         bool otherOn = false;
-        for (Toggle *t : g->Toggles()) {
+        for (Toggle* t : g->Toggles()) {
             otherOn = otherOn || (t != this && t->isOn);
         }
         if (!otherOn) {
@@ -83,24 +83,24 @@ void Toggle::Set(bool on, bool notify) {
 }
 
 void Toggle::ShowGraphic() {
-    if (Graphic *g = graphic.Get()) {
+    if (Graphic* g = graphic.Get()) {
         g->SetEnabled(isOn);
     }
 }
 
-void Toggle::OnPointerClick(const PointerEventData &) {
+void Toggle::OnPointerClick(const PointerEventData&) {
     if (IsActiveAndEnabled() && IsInteractable()) {
         SetIsOn(!isOn);
     }
 }
 
-void ToggleGroup::RegisterToggle(Toggle &toggle) {
+void ToggleGroup::RegisterToggle(Toggle& toggle) {
     if (std::find(toggles_.begin(), toggles_.end(), &toggle) == toggles_.end()) {
         toggles_.push_back(&toggle);
     }
 }
 
-void ToggleGroup::UnregisterToggle(Toggle &toggle) {
+void ToggleGroup::UnregisterToggle(Toggle& toggle) {
     std::erase(toggles_, &toggle);
 }
 
@@ -108,8 +108,8 @@ bool ToggleGroup::AnyTogglesOn() const {
     return FirstActiveToggle() != nullptr;
 }
 
-Toggle *ToggleGroup::FirstActiveToggle() const {
-    for (Toggle *t : toggles_) {
+Toggle* ToggleGroup::FirstActiveToggle() const {
+    for (Toggle* t : toggles_) {
         if (t->isOn) {
             return t;
         }
@@ -117,7 +117,7 @@ Toggle *ToggleGroup::FirstActiveToggle() const {
     return nullptr;
 }
 
-void ToggleGroup::NotifyToggleOn(Toggle &toggle, bool notify) {
+void ToggleGroup::NotifyToggleOn(Toggle& toggle, bool notify) {
     TurnOffAllBut(&toggle, notify);
 }
 
@@ -125,10 +125,10 @@ void ToggleGroup::SetAllTogglesOff(bool notify) {
     TurnOffAllBut(nullptr, notify);
 }
 
-void ToggleGroup::TurnOffAllBut(const Toggle *keep, bool notify) {
+void ToggleGroup::TurnOffAllBut(const Toggle* keep, bool notify) {
     // NOTE: a listener may turn toggles on or leave the group; walk a snapshot, skip leavers.
-    std::vector<Toggle *> snapshot = toggles_;
-    for (Toggle *t : snapshot) {
+    std::vector<Toggle*> snapshot = toggles_;
+    for (Toggle* t : snapshot) {
         bool member = std::find(toggles_.begin(), toggles_.end(), t) != toggles_.end();
         if (t != keep && member && t->isOn) {
             t->isOn = false;

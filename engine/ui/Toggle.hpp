@@ -20,9 +20,9 @@ class Toggle : public Selectable, public PointerClickHandler {
     bool IsOn() const { return isOn; }
     void SetIsOn(bool on);
     void SetIsOnWithoutNotify(bool on);
-    void SetGroup(ToggleGroup *newGroup);
+    void SetGroup(ToggleGroup* newGroup);
 
-    void OnPointerClick(const PointerEventData &e) override;
+    void OnPointerClick(const PointerEventData& e) override;
 
   protected:
     void OnEnable() override;
@@ -33,7 +33,7 @@ class Toggle : public Selectable, public PointerClickHandler {
     friend class ToggleGroup;
     void Set(bool on, bool notify);
     void ShowGraphic();
-    ToggleGroup *registeredGroup_ = nullptr;
+    ToggleGroup* registeredGroup_ = nullptr;
 };
 
 class ToggleGroup : public Component {
@@ -41,18 +41,18 @@ class ToggleGroup : public Component {
     bool allowSwitchOff = false;
 
     bool AnyTogglesOn() const;
-    Toggle *FirstActiveToggle() const;
+    Toggle* FirstActiveToggle() const;
     void SetAllTogglesOff(bool notify = true);
     // Turns every other toggle off (called when `toggle` turns on).
-    void NotifyToggleOn(Toggle &toggle, bool notify = true);
-    const std::vector<Toggle *> &Toggles() const { return toggles_; }
+    void NotifyToggleOn(Toggle& toggle, bool notify = true);
+    const std::vector<Toggle*>& Toggles() const { return toggles_; }
 
-    void RegisterToggle(Toggle &toggle);
-    void UnregisterToggle(Toggle &toggle);
+    void RegisterToggle(Toggle& toggle);
+    void UnregisterToggle(Toggle& toggle);
 
   private:
-    void TurnOffAllBut(const Toggle *keep, bool notify);
-    std::vector<Toggle *> toggles_;
+    void TurnOffAllBut(const Toggle* keep, bool notify);
+    std::vector<Toggle*> toggles_;
 };
 
 } // namespace engine

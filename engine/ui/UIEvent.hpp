@@ -18,11 +18,11 @@ template <typename... Args> class UIEvent {
     using Listener = std::function<void(Args...)>;
 
     ListenerId AddListener(Listener fn) { return Add(std::move(fn), nullptr); }
-    ListenerId AddListener(const Component &owner, Listener fn) {
+    ListenerId AddListener(const Component& owner, Listener fn) {
         return Add(std::move(fn), owner.Life());
     }
     void RemoveListener(ListenerId id) {
-        std::erase_if(entries_, [id](const std::shared_ptr<Entry> &e) {
+        std::erase_if(entries_, [id](const std::shared_ptr<Entry>& e) {
             if (e->id == id) {
                 e->removed = true;
                 return true;
@@ -31,7 +31,7 @@ template <typename... Args> class UIEvent {
         });
     }
     void RemoveAllListeners() {
-        for (auto &e : entries_) {
+        for (auto& e : entries_) {
             e->removed = true;
         }
         entries_.clear();
@@ -43,7 +43,7 @@ template <typename... Args> class UIEvent {
             return;
         }
         std::vector<std::shared_ptr<Entry>> snapshot = entries_;
-        for (const auto &e : snapshot) {
+        for (const auto& e : snapshot) {
             if (e->removed || (e->owner && !e->owner->alive)) {
                 continue;
             }

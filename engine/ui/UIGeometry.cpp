@@ -6,17 +6,17 @@
 namespace engine {
 namespace {
 
-const RectTransform *ParentRect(const RectTransform &rt) {
+const RectTransform* ParentRect(const RectTransform& rt) {
     if (rt.HasRootSize()) {
         return nullptr;
     }
-    SceneObject *p = rt.Object().Parent();
+    SceneObject* p = rt.Object().Parent();
     return p ? p->GetComponent<RectTransform>() : nullptr;
 }
 
 // The element's pivot in its parent's own space, plus its transform's turn and scale.
-Affine2 LocalInParent(const RectTransform &rt, const RectTransform *parent) {
-    const Transform &tr = rt.Object().GetTransform();
+Affine2 LocalInParent(const RectTransform& rt, const RectTransform* parent) {
+    const Transform& tr = rt.Object().GetTransform();
     Vec2 pivotPos{tr.localPosition.x, tr.localPosition.y};
     if (parent) {
         Rect pr = parent->GetRect();
@@ -28,7 +28,7 @@ Affine2 LocalInParent(const RectTransform &rt, const RectTransform *parent) {
         pivotPos += rt.anchoredPosition;
     }
     Affine2 m = Affine2::Translate(pivotPos);
-    const Quat &q = tr.localRotation;
+    const Quat& q = tr.localRotation;
     if (q.z != 0) {
         m = m * Affine2::Rotate(q.EulerAngles().z);
     }
@@ -55,26 +55,31 @@ Affine2 Affine2::Rotate(float degrees) {
     return {cs, sn, -sn, cs, 0, 0};
 }
 
-const RectTransform &RootRect(const RectTransform &rect) {
-    const RectTransform *r = &rect;
-    while (const RectTransform *p = ParentRect(*r)) {
+Affine2 ParentFromLocal(const RectTransform& rect) {
+    const RectTransform* parent = ParentRect(rect);
+    return parent ? LocalInParent(rect, parent) : Affine2{};
+}
+
+const RectTransform& RootRect(const RectTransform& rect) {
+    const RectTransform* r = &rect;
+    while (const RectTransform* p = ParentRect(*r)) {
         r = p;
     }
     return *r;
 }
 
-Affine2 LocalToRoot(const RectTransform &rect) {
-    const RectTransform *parent = ParentRect(rect);
+Affine2 LocalToRoot(const RectTransform& rect) {
+    const RectTransform* parent = ParentRect(rect);
     if (!parent) {
         return {};
     }
     return LocalToRoot(*parent) * LocalInParent(rect, parent);
 }
 
-Affine2 LocalToScreen(const RectTransform &rect) {
-    const RectTransform &root = RootRect(rect);
+Affine2 LocalToScreen(const RectTransform& rect) {
+    const RectTransform& root = RootRect(rect);
     Affine2 rootToScreen;
-    if (const Canvas *canvas = root.Object().GetComponent<Canvas>()) {
+    if (const Canvas* canvas = root.Object().GetComponent<Canvas>()) {
         rootToScreen = canvas->RootToScreen();
     } else {
         rootToScreen = LocalInParent(root, nullptr);
@@ -82,11 +87,11 @@ Affine2 LocalToScreen(const RectTransform &rect) {
     return rootToScreen * LocalToRoot(rect);
 }
 
-Vec2 ScreenToLocal(const RectTransform &rect, Vec2 screenPoint) {
+Vec2 ScreenToLocal(const RectTransform& rect, Vec2 screenPoint) {
     return LocalToScreen(rect).Inverse().Apply(screenPoint);
 }
 
-bool RectContainsScreenPoint(const RectTransform &rect, Vec2 screenPoint) {
+bool RectContainsScreenPoint(const RectTransform& rect, Vec2 screenPoint) {
     return rect.GetRect().Contains(ScreenToLocal(rect, screenPoint));
 }
 

@@ -12,7 +12,7 @@ struct Affine2 {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0; // x' = a x + c y + tx, y' = b x + d y + ty
 
     Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-    Affine2 operator*(const Affine2 &o) const {
+    Affine2 operator*(const Affine2& o) const {
         return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
                 b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
@@ -23,16 +23,19 @@ struct Affine2 {
     static Affine2 Rotate(float degrees);
 };
 
+// From the element's own space to its parent rectangle's own space (identity scale and offset
+// for the topmost rectangle).
+Affine2 ParentFromLocal(const RectTransform& rect);
 // From the element's own space to the space of its topmost rectangle (the canvas root).
-Affine2 LocalToRoot(const RectTransform &rect);
+Affine2 LocalToRoot(const RectTransform& rect);
 // The topmost rectangle above (or at) the element.
-const RectTransform &RootRect(const RectTransform &rect);
+const RectTransform& RootRect(const RectTransform& rect);
 // From the element's own space to screen pixels, through its canvas (identity scale when the
 // element is under no canvas).
-Affine2 LocalToScreen(const RectTransform &rect);
+Affine2 LocalToScreen(const RectTransform& rect);
 // True when the screen point lies inside the element's rectangle.
-bool RectContainsScreenPoint(const RectTransform &rect, Vec2 screenPoint);
+bool RectContainsScreenPoint(const RectTransform& rect, Vec2 screenPoint);
 // The screen point in the element's own space.
-Vec2 ScreenToLocal(const RectTransform &rect, Vec2 screenPoint);
+Vec2 ScreenToLocal(const RectTransform& rect, Vec2 screenPoint);
 
 } // namespace engine

@@ -12,7 +12,7 @@ using engine::TouchPhase;
 
 class InputTest : public pbtest::WorldTest {
   protected:
-    Input &input = world.GetService<Input>();
+    Input& input = world.GetService<Input>();
 };
 
 TEST_F(InputTest, TouchGoesThroughItsPhasesFrameByFrame) {
@@ -144,10 +144,10 @@ TEST_F(InputTest, ScriptTouchDragMovesThenEnds) {
 
 TEST(InputScriptErrors, NameTheBadEvent) {
     struct Case {
-        const char *json;
-        const char *error;
+        const char* json;
+        const char* error;
     };
-    for (const Case &c :
+    for (const Case& c :
          {Case{"[]", "an input script"},
           Case{R"({"events": [{"type": "click"}]})", "events[0]: needs \"at\""},
           Case{R"({"events": [{"at": 0, "type": "click", "pos": [1]}]})",

@@ -25,10 +25,10 @@ TEST(RichText, ParsesNestedTagsAndShowsBadOnesAsText) {
     Color red{1, 0, 0, 1};
     Color halfGreen{0, 1, 0, 128 / 255.0f};
     struct Case {
-        const char *text;
+        const char* text;
         std::vector<TextRun> runs;
     };
-    auto run = [](const char *t, bool b, bool i, float size, bool hasColor = false, Color c = {}) {
+    auto run = [](const char* t, bool b, bool i, float size, bool hasColor = false, Color c = {}) {
         return TextRun{t, b, i, size, hasColor, c};
     };
     std::vector<Case> cases = {
@@ -49,7 +49,7 @@ TEST(RichText, ParsesNestedTagsAndShowsBadOnesAsText) {
         {"1 < 2 > 0", {run("1 < 2 > 0", false, false, 14)}},
     };
     std::vector<TextRun> out;
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         ParseRichText(c.text, {}, true, out);
         EXPECT_EQ(out, c.runs) << c.text;
     }
@@ -61,46 +61,46 @@ class UITest : public pbtest::WorldTest {
   protected:
     UITest() { world.GetService<Screen>().SetSize(400, 800); }
 
-    Canvas *MakeCanvas(int sortingOrder = 0) {
-        SceneObject *o = world.CreateObject("Canvas" + std::to_string(sortingOrder));
+    Canvas* MakeCanvas(int sortingOrder = 0) {
+        SceneObject* o = world.CreateObject("Canvas" + std::to_string(sortingOrder));
         o->AddComponent<RectTransform>();
-        auto *c = o->AddComponent<Canvas>();
+        auto* c = o->AddComponent<Canvas>();
         c->sortingOrder = sortingOrder;
         return c;
     }
     // An element anchored at the canvas centre, of the given size, at an offset.
     template <typename G = Image>
-    G *Element(SceneObject *parent, const char *name, Vec2 offset, Vec2 size) {
-        SceneObject *o = world.CreateObject(name, parent);
-        auto *rt = o->AddComponent<RectTransform>();
+    G* Element(SceneObject* parent, const char* name, Vec2 offset, Vec2 size) {
+        SceneObject* o = world.CreateObject(name, parent);
+        auto* rt = o->AddComponent<RectTransform>();
         rt->anchoredPosition = offset;
         rt->sizeDelta = size;
         return o->AddComponent<G>();
     }
     void Click(Vec2 at) {
-        Input &in = world.GetService<Input>();
+        Input& in = world.GetService<Input>();
         in.InjectMouseMove(at);
         in.InjectMouseButton(0, true);
         Step();
         in.InjectMouseButton(0, false);
         Step();
     }
-    EventSystem &events = world.GetService<EventSystem>();
+    EventSystem& events = world.GetService<EventSystem>();
 };
 
 TEST_F(UITest, RaycastReturnsEveryHitFrontToBackAndSkipsNonTargets) {
-    Canvas *back = MakeCanvas(0);
-    Canvas *front = MakeCanvas(5);
-    Image *panel = Element(&back->Object(), "panel", {}, {300, 300});
-    Image *child = Element(&panel->Object(), "child", {}, {100, 100});
-    Image *later = Element(&back->Object(), "later", {}, {50, 50});
-    Image *overlay = Element(&front->Object(), "overlay", {}, {20, 20});
-    Image *ghost = Element(&front->Object(), "ghost", {}, {400, 400});
+    Canvas* back = MakeCanvas(0);
+    Canvas* front = MakeCanvas(5);
+    Image* panel = Element(&back->Object(), "panel", {}, {300, 300});
+    Image* child = Element(&panel->Object(), "child", {}, {100, 100});
+    Image* later = Element(&back->Object(), "later", {}, {50, 50});
+    Image* overlay = Element(&front->Object(), "overlay", {}, {20, 20});
+    Image* ghost = Element(&front->Object(), "ghost", {}, {400, 400});
     ghost->raycastTarget = false;
     std::vector<RaycastResult> hits;
     events.RaycastAll({200, 400}, hits);
     std::vector<std::string> names;
-    for (const auto &h : hits) {
+    for (const auto& h : hits) {
         names.push_back(h.object->Name());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"overlay", "later", "child", "panel"}));
@@ -116,14 +116,14 @@ TEST_F(UITest, RaycastReturnsEveryHitFrontToBackAndSkipsNonTargets) {
 }
 
 TEST_F(UITest, AnchoredLayoutFollowsTheScreenSize) {
-    Canvas *canvas = MakeCanvas();
-    auto *scaler = canvas->Object().AddComponent<CanvasScaler>();
+    Canvas* canvas = MakeCanvas();
+    auto* scaler = canvas->Object().AddComponent<CanvasScaler>();
     scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
     scaler->referenceResolution = {400, 800};
     scaler->matchWidthOrHeight = 0;
     // A bar stretched along the top with 10-unit margins, 50 high.
-    Image *bar = Element(&canvas->Object(), "bar", {0, -10}, {-20, 50});
-    RectTransform *rt = bar->GetRectTransform();
+    Image* bar = Element(&canvas->Object(), "bar", {0, -10}, {-20, 50});
+    RectTransform* rt = bar->GetRectTransform();
     rt->anchorMin = {0, 1};
     rt->anchorMax = {1, 1};
     rt->pivot = {0.5f, 1};
@@ -131,7 +131,7 @@ TEST_F(UITest, AnchoredLayoutFollowsTheScreenSize) {
         int w, h;
         Vec2 min, max; // screen pixels
     };
-    for (const Case &c :
+    for (const Case& c :
          {Case{400, 800, {10, 740}, {390, 790}}, Case{800, 1000, {20, 880}, {780, 980}}}) {
         world.GetService<Screen>().SetSize(c.w, c.h);
         events.UpdateLayout();
@@ -146,8 +146,8 @@ TEST_F(UITest, AnchoredLayoutFollowsTheScreenSize) {
 }
 
 TEST_F(UITest, ClickRunsListenersAndAReplacementTakesEffectNextClick) {
-    Canvas *canvas = MakeCanvas();
-    Button *button =
+    Canvas* canvas = MakeCanvas();
+    Button* button =
         Element(&canvas->Object(), "button", {}, {100, 40})->Object().AddComponent<Button>();
     std::vector<std::string> calls;
     button->onClick.AddListener([&] {
@@ -171,14 +171,14 @@ TEST_F(UITest, ClickRunsListenersAndAReplacementTakesEffectNextClick) {
 }
 
 TEST_F(UITest, ToggleGroupKeepsOneOnAndListenersSeeEachChange) {
-    Canvas *canvas = MakeCanvas();
-    auto *group = canvas->Object().AddComponent<ToggleGroup>();
-    std::vector<Toggle *> toggles;
+    Canvas* canvas = MakeCanvas();
+    auto* group = canvas->Object().AddComponent<ToggleGroup>();
+    std::vector<Toggle*> toggles;
     std::vector<std::string> changes;
     for (int i = 0; i < 3; ++i) {
-        Image *img =
+        Image* img =
             Element(&canvas->Object(), "t", {static_cast<float>(i * 100 - 100), 0}, {50, 50});
-        auto *t = img->Object().AddComponent<Toggle>();
+        auto* t = img->Object().AddComponent<Toggle>();
         t->isOn = i == 0;
         t->group = Ref<ToggleGroup>(group);
         toggles.push_back(t);
@@ -205,11 +205,11 @@ TEST_F(UITest, ToggleGroupKeepsOneOnAndListenersSeeEachChange) {
 }
 
 TEST_F(UITest, TypingIntoAnInputFieldFiresValueChanged) {
-    Canvas *canvas = MakeCanvas();
-    Image *box = Element(&canvas->Object(), "field", {}, {200, 40});
-    Text *label = Element<Text>(&box->Object(), "label", {}, {200, 40});
-    Text *hint = Element<Text>(&box->Object(), "hint", {}, {200, 40});
-    auto *field = box->Object().AddComponent<InputField>();
+    Canvas* canvas = MakeCanvas();
+    Image* box = Element(&canvas->Object(), "field", {}, {200, 40});
+    Text* label = Element<Text>(&box->Object(), "label", {}, {200, 40});
+    Text* hint = Element<Text>(&box->Object(), "hint", {}, {200, 40});
+    auto* field = box->Object().AddComponent<InputField>();
     field->textComponent = Ref<Text>(label);
     field->placeholder = Ref<Graphic>(hint);
     field->characterLimit = 8;
@@ -217,7 +217,7 @@ TEST_F(UITest, TypingIntoAnInputFieldFiresValueChanged) {
     field->onValueChanged.AddListener([&](std::string v) { values.push_back(v); });
     Step();
     EXPECT_TRUE(hint->Enabled());
-    Input &in = world.GetService<Input>();
+    Input& in = world.GetService<Input>();
     in.InjectText("zzz"); // not focused: ignored
     Step();
     EXPECT_TRUE(values.empty());
@@ -248,37 +248,37 @@ TEST_F(UITest, PointerRelayCallsOperationsByNameOnDownAndUp) {
     [[maybe_unused]] static const bool reg = TypeRegistry::Register<Gate>("WidgetTestGate")
                                                  .Method("SunOnPointerDown", &Gate::Down)
                                                  .Method("PictureOnPointerUp", &Gate::Up);
-    Canvas *canvas = MakeCanvas();
-    auto *gate = canvas->Object().AddComponentObject(std::make_unique<Gate>(),
+    Canvas* canvas = MakeCanvas();
+    auto* gate = canvas->Object().AddComponentObject(std::make_unique<Gate>(),
                                                      TypeRegistry::Find("WidgetTestGate"));
-    Image *sun = Element(&canvas->Object(), "sun", {}, {80, 80});
-    auto *relay = sun->Object().AddComponent<PointerEventRelay>();
+    Image* sun = Element(&canvas->Object(), "sun", {}, {80, 80});
+    auto* relay = sun->Object().AddComponent<PointerEventRelay>();
     relay->target = Ref<SceneObject>(&canvas->Object());
     relay->pointerDown = "SunOnPointerDown";
     relay->pointerUp = "PictureOnPointerUp";
-    Input &in = world.GetService<Input>();
+    Input& in = world.GetService<Input>();
     in.InjectTouch(0, TouchPhase::Began, {200, 400});
     Step();
-    EXPECT_EQ(static_cast<Gate *>(gate)->calls, (std::vector<std::string>{"down"}));
+    EXPECT_EQ(static_cast<Gate*>(gate)->calls, (std::vector<std::string>{"down"}));
     in.InjectTouch(0, TouchPhase::Moved, {10, 10}); // released elsewhere: up still comes
     in.InjectTouch(0, TouchPhase::Ended, {10, 10});
     Step();
-    EXPECT_EQ(static_cast<Gate *>(gate)->calls, (std::vector<std::string>{"down", "up"}));
+    EXPECT_EQ(static_cast<Gate*>(gate)->calls, (std::vector<std::string>{"down", "up"}));
 }
 
 TEST_F(UITest, SliderAndAspectFitterShapeTheirRectangles) {
-    Canvas *canvas = MakeCanvas();
-    Image *bar = Element(&canvas->Object(), "bar", {}, {200, 20});
-    Image *fill = Element(&bar->Object(), "fill", {}, {0, 0});
-    auto *slider = bar->Object().AddComponent<Slider>();
+    Canvas* canvas = MakeCanvas();
+    Image* bar = Element(&canvas->Object(), "bar", {}, {200, 20});
+    Image* fill = Element(&bar->Object(), "fill", {}, {0, 0});
+    auto* slider = bar->Object().AddComponent<Slider>();
     slider->fillRect = Ref<RectTransform>(fill->GetRectTransform());
     slider->SetValue(0.25f);
     EXPECT_FLOAT_EQ(fill->GetRectTransform()->anchorMax.x, 0.25f);
     Click({200 + 50, 400}); // three quarters along
     EXPECT_NEAR(slider->value, 0.75f, 1e-4);
 
-    Image *photo = Element(&canvas->Object(), "photo", {}, {10, 10});
-    auto *fitter = photo->Object().AddComponent<AspectRatioFitter>();
+    Image* photo = Element(&canvas->Object(), "photo", {}, {10, 10});
+    auto* fitter = photo->Object().AddComponent<AspectRatioFitter>();
     fitter->aspectMode = AspectMode::FitInParent;
     fitter->aspectRatio = 2;
     fitter->Apply();
@@ -288,10 +288,10 @@ TEST_F(UITest, SliderAndAspectFitterShapeTheirRectangles) {
 
 TEST(WidgetTypes, AreRegisteredWithTheirFields) {
     struct Case {
-        const char *type;
-        std::vector<const char *> fields;
+        const char* type;
+        std::vector<const char*> fields;
     };
-    for (const Case &c : {Case{"Canvas", {"renderMode", "sortingOrder"}},
+    for (const Case& c : {Case{"Canvas", {"renderMode", "sortingOrder"}},
                           Case{"Image", {"sprite", "color", "raycastTarget", "preserveAspect"}},
                           Case{"Text", {"text", "fontSize", "alignment", "color"}},
                           Case{"Button", {"interactable", "targetGraphic"}},
@@ -300,12 +300,12 @@ TEST(WidgetTypes, AreRegisteredWithTheirFields) {
                           Case{"Slider", {"value", "fillRect"}}, Case{"Outline", {"effectColor"}},
                           Case{"AspectRatioFitter", {"aspectMode", "aspectRatio"}},
                           Case{"PointerEventRelay", {"target", "pointerDown", "pointerUp"}}}) {
-        const TypeInfo *t = TypeRegistry::Find(c.type);
+        const TypeInfo* t = TypeRegistry::Find(c.type);
         ASSERT_NE(t, nullptr) << c.type;
-        for (const char *f : c.fields) {
+        for (const char* f : c.fields) {
             bool found = t->FindField(f) != nullptr;
             for (auto base : t->bases) {
-                const TypeInfo *b = TypeRegistry::Find(base);
+                const TypeInfo* b = TypeRegistry::Find(base);
                 found = found || (b && b->FindField(f));
             }
             EXPECT_TRUE(found) << c.type << "." << f;

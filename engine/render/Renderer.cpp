@@ -1,0 +1,275 @@
+#include "engine/render/Renderer.hpp"
+
+#include "engine/platform/Screen.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Drawable.hpp"
+#include "engine/render/ShapeRenderer.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+#include "engine/render/TextRenderer.hpp"
+#include "engine/scene/SceneObject.hpp"
+#include "engine/ui/EventSystem.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+struct Surface {
+    cairo_surface_t* surface;
+    cairo_t* cr;
+    explicit Surface(RenderTexture& t)
+        : surface(cairo_image_surface_create_for_data(
+              reinterpret_cast<unsigned char*>(t.pixels.data()), CAIRO_FORMAT_ARGB32, t.width,
+              t.height, t.Stride())),
+          cr(cairo_create(surface)) {}
+    ~Surface() {
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        cairo_surface_destroy(surface);
+    }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+};
+
+// From screen pixels (y up) to device pixels (y down) of a picture `height` high.
+Affine2 Flip(float height) {
+    return {1, 0, 0, -1, 0, height};
+}
+
+// The map from a plane rectangle (local, y up) through a camera to device pixels, fitted to
+// three corners. False when the rectangle reaches behind the camera.
+// NOTE: an affine fit: exact for planes facing the camera, close for small or distant ones.
+bool ProjectPlane(const Camera& cam, const Mat4& localToWorld, Rect r, Vec2 size, Affine2& out) {
+    if (r.width <= 0 || r.height <= 0) {
+        return false;
+    }
+    Vec3 p[3] = {cam.WorldToScreenPoint(localToWorld.MultiplyPoint({r.x, r.y, 0})),
+                 cam.WorldToScreenPoint(localToWorld.MultiplyPoint({r.x + r.width, r.y, 0})),
+                 cam.WorldToScreenPoint(localToWorld.MultiplyPoint({r.x, r.y + r.height, 0}))};
+    for (const Vec3& q : p) {
+        if (q.z < cam.nearClipPlane || q.z > cam.farClipPlane) {
+            return false;
+        }
+    }
+    Vec2 d0{p[0].x, size.y - p[0].y}, d1{p[1].x, size.y - p[1].y}, d2{p[2].x, size.y - p[2].y};
+    Vec2 ax = (d1 - d0) / r.width, ay = (d2 - d0) / r.height;
+    out = {ax.x, ax.y, ay.x, ay.y, d0.x - ax.x * r.x - ay.x * r.y, d0.y - ax.y * r.x - ay.y * r.y};
+    return true;
+}
+
+} // namespace
+
+Renderer::Renderer(World& world) : world_(world), events_(world.GetService<EventSystem>()) {
+    items_.reserve(64);
+    world_.AddSystem(this);
+    events_.SetCaretLocator([this](const Text& t, Vec2 p) { return painter_.CaretIndexAt(t, p); });
+}
+
+Renderer::~Renderer() {
+    if (EventSystem* es = world_.FindService<EventSystem>()) {
+        es->SetCaretLocator(nullptr);
+    }
+    world_.RemoveSystem(this);
+}
+
+void Renderer::AddCamera(Camera* c) {
+    if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) {
+        cameras_.push_back(c);
+    }
+}
+void Renderer::RemoveCamera(Camera* c) {
+    std::erase(cameras_, c);
+}
+void Renderer::AddDrawable(Drawable* d) {
+    if (std::find(drawables_.begin(), drawables_.end(), d) == drawables_.end()) {
+        drawables_.push_back(d);
+    }
+}
+void Renderer::RemoveDrawable(Drawable* d) {
+    std::erase(drawables_, d);
+}
+
+void Renderer::RunPhase(FramePhase phase) {
+    if (phase == FramePhase::Render && autoRender_) {
+        RenderFrame();
+    }
+}
+
+void Renderer::RenderFrame() {
+    const Screen& screen = world_.GetService<Screen>();
+    if (frame_.width != screen.Width() || frame_.height != screen.Height()) {
+        frame_.Resize(screen.Width(), screen.Height());
+    }
+    std::fill(frame_.pixels.begin(), frame_.pixels.end(), 0xFF000000u);
+    events_.UpdateLayout();
+
+    sortedCameras_ = cameras_;
+    std::stable_sort(sortedCameras_.begin(), sortedCameras_.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    for (Camera* c : sortedCameras_) {
+        if (c->IsActiveAndEnabled()) {
+            RenderCamera(*c, c->targetTexture ? *c->targetTexture : frame_);
+        }
+    }
+
+    Surface s(frame_);
+    Vec2 size{static_cast<float>(frame_.width), static_cast<float>(frame_.height)};
+    double time = world_.GetTime().unscaledTime;
+    for (Canvas* canvas : events_.SortedCanvases()) {
+        bool overlay = canvas->renderMode == RenderMode::ScreenSpaceOverlay;
+        // A camera canvas whose camera is missing shows as an overlay.
+        const SceneObject* camObj = canvas->worldCamera.Get();
+        const Camera* cam = camObj ? camObj->GetComponent<Camera>() : nullptr;
+        if (overlay || !cam || !cam->IsActiveAndEnabled()) {
+            painter_.Paint(s.cr, *canvas, Flip(size.y) * canvas->RootToScreen(), time);
+        }
+    }
+    ++framesRendered_;
+    if (framesRendered_ % 600 == 0) {
+        surfaces_.Prune();
+    }
+    if (frameHandler_) {
+        frameHandler_(frame_);
+    }
+}
+
+void Renderer::DrawBackground(cairo_t* cr, Camera& cam, Vec2 size) {
+    if (cam.clearFlags == CameraClearFlags::SolidColor) {
+        Color c = cam.backgroundColor;
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgba(cr, c.r, c.g, c.b, 1);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
+    cairo_surface_t* bg = surfaces_.Get(cam.backgroundTexture);
+    if (!bg) {
+        return;
+    }
+    // Scaled to cover the whole picture, centred, with the fast filter: it changes every frame.
+    float tw = static_cast<float>(cam.backgroundTexture->width);
+    float th = static_cast<float>(cam.backgroundTexture->height);
+    float k = std::max(size.x / tw, size.y / th);
+    cairo_save(cr);
+    cairo_translate(cr, (size.x - tw * k) / 2, (size.y - th * k) / 2);
+    cairo_scale(cr, k, k);
+    cairo_set_source_surface(cr, bg, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_FAST);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_rectangle(cr, 0, 0, tw, th);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void Renderer::RenderCamera(Camera& cam, RenderTexture& target) {
+    if (target.width <= 0 || target.height <= 0) {
+        return;
+    }
+    Surface s(target);
+    Vec2 size{static_cast<float>(target.width), static_cast<float>(target.height)};
+    DrawBackground(s.cr, cam, size);
+
+    items_.clear();
+    Mat4 toCamera = cam.GetTransform().WorldToLocal();
+    for (Drawable* d : drawables_) {
+        if (d->IsActiveAndEnabled() && cam.Sees(d->Object().Layer())) {
+            float z = toCamera.MultiplyPoint(d->GetTransform().Position()).z;
+            items_.push_back({z, d->sortingOrder, d, nullptr});
+        }
+    }
+    for (Canvas* c : events_.Canvases()) {
+        if (c->renderMode == RenderMode::WorldSpace && c->IsActiveAndEnabled() &&
+            cam.Sees(c->Object().Layer())) {
+            float z = toCamera.MultiplyPoint(c->GetTransform().Position()).z;
+            items_.push_back({z, c->sortingOrder, nullptr, c});
+        }
+    }
+    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        return a.order != b.order ? a.order < b.order : a.distance > b.distance;
+    });
+    for (const Item& item : items_) {
+        DrawItem(s.cr, cam, item, size);
+    }
+
+    // Screens drawn into this camera's picture.
+    double time = world_.GetTime().unscaledTime;
+    for (Canvas* canvas : events_.SortedCanvases()) {
+        if (canvas->renderMode == RenderMode::ScreenSpaceCamera &&
+            canvas->worldCamera.Get() == &cam.Object()) {
+            Vec2 px = canvas->PixelSize();
+            Affine2 fit =
+                Affine2::Scale({px.x > 0 ? size.x / px.x : 1, px.y > 0 ? size.y / px.y : 1});
+            painter_.Paint(s.cr, *canvas, Flip(size.y) * fit * canvas->RootToScreen(), time);
+        }
+    }
+}
+
+void Renderer::DrawItem(cairo_t* cr, Camera& cam, const Item& item, Vec2 size) {
+    cairo_save(cr);
+    if (item.canvas) {
+        RectTransform& root = item.canvas->Rect();
+        Affine2 m;
+        if (ProjectPlane(cam, item.canvas->GetTransform().LocalToWorld(), root.GetRect(), size,
+                         m)) {
+            painter_.Paint(cr, *item.canvas, m, world_.GetTime().unscaledTime);
+        }
+        cairo_restore(cr);
+        return;
+    }
+    Drawable& d = *item.drawable;
+    Rect r = d.LocalRect();
+    Affine2 m;
+    if (!ProjectPlane(cam, d.GetTransform().LocalToWorld(), r, size, m)) {
+        cairo_restore(cr);
+        return;
+    }
+    switch (d.Kind()) {
+    case DrawableKind::Sprite: {
+        auto& sr = static_cast<SpriteRenderer&>(d);
+        cairo_surface_t* surf = sr.sprite ? surfaces_.Get(sr.sprite->texture) : nullptr;
+        if (surf) {
+            Affine2 flip = Affine2::Translate(r.Center()) *
+                           Affine2::Scale({sr.flipX ? -1.0f : 1.0f, sr.flipY ? -1.0f : 1.0f}) *
+                           Affine2::Translate(r.Center() * -1);
+            // NOTE: no owner: world sprites move every frame, a scaled copy would not last.
+            painter_.DrawSurface(cr, nullptr, surf, sr.sprite->texture->version, sr.sprite->rect, r,
+                                 m * flip, d.color);
+        }
+        break;
+    }
+    case DrawableKind::Shape: {
+        auto& sh = static_cast<ShapeRenderer&>(d);
+        CanvasPainter::SetMatrix(cr, m);
+        if (sh.shape == ShapeKind::Rectangle) {
+            cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        } else {
+            cairo_save(cr);
+            cairo_translate(cr, r.x + r.width / 2, r.y + r.height / 2);
+            cairo_scale(cr, r.width / 2, r.height / 2);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * Pi);
+            cairo_restore(cr);
+        }
+        cairo_set_source_rgba(cr, d.color.r, d.color.g, d.color.b, d.color.a);
+        if (sh.filled) {
+            cairo_fill(cr);
+        } else {
+            cairo_set_line_width(cr, sh.lineWidth);
+            cairo_stroke(cr);
+        }
+        break;
+    }
+    case DrawableKind::Text: {
+        auto& tr = static_cast<TextRenderer&>(d);
+        float k = tr.characterSize > 0 ? tr.characterSize : 0.01f;
+        Rect fr{r.x / k, r.y / k, r.width / k, r.height / k};
+        const Text& label = tr.Label();
+        label.renderCache = d.renderCache;
+        painter_.DrawText(cr, label, fr, m * Affine2::Scale({k, k}), d.color, nullptr, nullptr);
+        d.renderCache = label.renderCache;
+        break;
+    }
+    }
+    cairo_restore(cr);
+}
+
+} // namespace engine

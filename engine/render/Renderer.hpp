@@ -1,0 +1,80 @@
+#pragma once
+// The CPU renderer: each frame (FramePhase::Render, when automatic rendering is on, or on
+// request) the cameras draw in order of depth into their targets or the screen's frame, then
+// the overlay canvases are drawn over the whole frame. The frame can be read back as an RGB
+// texture, and a handler (the window) is told of every finished frame.
+// A world service: world.GetService<engine::Renderer>().
+#include "engine/render/CanvasPainter.hpp"
+#include "engine/render/RenderTexture.hpp"
+#include "engine/render/SurfaceCache.hpp"
+#include "engine/render/TextLayout.hpp"
+#include "engine/scene/World.hpp"
+
+#include <functional>
+#include <vector>
+
+namespace engine {
+
+class Camera;
+class Drawable;
+class EventSystem;
+
+class Renderer : public Service, public System {
+  public:
+    explicit Renderer(World& world);
+    ~Renderer() override;
+
+    // Off by default, so worlds that never show anything pay nothing; the runner turns it on.
+    void SetAutoRender(bool on) { autoRender_ = on; }
+    bool AutoRender() const { return autoRender_; }
+
+    // Draws the whole frame now: cameras, then screens.
+    void RenderFrame();
+    // Draws one camera into a target of any size.
+    void RenderCamera(Camera& camera, RenderTexture& target);
+    const RenderTexture& Frame() const { return frame_; }
+    RenderTexture& Frame() { return frame_; }
+    // The last frame as an RGB 24-bit texture.
+    Texture ReadFrame() const { return frame_.ReadPixels(); }
+    long FramesRendered() const { return framesRendered_; }
+    void SetFrameHandler(std::function<void(const RenderTexture&)> handler) {
+        frameHandler_ = std::move(handler);
+    }
+
+    const std::vector<Camera*>& Cameras() const { return cameras_; }
+
+    void RunPhase(FramePhase phase) override;
+
+    // --- for cameras and drawables ---
+    void AddCamera(Camera* camera);
+    void RemoveCamera(Camera* camera);
+    void AddDrawable(Drawable* drawable);
+    void RemoveDrawable(Drawable* drawable);
+
+  private:
+    struct Item {
+        float distance;
+        int order;
+        Drawable* drawable;
+        Canvas* canvas;
+    };
+
+    void DrawItem(cairo_t* cr, Camera& camera, const Item& item, Vec2 size);
+    void DrawBackground(cairo_t* cr, Camera& camera, Vec2 size);
+
+    World& world_;
+    EventSystem& events_;
+    FontCache fonts_;
+    SurfaceCache surfaces_;
+    CanvasPainter painter_{fonts_, surfaces_};
+    RenderTexture frame_;
+    std::vector<Camera*> cameras_;
+    std::vector<Camera*> sortedCameras_;
+    std::vector<Drawable*> drawables_;
+    std::vector<Item> items_;
+    std::function<void(const RenderTexture&)> frameHandler_;
+    long framesRendered_ = 0;
+    bool autoRender_ = false;
+};
+
+} // namespace engine

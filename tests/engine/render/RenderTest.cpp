@@ -1,0 +1,181 @@
+#include "engine/assets/Assets.hpp"
+#include "engine/platform/Screen.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/PngEncoder.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/render/ShapeRenderer.hpp"
+#include "engine/scene/SceneObject.hpp"
+#include "tests/support/HeadlessWorld.hpp"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+using namespace engine;
+
+const std::string DataDir = std::string(PB_SOURCE_DIR) + "/tests/engine/render/data";
+
+// Reads a PNG with libpng into 8-bit RGB or RGBA.
+bool ReadPng(const std::vector<uint8_t>& bytes, PixelFormat format, Texture& out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        return false;
+    }
+    image.format = format == PixelFormat::RGB24 ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
+    out = Texture(static_cast<int>(image.width), static_cast<int>(image.height), format);
+    return png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) != 0;
+}
+
+Texture Noise(int w, int h, PixelFormat f, unsigned seed) {
+    Texture t(w, h, f);
+    std::mt19937 rng(seed);
+    for (size_t i = 0; i < t.pixels.size(); ++i) {
+        // Smooth ramps with noise, like a camera picture, plus hard edges.
+        t.pixels[i] = static_cast<uint8_t>((i / 7) % 256 + (rng() % 9));
+    }
+    return t;
+}
+
+TEST(PngEncoder, FilesReadBackIdenticalThroughLibpng) {
+    struct Case {
+        int w, h;
+        PixelFormat format;
+        PngFilter filter;
+        int level;
+    };
+    for (const Case& c : {Case{17, 9, PixelFormat::RGB24, PngFilter::Up, 2},
+                          Case{17, 9, PixelFormat::RGB24, PngFilter::Paeth, 6},
+                          Case{33, 5, PixelFormat::RGBA32, PngFilter::Sub, 1},
+                          Case{8, 8, PixelFormat::RGBA32, PngFilter::Average, 12},
+                          Case{1, 1, PixelFormat::RGB24, PngFilter::None, 1},
+                          Case{540, 96, PixelFormat::RGB24, PngFilter::Up, 2}}) {
+        Texture t = Noise(c.w, c.h, c.format, static_cast<unsigned>(c.w * 31 + c.h));
+        auto png = EncodePng(t, {c.level, c.filter});
+        ASSERT_TRUE(png.Ok()) << png.ErrorText();
+        Texture back;
+        ASSERT_TRUE(ReadPng(*png, c.format, back)) << c.w << "x" << c.h;
+        EXPECT_EQ(back.width, c.w);
+        EXPECT_EQ(back.height, c.h);
+        EXPECT_EQ(back.pixels, t.pixels)
+            << c.w << "x" << c.h << " filter " << static_cast<int>(c.filter);
+    }
+    EXPECT_FALSE(EncodePng(Texture{}).Ok());
+}
+
+TEST(PngEncoder, WritingToAMissingFolderFailsAndLeavesNothing) {
+    Texture t = Noise(4, 4, PixelFormat::RGB24, 1);
+    std::string dir = ::testing::TempDir() + "/png_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(WritePng(t, dir + "/ok.png").Ok());
+    EXPECT_TRUE(std::filesystem::exists(dir + "/ok.png"));
+    Status bad = WritePng(t, dir + "/missing/x.png");
+    EXPECT_FALSE(bad.Ok());
+    EXPECT_FALSE(std::filesystem::exists(dir + "/missing/x.png.part"));
+    std::filesystem::remove_all(dir);
+}
+
+class RenderTest : public pbtest::WorldTest {
+  protected:
+    Camera* MakeCamera(const char* name, Vec3 position) {
+        SceneObject* o = world.CreateObject(name);
+        o->GetTransform().localPosition = position;
+        return o->AddComponent<Camera>();
+    }
+    Renderer& renderer = world.GetService<Renderer>();
+};
+
+TEST_F(RenderTest, CameraReadBackHasTheTargetsSizeInRgb) {
+    Camera* cam = MakeCamera("ARCamera", {0, 0, -10});
+    cam->backgroundColor = {0, 0, 1, 1};
+    cam->targetTexture = RenderTexture::Create(37, 23, 24);
+    SceneObject* quad = world.CreateObject("Quad");
+    auto* shape = quad->AddComponent<ShapeRenderer>();
+    shape->color = {1, 0, 0, 1};
+    shape->size = {1, 1};
+    cam->Render();
+    Texture photo = cam->targetTexture->ReadPixels();
+    EXPECT_EQ(photo.width, 37);
+    EXPECT_EQ(photo.height, 23);
+    EXPECT_EQ(photo.format, PixelFormat::RGB24);
+    ASSERT_EQ(photo.pixels.size(), 37u * 23u * 3u);
+    const uint8_t* corner = photo.Row(0);
+    EXPECT_EQ((std::array<int, 3>{corner[0], corner[1], corner[2]}),
+              (std::array<int, 3>{0, 0, 255}));
+    const uint8_t* centre = photo.Row(11) + 18 * 3;
+    EXPECT_EQ((std::array<int, 3>{centre[0], centre[1], centre[2]}),
+              (std::array<int, 3>{255, 0, 0}));
+    // Behind the camera: not drawn.
+    quad->GetTransform().localPosition = {0, 0, -20};
+    cam->Render();
+    photo = cam->targetTexture->ReadPixels();
+    EXPECT_EQ(photo.Row(11)[18 * 3 + 2], 255);
+}
+
+TEST_F(RenderTest, MainCameraAndItsRays) {
+    Camera* other = MakeCamera("Other", {});
+    Camera* main = MakeCamera("Main", {0, 1, -5});
+    main->Object().SetTag("MainCamera");
+    EXPECT_EQ(Camera::Main(world), main);
+    EXPECT_EQ(Camera::AllCameras(world).size(), 2u);
+    world.GetService<Screen>().SetSize(200, 100);
+    Ray ray = main->ScreenPointToRay({100, 50});
+    EXPECT_NEAR(ray.direction.z, 1, 1e-5);
+    Vec3 p = main->WorldToScreenPoint({0, 1, 5});
+    EXPECT_NEAR(p.x, 100, 1e-3);
+    EXPECT_NEAR(p.y, 50, 1e-3);
+    EXPECT_NEAR(p.z, 10, 1e-3);
+    Vec3 back = main->ScreenToWorldPoint({150, 80, 10});
+    Vec3 again = main->WorldToScreenPoint(back);
+    EXPECT_NEAR(again.x, 150, 1e-3);
+    EXPECT_NEAR(again.y, 80, 1e-3);
+    other->SetEnabled(false);
+    EXPECT_EQ(Camera::AllCameras(world).size(), 1u);
+}
+
+// A screen template drawn headless against a reviewed picture. PB_UPDATE_REFERENCE=1 rewrites
+// the picture (look at it before committing it).
+TEST_F(RenderTest, SmallScreenMatchesTheReviewedReference) {
+    world.GetService<Screen>().SetSize(180, 320);
+    Assets& assets = world.GetService<Assets>();
+    assets.SetRoot(DataDir);
+    auto tmpl = assets.LoadTemplate("SmallScreen");
+    ASSERT_TRUE(tmpl.Ok()) << tmpl.ErrorText();
+    Instantiate(world, **tmpl);
+    Step();
+    renderer.RenderFrame();
+    Texture frame = renderer.ReadFrame();
+    ASSERT_EQ(frame.width, 180);
+    ASSERT_EQ(frame.height, 320);
+
+    std::string reference = DataDir + "/SmallScreen.png";
+    if (std::getenv("PB_UPDATE_REFERENCE")) {
+        ASSERT_TRUE(WritePng(frame, reference).Ok());
+    }
+    std::ifstream in(reference, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    Texture expected;
+    ASSERT_TRUE(ReadPng(bytes, PixelFormat::RGB24, expected)) << reference;
+    ASSERT_EQ(expected.pixels.size(), frame.pixels.size());
+    // NOTE: font rasterising may differ by a shade between library versions; shapes may not.
+    long total = 0;
+    int far = 0;
+    for (size_t i = 0; i < frame.pixels.size(); ++i) {
+        int d = std::abs(int(frame.pixels[i]) - int(expected.pixels[i]));
+        total += d;
+        far += d > 64;
+    }
+    double mean = static_cast<double>(total) / static_cast<double>(frame.pixels.size());
+    EXPECT_LT(mean, 1.5);
+    EXPECT_LT(far, static_cast<int>(frame.pixels.size() / 200));
+}
+
+} // namespace
