@@ -1,0 +1,137 @@
+#include "device/tracker/FeatureIndex.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace device {
+
+namespace {
+
+inline int Hamming(const uint64_t* a, const uint64_t* b) {
+    return std::popcount(a[0] ^ b[0]) + std::popcount(a[1] ^ b[1]) + std::popcount(a[2] ^ b[2]) +
+           std::popcount(a[3] ^ b[3]);
+}
+
+inline void LoadWords(const uint8_t* row, uint64_t* out) {
+    std::memcpy(out, row, 32);
+}
+
+} // namespace
+
+void FeatureIndex::Clear() {
+    count_ = 0;
+    words_.clear();
+    entries_.clear();
+    for (int t = 0; t < Tables; ++t) {
+        offsets_[t].clear();
+        ids_[t].clear();
+    }
+}
+
+void FeatureIndex::Build(const std::vector<Source>& sources) {
+    Clear();
+    for (size_t s = 0; s < sources.size(); ++s) {
+        const cv::Mat& d = *sources[s].descriptors;
+        const std::vector<cv::KeyPoint>& k = *sources[s].keypoints;
+        for (int r = 0; r < sources[s].count; ++r) {
+            entries_.push_back(
+                {static_cast<uint16_t>(s), static_cast<uint32_t>(r), k[r].pt.x, k[r].pt.y});
+            words_.resize(words_.size() + 4);
+            LoadWords(d.ptr<uint8_t>(r), &words_[words_.size() - 4]);
+        }
+    }
+    count_ = static_cast<int>(entries_.size());
+    if (count_ == 0) {
+        return;
+    }
+    // NOTE: the key length follows the index size so a bucket holds a few entries on average;
+    // the work per query then stays nearly flat as targets are added.
+    keyBits_ = std::clamp(static_cast<int>(std::lround(std::log2(count_ / 8.0))), 8, 20);
+    std::mt19937 rng(0x5eed);
+    bits_.clear();
+    for (int t = 0; t < Tables; ++t) {
+        std::vector<uint16_t> all(256);
+        for (int i = 0; i < 256; ++i) {
+            all[i] = static_cast<uint16_t>(i);
+        }
+        std::shuffle(all.begin(), all.end(), rng);
+        bits_.insert(bits_.end(), all.begin(), all.begin() + keyBits_);
+    }
+    const size_t buckets = size_t{1} << keyBits_;
+    std::vector<uint32_t> keys(count_);
+    for (int t = 0; t < Tables; ++t) {
+        std::vector<uint32_t>& offsets = offsets_[t];
+        offsets.assign(buckets + 1, 0);
+        for (int i = 0; i < count_; ++i) {
+            keys[i] = Key(&words_[size_t(i) * 4], t);
+            ++offsets[keys[i] + 1];
+        }
+        for (size_t b = 0; b < buckets; ++b) {
+            offsets[b + 1] += offsets[b];
+        }
+        std::vector<uint32_t> fill(offsets.begin(), offsets.end() - 1);
+        ids_[t].resize(count_);
+        for (int i = 0; i < count_; ++i) {
+            ids_[t][fill[keys[i]]++] = static_cast<uint32_t>(i);
+        }
+    }
+}
+
+uint32_t FeatureIndex::Key(const uint64_t* d, int table) const {
+    const uint16_t* bits = &bits_[size_t(table) * keyBits_];
+    uint32_t key = 0;
+    for (int i = 0; i < keyBits_; ++i) {
+        key = (key << 1) | static_cast<uint32_t>((d[bits[i] >> 6] >> (bits[i] & 63)) & 1);
+    }
+    return key;
+}
+
+bool FeatureIndex::SamePlace(uint32_t a, uint32_t b) const {
+    const Entry& ea = entries_[a];
+    const Entry& eb = entries_[b];
+    if (ea.target != eb.target) {
+        return false;
+    }
+    float dx = ea.x - eb.x, dy = ea.y - eb.y;
+    return dx * dx + dy * dy < 10.0f * 10.0f;
+}
+
+void FeatureIndex::Query(const cv::Mat& queries, int maxDistance, float ratio,
+                         std::vector<Match>& out) const {
+    if (count_ == 0) {
+        return;
+    }
+    uint64_t q[4];
+    for (int r = 0; r < queries.rows; ++r) {
+        LoadWords(queries.ptr<uint8_t>(r), q);
+        int best = 257, second = 257;
+        uint32_t bestId = 0;
+        for (int t = 0; t < Tables; ++t) {
+            uint32_t key = Key(q, t);
+            const std::vector<uint32_t>& offsets = offsets_[t];
+            const uint32_t* ids = ids_[t].data();
+            for (uint32_t s = offsets[key]; s < offsets[key + 1]; ++s) {
+                uint32_t id = ids[s];
+                int d = Hamming(q, &words_[size_t(id) * 4]);
+                if (d < best) {
+                    if (best <= 256 && !SamePlace(id, bestId)) {
+                        second = best;
+                    }
+                    best = d;
+                    bestId = id;
+                } else if (d < second && id != bestId && !SamePlace(id, bestId)) {
+                    second = d;
+                }
+            }
+        }
+        if (best <= maxDistance && best < ratio * second) {
+            const Entry& e = entries_[bestId];
+            out.push_back({r, e.target, static_cast<int>(e.feature), best});
+        }
+    }
+}
+
+} // namespace device

@@ -1,0 +1,155 @@
+#include "device/tracker/ImageTarget.hpp"
+
+#include "device/tracker/ImageTracker.hpp"
+
+#include "engine/base/PlatformLog.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace device {
+
+namespace {
+
+std::filesystem::path& RootOverride() {
+    static std::filesystem::path root;
+    return root;
+}
+
+// NOTE: a data source names a file inside the shipped folder; absolute paths and ".." steps
+// would let a template read any file on the machine.
+bool StaysInside(const std::filesystem::path& relative) {
+    if (relative.empty() || relative.is_absolute() || relative.has_root_name()) {
+        return false;
+    }
+    for (const auto& part : relative) {
+        if (part == "..") {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+ImageTarget::~ImageTarget() {
+    *alive_ = false;
+    if (tracker_ != nullptr) {
+        tracker_->Detach(*this);
+    }
+}
+
+void ImageTarget::SetStreamingRoot(std::filesystem::path root) {
+    RootOverride() = std::move(root);
+}
+
+std::filesystem::path ImageTarget::StreamingRoot() {
+    if (!RootOverride().empty()) {
+        return RootOverride();
+    }
+    if (const char* assets = std::getenv("PB_ASSETS"); assets != nullptr && *assets != '\0') {
+        return std::filesystem::path(assets) / "StreamingAssets";
+    }
+    return std::filesystem::path(PB_SOURCE_DIR) / "assets" / "StreamingAssets";
+}
+
+void ImageTarget::SetDataSource(TargetPathKind kind, std::string path) {
+    kind_ = kind;
+    path_ = std::move(path);
+    name_ = std::filesystem::path(path_).stem().string();
+    loadError_.clear();
+    if (data_ != nullptr) {
+        data_.reset();
+        if (tracker_ != nullptr) {
+            tracker_->TargetChanged(*this);
+        }
+    }
+}
+
+engine::Status ImageTarget::Load() {
+    if (data_ != nullptr) {
+        return engine::Status::Success();
+    }
+    if (!loadError_.empty()) {
+        return engine::Error{loadError_};
+    }
+    std::filesystem::path file = path_;
+    if (path_.empty()) {
+        loadError_ = "no data source";
+    } else if (kind_ == TargetPathKind::StreamingAssets) {
+        if (StaysInside(path_)) {
+            file = StreamingRoot() / path_;
+        } else {
+            loadError_ = "path leaves the streaming assets folder";
+        }
+    }
+    if (loadError_.empty()) {
+        engine::Result<TargetData> data = TargetFile::Load(file);
+        if (data) {
+            data_ = std::make_unique<TargetData>(std::move(data).Value());
+        } else {
+            loadError_ = data.ErrorText();
+        }
+    }
+    if (!loadError_.empty()) {
+        engine::PlatformLog::Error("ImageTarget " + path_ + " not loaded: " + loadError_);
+        return engine::Error{loadError_};
+    }
+    if (tracker_ != nullptr) {
+        tracker_->TargetChanged(*this);
+    }
+    return engine::Status::Success();
+}
+
+void ImageTarget::SetData(TargetData data) {
+    name_ = data.name;
+    loadError_.clear();
+    data_ = std::make_unique<TargetData>(std::move(data));
+    if (tracker_ != nullptr) {
+        tracker_->TargetChanged(*this);
+    }
+}
+
+ImageTarget::ListenerId ImageTarget::Add(std::vector<Entry>& list, Listener fn) {
+    ListenerId id = nextId_++;
+    list.push_back({id, std::move(fn)});
+    return id;
+}
+
+void ImageTarget::RemoveListener(ListenerId id) {
+    for (std::vector<Entry>* list : {&found_, &lost_}) {
+        for (Entry& e : *list) {
+            if (e.id == id) {
+                // NOTE: during a notification the entry is only emptied; the walk would skip
+                // or repeat listeners if the list moved under it.
+                e.fn = nullptr;
+            }
+        }
+        if (notifying_ == 0) {
+            std::erase_if(*list, [](const Entry& e) { return !e.fn; });
+        }
+    }
+}
+
+void ImageTarget::Notify(bool found) {
+    std::vector<Entry>& list = found ? found_ : lost_;
+    std::shared_ptr<bool> alive = alive_;
+    ++notifying_;
+    // Listeners added during the walk wait for the next notification.
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (list[i].fn) {
+            Listener fn = list[i].fn;
+            fn(*this);
+            if (!*alive) {
+                return;
+            }
+        }
+    }
+    if (--notifying_ == 0) {
+        std::erase_if(found_, [](const Entry& e) { return !e.fn; });
+        std::erase_if(lost_, [](const Entry& e) { return !e.fn; });
+    }
+}
+
+} // namespace device

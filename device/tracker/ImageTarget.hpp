@@ -1,0 +1,88 @@
+#pragma once
+// One image target: where its data file is, its loaded data, whether it is tracked now and
+// where, and the found and lost notifications. Owned by whoever created it; the tracker it is
+// attached to only points at it, and a target detaches itself when destroyed.
+#include "device/tracker/TargetData.hpp"
+#include "device/tracker/TargetPose.hpp"
+
+#include "engine/base/Result.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace device {
+
+class ImageTracker;
+
+enum class TargetPathKind {
+    StreamingAssets, // relative to the folder of shipped target files
+    Absolute,        // a path on this machine (tools, tests)
+};
+
+class ImageTarget {
+  public:
+    using Listener = std::function<void(ImageTarget&)>;
+    using ListenerId = uint64_t;
+
+    ImageTarget() = default;
+    ~ImageTarget();
+    ImageTarget(const ImageTarget&) = delete;
+    ImageTarget& operator=(const ImageTarget&) = delete;
+
+    // The folder streaming-assets paths are read from. Defaults to "$PB_ASSETS/StreamingAssets"
+    // or, without that variable, the source tree's assets/StreamingAssets.
+    static void SetStreamingRoot(std::filesystem::path root);
+    static std::filesystem::path StreamingRoot();
+
+    // Sets where the data comes from; drops data loaded from an earlier source.
+    void SetDataSource(TargetPathKind kind, std::string path);
+    TargetPathKind PathKind() const { return kind_; }
+    const std::string& Path() const { return path_; }
+
+    // Reads the data file once; a failure is logged once and the target stays inactive.
+    engine::Status Load();
+    bool IsLoaded() const { return data_ != nullptr; }
+    // Uses data already in memory (tools, tests, generated targets) instead of a file.
+    void SetData(TargetData data);
+    const TargetData* Data() const { return data_.get(); }
+
+    // The file name without folder and extension (or the data's name when set directly).
+    const std::string& Name() const { return name_; }
+    bool IsTracked() const { return tracked_; }
+    // Valid while tracked; the last pose seen otherwise.
+    const TargetPose& Pose() const { return pose_; }
+    ImageTracker* Tracker() const { return tracker_; }
+
+    ListenerId AddFoundListener(Listener fn) { return Add(found_, std::move(fn)); }
+    ListenerId AddLostListener(Listener fn) { return Add(lost_, std::move(fn)); }
+    void RemoveListener(ListenerId id);
+
+  private:
+    friend class ImageTracker;
+    struct Entry {
+        ListenerId id;
+        Listener fn;
+    };
+
+    ListenerId Add(std::vector<Entry>& list, Listener fn);
+    // Called by the tracker on the main thread.
+    void Notify(bool found);
+
+    TargetPathKind kind_ = TargetPathKind::StreamingAssets;
+    std::string path_;
+    std::string name_;
+    std::unique_ptr<TargetData> data_;
+    std::string loadError_;
+    bool tracked_ = false;
+    TargetPose pose_;
+    ImageTracker* tracker_ = nullptr;
+    std::vector<Entry> found_, lost_;
+    ListenerId nextId_ = 1;
+    int notifying_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace device

@@ -1,0 +1,249 @@
+#include "device/tracker/ImageTracker.hpp"
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
+
+#include <algorithm>
+
+namespace device {
+
+namespace {
+
+constexpr int PyramidLevels = 3;
+const cv::Size FlowWindow(15, 15);
+
+} // namespace
+
+ImageTracker::ImageTracker(TrackerSettings settings)
+    : settings_(settings), features_(settings.frameFeatures) {}
+
+ImageTracker::~ImageTracker() {
+    for (Slot& s : slots_) {
+        if (s.target != nullptr) {
+            s.target->tracker_ = nullptr;
+            s.target->tracked_ = false;
+        }
+    }
+}
+
+void ImageTracker::Start() {
+    running_ = true;
+}
+
+void ImageTracker::Stop() {
+    running_ = false;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        Lose(i);
+    }
+    previousValid_ = false;
+    if (delivering_ == 0) {
+        Deliver();
+    }
+}
+
+void ImageTracker::Attach(ImageTarget& target) {
+    if (target.tracker_ == this) {
+        return;
+    }
+    if (target.tracker_ != nullptr) {
+        target.tracker_->Detach(target);
+    }
+    target.tracker_ = this;
+    slots_.push_back(Slot{});
+    slots_.back().target = &target;
+    modelsDirty_ = true;
+    if (target.IsLoaded()) {
+        TargetChanged(target);
+    } else {
+        // A failure is logged by the target and leaves it attached but inactive.
+        (void)target.Load();
+    }
+}
+
+void ImageTracker::Detach(ImageTarget& target) {
+    for (Slot& s : slots_) {
+        if (s.target == &target) {
+            s.target = nullptr;
+            s.following = false;
+        }
+    }
+    target.tracker_ = nullptr;
+    target.tracked_ = false;
+    modelsDirty_ = true;
+    if (delivering_ == 0) {
+        Compact();
+    }
+}
+
+bool ImageTracker::IsAttached(const ImageTarget& target) const {
+    return target.tracker_ == this;
+}
+
+int ImageTracker::AttachedCount() const {
+    return static_cast<int>(std::count_if(slots_.begin(), slots_.end(),
+                                          [](const Slot& s) { return s.target != nullptr; }));
+}
+
+void ImageTracker::TargetChanged(ImageTarget& target) {
+    for (Slot& s : slots_) {
+        if (s.target != &target) {
+            continue;
+        }
+        s.following = false;
+        target.tracked_ = false;
+        s.model.reset();
+        if (target.data_ != nullptr) {
+            s.model = std::make_unique<TargetModel>();
+            s.model->Prepare(*target.data_);
+        }
+    }
+    modelsDirty_ = true;
+}
+
+void ImageTracker::Compact() {
+    std::erase_if(slots_, [](const Slot& s) { return s.target == nullptr; });
+}
+
+void ImageTracker::RebuildModels() {
+    if (delivering_ == 0) {
+        Compact();
+    }
+    std::vector<const TargetModel*> models;
+    modelSlot_.clear();
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        slots_[i].modelIndex = -1;
+        if (slots_[i].target != nullptr && slots_[i].model != nullptr) {
+            slots_[i].modelIndex = static_cast<int>(models.size());
+            models.push_back(slots_[i].model.get());
+            modelSlot_.push_back(static_cast<int>(i));
+        }
+    }
+    recogniser_.SetModels(models);
+    skip_.assign(models.size(), 0);
+    modelsDirty_ = false;
+}
+
+const std::vector<cv::Mat>& ImageTracker::Pyramid() {
+    if (!pyramidBuilt_) {
+        cv::buildOpticalFlowPyramid(gray_, pyramid_, FlowWindow, PyramidLevels, false);
+        pyramidBuilt_ = true;
+    }
+    return pyramid_;
+}
+
+void ImageTracker::ProcessFrame(const engine::Texture& frame) {
+    if (!running_ || frame.width <= 0 || frame.height <= 0) {
+        return;
+    }
+    const int type = frame.format == engine::PixelFormat::RGB24 ? CV_8UC3 : CV_8UC4;
+    cv::Mat pixels(frame.height, frame.width, type, const_cast<uint8_t*>(frame.pixels.data()),
+                   frame.Stride());
+    cv::Mat gray;
+    cv::cvtColor(pixels, gray, type == CV_8UC3 ? cv::COLOR_RGB2GRAY : cv::COLOR_RGBA2GRAY);
+    ProcessFrame(gray);
+}
+
+void ImageTracker::ProcessFrame(const cv::Mat& gray) {
+    if (!running_ || gray.empty() || gray.type() != CV_8UC1) {
+        return;
+    }
+    if (modelsDirty_) {
+        RebuildModels();
+    }
+    if (gray.size() != frameSize_) {
+        previousValid_ = false;
+    }
+    gray_ = gray;
+    frameSize_ = gray.size();
+    pyramidBuilt_ = false;
+
+    bool following = false;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        Slot& s = slots_[i];
+        if (!s.following || s.target == nullptr) {
+            continue;
+        }
+        if (previousValid_ && s.follower.Step(previous_, Pyramid())) {
+            Publish(i, s.follower.Homography());
+            following = true;
+        } else {
+            Lose(i);
+        }
+    }
+
+    if (!following || ++framesSinceSearch_ >= settings_.searchInterval) {
+        framesSinceSearch_ = 0;
+        features_.Extract(gray_, frameSet_);
+        for (size_t m = 0; m < modelSlot_.size(); ++m) {
+            skip_[m] = slots_[modelSlot_[m]].following ? 1 : 0;
+        }
+        detections_.clear();
+        recogniser_.Detect(
+            frameSet_, frameSize_, skip_,
+            [this]() -> const std::vector<cv::Mat>& { return Pyramid(); }, detections_);
+        for (const Detection& d : detections_) {
+            const size_t i = static_cast<size_t>(modelSlot_[d.model]);
+            Slot& s = slots_[i];
+            s.follower.Begin(*s.model, d, frameSize_);
+            s.following = true;
+            following = true;
+            Publish(i, s.follower.Homography());
+        }
+    }
+
+    if (following) {
+        Pyramid();
+        std::swap(previous_, pyramid_);
+        previousValid_ = true;
+    } else {
+        previousValid_ = false;
+    }
+    Deliver();
+}
+
+void ImageTracker::Publish(size_t slot, const cv::Matx33d& h) {
+    Slot& s = slots_[slot];
+    ImageTarget& t = *s.target;
+    CameraIntrinsics camera = camera_;
+    if (camera.width != frameSize_.width || camera.height != frameSize_.height) {
+        // NOTE: a frame of another size than the intrinsics were given for is the same lens
+        // at another resolution.
+        const double sx = double(frameSize_.width) / camera.width;
+        const double sy = double(frameSize_.height) / camera.height;
+        camera.fx *= sx;
+        camera.cx *= sx;
+        camera.fy *= sy;
+        camera.cy *= sy;
+    }
+    ComputePose(h, t.data_->image.size(), t.data_->physicalWidth, camera, t.pose_);
+    if (!t.tracked_) {
+        t.tracked_ = true;
+        pending_.push_back({slot, &t, true});
+    }
+}
+
+void ImageTracker::Lose(size_t slot) {
+    Slot& s = slots_[slot];
+    s.following = false;
+    if (s.target != nullptr && s.target->tracked_) {
+        s.target->tracked_ = false;
+        pending_.push_back({slot, s.target, false});
+    }
+}
+
+void ImageTracker::Deliver() {
+    ++delivering_;
+    // Index walk: listeners may stop the tracker (adding losses) or detach targets.
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        Pending p = pending_[i];
+        if (p.slot < slots_.size() && slots_[p.slot].target == p.target) {
+            p.target->Notify(p.found);
+        }
+    }
+    pending_.clear();
+    if (--delivering_ == 0 && modelsDirty_) {
+        Compact();
+    }
+}
+
+} // namespace device

@@ -1,0 +1,100 @@
+#pragma once
+// The image tracker: recognises attached targets in camera frames and follows them. Frames are
+// given on the main thread; found and lost notifications are delivered at the end of that call,
+// on the same thread, after every target's state and pose for the frame are in place.
+//
+// Targets are not owned; a target detaches itself when destroyed, and the tracker clears
+// its targets' link to it when it goes first.
+#include "device/tracker/ImageTarget.hpp"
+#include "device/tracker/PageCheck.hpp"
+#include "device/tracker/TargetFollower.hpp"
+#include "device/tracker/TargetPose.hpp"
+#include "device/tracker/TargetRecogniser.hpp"
+
+#include "engine/assets/Texture.hpp"
+
+#include <opencv2/core.hpp>
+
+#include <memory>
+#include <vector>
+
+namespace device {
+
+struct TrackerSettings {
+    // While something is tracked, the whole frame is searched for other pages this often.
+    int searchInterval = 4;
+    int frameFeatures = 500;
+};
+
+class ImageTracker {
+  public:
+    explicit ImageTracker(TrackerSettings settings = {});
+    ~ImageTracker();
+    ImageTracker(const ImageTracker&) = delete;
+    ImageTracker& operator=(const ImageTracker&) = delete;
+
+    // Starting is idempotent; stopping loses every tracked target (with its lost notification).
+    void Start();
+    void Stop();
+    bool IsRunning() const { return running_; }
+
+    // Attaching loads the target's data if needed; a target that cannot load stays attached
+    // but inactive. Attaching twice is harmless. Detaching drops tracking without a notification.
+    void Attach(ImageTarget& target);
+    void Detach(ImageTarget& target);
+    bool IsAttached(const ImageTarget& target) const;
+    int AttachedCount() const;
+
+    void SetCameraIntrinsics(const CameraIntrinsics& camera) { camera_ = camera; }
+    const CameraIntrinsics& CameraIntrinsicsUsed() const { return camera_; }
+
+    // One camera frame (RGB or RGBA texture, or an 8-bit grayscale picture).
+    void ProcessFrame(const engine::Texture& frame);
+    void ProcessFrame(const cv::Mat& gray);
+
+    RecogniserSettings& Recogniser() { return recogniser_.settings; }
+
+  private:
+    friend class ImageTarget;
+    struct Slot {
+        ImageTarget* target = nullptr; // null: detached during a notification walk
+        std::unique_ptr<TargetModel> model;
+        int modelIndex = -1;
+        bool following = false;
+        TargetFollower follower;
+    };
+    struct Pending {
+        size_t slot;
+        ImageTarget* target;
+        bool found;
+    };
+
+    void TargetChanged(ImageTarget& target);
+    void RebuildModels();
+    const std::vector<cv::Mat>& Pyramid();
+    void Lose(size_t slot);
+    void Publish(size_t slot, const cv::Matx33d& h);
+    void Deliver();
+    void Compact();
+
+    TrackerSettings settings_;
+    CameraIntrinsics camera_;
+    bool running_ = false;
+    bool modelsDirty_ = true;
+    std::vector<Slot> slots_;
+    std::vector<int> modelSlot_; // model index -> slot
+    TargetRecogniser recogniser_;
+    FrameFeatures features_;
+    FeatureSet frameSet_;
+    std::vector<Detection> detections_;
+    std::vector<uint8_t> skip_;
+    std::vector<Pending> pending_;
+    cv::Mat gray_;
+    cv::Size frameSize_;
+    std::vector<cv::Mat> pyramid_, previous_;
+    bool pyramidBuilt_ = false, previousValid_ = false;
+    int framesSinceSearch_ = 0;
+    int delivering_ = 0;
+};
+
+} // namespace device

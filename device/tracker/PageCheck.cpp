@@ -1,0 +1,169 @@
+#include "device/tracker/PageCheck.hpp"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace device {
+
+namespace {
+
+constexpr int PatchWidth = 64;
+constexpr int TrackGrid = 24; // reference pixels per cell when spreading track points
+
+cv::Point2d Apply(const cv::Matx33d& h, double x, double y) {
+    double w = h(2, 0) * x + h(2, 1) * y + h(2, 2);
+    return {(h(0, 0) * x + h(0, 1) * y + h(0, 2)) / w, (h(1, 0) * x + h(1, 1) * y + h(1, 2)) / w};
+}
+
+double Cross(cv::Point2d a, cv::Point2d b, cv::Point2d c) {
+    return (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+}
+
+} // namespace
+
+void TargetModel::Prepare(const TargetData& source) {
+    data = &source;
+    const cv::Mat& ref = source.image;
+    int height =
+        std::max(1, static_cast<int>(std::lround(double(PatchWidth) * ref.rows / ref.cols)));
+    cv::Mat small;
+    cv::resize(ref, small, cv::Size(PatchWidth, height), 0, 0, cv::INTER_AREA);
+    small.convertTo(patch, CV_32F);
+    cv::GaussianBlur(patch, patch, cv::Size(3, 3), 0.6);
+    patchStep = double(ref.cols) / PatchWidth;
+
+    // Strongest face-on corner of each grid cell, so tracked points cover the whole page.
+    const int cols = (ref.cols + TrackGrid - 1) / TrackGrid;
+    const int rows = (ref.rows + TrackGrid - 1) / TrackGrid;
+    std::vector<int> best(size_t(cols) * rows, -1);
+    for (int i = 0; i < static_cast<int>(source.keypoints.size()); ++i) {
+        const cv::KeyPoint& k = source.keypoints[i];
+        if ((source.views[i] & ~TargetData::LayoutFlag) != 0 || k.octave > 1) {
+            continue;
+        }
+        int cell =
+            static_cast<int>(k.pt.y) / TrackGrid * cols + static_cast<int>(k.pt.x) / TrackGrid;
+        if (best[cell] < 0 || source.keypoints[best[cell]].response < k.response) {
+            best[cell] = i;
+        }
+    }
+    trackPoints.clear();
+    for (int b : best) {
+        if (b >= 0) {
+            trackPoints.push_back(source.keypoints[b].pt);
+        }
+    }
+}
+
+namespace PageCheck {
+
+bool Plausible(const cv::Matx33d& h, cv::Size reference, cv::Size frame) {
+    const double w = reference.width, hh = reference.height;
+    cv::Point2d c[4] = {Apply(h, 0, 0), Apply(h, w, 0), Apply(h, w, hh), Apply(h, 0, hh)};
+    // The page plane must be in front of the camera at every corner.
+    for (cv::Point2d ref :
+         {cv::Point2d(0, 0), cv::Point2d(w, 0), cv::Point2d(w, hh), cv::Point2d(0, hh)}) {
+        if (h(2, 0) * ref.x + h(2, 1) * ref.y + h(2, 2) <= 0) {
+            return false;
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isfinite(c[i].x) || !std::isfinite(c[i].y)) {
+            return false;
+        }
+        // Picture y points down, so a page that is not mirrored turns clockwise: positive.
+        if (Cross(c[i], c[(i + 1) % 4], c[(i + 2) % 4]) <= 0) {
+            return false;
+        }
+    }
+    double area = 0;
+    for (int i = 0; i < 4; ++i) {
+        area += c[i].x * c[(i + 1) % 4].y - c[(i + 1) % 4].x * c[i].y;
+    }
+    area = std::abs(area) / 2;
+    const double frameArea = double(frame.width) * frame.height;
+    if (area < 0.02 * frameArea || area > 25 * frameArea) {
+        return false;
+    }
+    double side[4];
+    for (int i = 0; i < 4; ++i) {
+        side[i] = std::hypot(c[(i + 1) % 4].x - c[i].x, c[(i + 1) % 4].y - c[i].y);
+    }
+    // NOTE: a page tilted 60 degrees and seen in perspective keeps opposite edges within a
+    // factor of about three; a far larger factor is a homography fitted to noise.
+    for (int i = 0; i < 2; ++i) {
+        double r = std::min(side[i], side[i + 2]) / std::max(side[i], side[i + 2]);
+        if (r < 0.25) {
+            return false;
+        }
+    }
+    double aspect = ((side[0] + side[2]) / 2) / ((side[1] + side[3]) / 2);
+    double refAspect = w / hh;
+    return aspect > refAspect / 5 && aspect < refAspect * 5;
+}
+
+Correlation Correlate(const TargetModel& model, const cv::Matx33d& h,
+                      const std::vector<cv::Mat>& pyramid) {
+    Correlation result;
+    const cv::Mat& ref = model.data->image;
+    cv::Point2d tl = Apply(h, 0, 0), tr = Apply(h, ref.cols, 0);
+    cv::Point2d bl = Apply(h, 0, ref.rows), br = Apply(h, ref.cols, ref.rows);
+    double width =
+        (std::hypot(tr.x - tl.x, tr.y - tl.y) + std::hypot(br.x - bl.x, br.y - bl.y)) / 2;
+    int level = 0;
+    while (level + 1 < static_cast<int>(pyramid.size()) &&
+           width / (1 << (level + 1)) >= PatchWidth) {
+        ++level;
+    }
+    const cv::Mat& image = pyramid[level];
+    const double inv = 1.0 / (1 << level);
+    const double offset = 0.5 * inv - 0.5;
+    const int rows = model.patch.rows, cols = model.patch.cols;
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    int valid = 0;
+    for (int y = 0; y < rows; ++y) {
+        const float* a = model.patch.ptr<float>(y);
+        double ry = (y + 0.5) * model.patchStep - 0.5;
+        for (int x = 0; x < cols; ++x) {
+            double rx = (x + 0.5) * model.patchStep - 0.5;
+            double wz = h(2, 0) * rx + h(2, 1) * ry + h(2, 2);
+            double fx = (h(0, 0) * rx + h(0, 1) * ry + h(0, 2)) / wz * inv + offset;
+            double fy = (h(1, 0) * rx + h(1, 1) * ry + h(1, 2)) / wz * inv + offset;
+            if (!(fx >= 0 && fy >= 0 && fx < image.cols - 1 && fy < image.rows - 1)) {
+                continue;
+            }
+            int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+            double dx = fx - ix, dy = fy - iy;
+            const uint8_t* p0 = image.ptr<uint8_t>(iy) + ix;
+            const uint8_t* p1 = image.ptr<uint8_t>(iy + 1) + ix;
+            double b =
+                (p0[0] * (1 - dx) + p0[1] * dx) * (1 - dy) + (p1[0] * (1 - dx) + p1[1] * dx) * dy;
+            sa += a[x];
+            sb += b;
+            saa += double(a[x]) * a[x];
+            sbb += b * b;
+            sab += a[x] * b;
+            ++valid;
+        }
+    }
+    result.coverage = float(valid) / float(rows * cols);
+    if (valid < 16) {
+        return result;
+    }
+    double n = valid;
+    double va = saa - sa * sa / n, vb = sbb - sb * sb / n, cov = sab - sa * sb / n;
+    if (va <= 1e-6 || vb <= 1e-6) {
+        result.score = 0;
+        return result;
+    }
+    result.score = static_cast<float>(cov / std::sqrt(va * vb));
+    result.gain = static_cast<float>(cov / va);
+    result.offset = static_cast<float>((sb - result.gain * sa) / n);
+    return result;
+}
+
+} // namespace PageCheck
+
+} // namespace device

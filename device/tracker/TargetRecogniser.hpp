@@ -1,0 +1,91 @@
+#pragma once
+// Finds attached targets in a frame: frame features are looked up in the shared index, votes
+// pick the few targets worth a closer look, and each of those must pass a robust homography,
+// the outline check and the correlation check before it counts as seen.
+#include "device/tracker/FeatureIndex.hpp"
+#include "device/tracker/Features.hpp"
+#include "device/tracker/PageCheck.hpp"
+
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+namespace device {
+
+struct Detection {
+    int model = -1; // index into the models given to SetModels
+    cv::Matx33d homography;
+    int inliers = 0;
+    float correlation = 0;
+    float gain = 1, offset = 0;               // frame brightness against the reference's
+    std::vector<cv::Point2f> framePoints;     // inlier positions in the frame
+    std::vector<cv::Point2f> referencePoints; // the same points on the reference
+};
+
+struct RecogniserSettings {
+    int maxDistance = 64;
+    float ratio = 0.8f;
+    int minVotes = 8;
+    int candidates = 3;
+    int minInliers = 10;
+    float minInlierShare = 0.2f;
+    float minCorrelation = 0.45f;
+    float minCoverage = 0.3f;
+};
+
+class TargetRecogniser {
+  public:
+    // The models must stay where they are until the next call.
+    void SetModels(const std::vector<const TargetModel*>& models);
+    int ModelCount() const { return static_cast<int>(models_.size()); }
+
+    // skip[i] true: model i is not looked for (already followed). The pyramid is built through
+    // the callback only when some candidate needs it.
+    template <typename PyramidFn>
+    void Detect(const FeatureSet& frame, cv::Size frameSize, const std::vector<uint8_t>& skip,
+                PyramidFn&& pyramid, std::vector<Detection>& out) {
+        FindCandidates(frame, skip);
+        gridBuilt_ = false;
+        for (int c : candidates_) {
+            Detection d;
+            if (Verify(c, frame, frameSize, pyramid(), d)) {
+                Polish(*models_[c], pyramid(), d);
+                out.push_back(std::move(d));
+            }
+        }
+    }
+
+    RecogniserSettings settings;
+
+  private:
+    void FindCandidates(const FeatureSet& frame, const std::vector<uint8_t>& skip);
+    bool Verify(int model, const FeatureSet& frame, cv::Size frameSize,
+                const std::vector<cv::Mat>& pyramid, Detection& out);
+
+    // Matches every face-on feature of the model (shared ones too) near where the homography
+    // puts it, and refits: more and better spread points than the first fit had.
+    void Refine(const TargetData& data, const FeatureSet& frame, cv::Size frameSize,
+                cv::Matx33d& h);
+    void BuildGrid(const FeatureSet& frame, cv::Size frameSize);
+    // Sub-pixel finish: the reference drawn through the homography is aligned with the frame
+    // by optical flow at spread page corners, and the homography refitted from those.
+    void Polish(const TargetModel& model, const std::vector<cv::Mat>& pyramid, Detection& d);
+
+    std::vector<const TargetModel*> models_;
+    bool gridBuilt_ = false;
+    int gridCols_ = 0, gridRows_ = 0;
+    std::vector<int> gridStart_, gridItems_;
+    FeatureIndex index_;
+    std::vector<FeatureIndex::Match> matches_;
+    std::vector<int> votes_;
+    std::vector<int> candidates_;
+    std::vector<cv::Point2f> src_, dst_;
+    std::vector<uint8_t> mask_;
+    std::vector<cv::Point2f> refSrc_, refDst_;
+    std::vector<uint8_t> refMask_;
+    cv::Mat lit_, warped_;
+    std::vector<cv::Mat> warpedPyramid_;
+    std::vector<float> flowError_;
+};
+
+} // namespace device
