@@ -1,7 +1,10 @@
 #include "app/core/BaseView.hpp"
 
+#include "app/core/Log.hpp"
 #include "app/core/MainContextView.hpp"
 #include "app/core/MediationBinder.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Toggle.hpp"
 
 namespace app {
 
@@ -12,6 +15,23 @@ void BaseView::Start() {
         }
     }
     OnViewStart();
+}
+
+void BaseView::AddListenerToButton(engine::Button* button, std::function<void()> call) {
+    if (!button) {
+        return;
+    }
+    button->onClick.RemoveAllListeners();
+    button->onClick.AddListener(*this, std::move(call));
+}
+
+void BaseView::AddListenerToToggle(engine::Toggle* button, std::function<void(bool)> call) {
+    if (!button) {
+        Log::Error("Button - NULL");
+        return;
+    }
+    button->onValueChanged.RemoveAllListeners();
+    button->onValueChanged.AddListener(*this, std::move(call));
 }
 
 } // namespace app

@@ -29,7 +29,10 @@ class BaseView : public engine::Component {
     IExecutor* Executer = nullptr;
     IEventTracking* eventTracking = nullptr;
 
-    // FIXME: AddListenerToButton and AddListenerToToggle join once the widget toolkit builds.
+    // Makes `call` the button's only click listener; a missing button is left alone.
+    void AddListenerToButton(engine::Button* button, std::function<void()> call);
+    // Makes `call` the toggle's only value listener; a missing toggle is logged.
+    void AddListenerToToggle(engine::Toggle* button, std::function<void(bool)> call);
 
     // Members a concrete view takes from the container beyond the four above.
     virtual void Inject(InjectionBinder& injector) { (void)injector; }

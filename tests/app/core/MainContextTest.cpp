@@ -15,6 +15,8 @@
 #include "engine/input/Input.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/scene/TypeRegistry.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Toggle.hpp"
 
 #include "tests/support/HeadlessWorld.hpp"
 
@@ -228,9 +230,10 @@ TEST_F(ContextTest, BackKeyRaisesOnePressPerKeyDown) {
 
 int gestureFrames = 0;
 TEST_F(ContextTest, TheGestureRecogniserRunsEveryFrameAfterTheBackKey) {
-    app::MainContextInput::gestureUpdate = [](app::MainContextInput&) { ++gestureFrames; };
+    auto installed = std::exchange(app::MainContextInput::gestureUpdate,
+                                   [](app::MainContextInput&) { ++gestureFrames; });
     Step(4); // the first frame makes the context
-    app::MainContextInput::gestureUpdate = nullptr;
+    app::MainContextInput::gestureUpdate = installed;
     EXPECT_EQ(gestureFrames, 3);
 }
 
@@ -500,6 +503,36 @@ TEST(EmptyCommandTest, LogsItsLine) {
     app::EmptyCommand command;
     command.Execute();
     EXPECT_TRUE(log.Contains("EmptyCommand Execute"));
+}
+
+} // namespace
+
+namespace {
+
+struct WiredView : app::BaseView {};
+
+TEST(BaseViewTest, WiringAWidgetAgainLeavesOnlyTheLastCall) {
+    pbtest::HeadlessWorld headless;
+    engine::SceneObject* object = headless.world.CreateObject("UICanvasWidgets");
+    auto* view = object->AddComponent<WiredView>();
+    auto* button = headless.world.CreateObject("Button", object)->AddComponent<engine::Button>();
+    auto* toggle = headless.world.CreateObject("Toggle", object)->AddComponent<engine::Toggle>();
+    std::vector<std::string> calls;
+    button->onClick.AddListener([&] { calls.push_back("from the template"); });
+    view->AddListenerToButton(button, [&] { calls.push_back("first"); });
+    view->AddListenerToButton(button, [&] { calls.push_back("second"); });
+    view->AddListenerToButton(nullptr, [&] { calls.push_back("never"); });
+    button->Press();
+    EXPECT_EQ(calls, std::vector<std::string>{"second"});
+
+    calls.clear();
+    view->AddListenerToToggle(toggle, [&](bool on) { calls.push_back(on ? "1 on" : "1 off"); });
+    view->AddListenerToToggle(toggle, [&](bool on) { calls.push_back(on ? "2 on" : "2 off"); });
+    toggle->SetIsOn(true);
+    EXPECT_EQ(calls, std::vector<std::string>{"2 on"});
+    EXPECT_FALSE(headless.log.Contains("Button - NULL Stack:"));
+    view->AddListenerToToggle(nullptr, [](bool) {});
+    EXPECT_TRUE(headless.log.Contains("Button - NULL Stack:"));
 }
 
 } // namespace
