@@ -1,4 +1,5 @@
 // picturebook: the companion application of the printed picture book.
+#include "app/core/MainScene.hpp"
 #include "engine/base/PlatformLog.hpp"
 #include "engine/platform/Application.hpp"
 #include "engine/platform/Config.hpp"
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
 
     engine::World world;
     world.GetService<engine::Config>().ApplyOverrides(settings);
-    world.RegisterScene(1, [](engine::World&) {});
+    world.RegisterScene(1, app::BuildMainScene);
     world.LoadScene(1);
     if (!headless) {
         engine::PlatformLog::Warn("no window yet: running headless");
