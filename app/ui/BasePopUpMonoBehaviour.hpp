@@ -1,26 +1,16 @@
 #pragma once
 // The pop-up opening and closing of UIBasePopUpView for a plain component outside the context:
 // window requests go through the root component's static bus.
+#include "app/ui/UIBasePopUpView.hpp"
 #include "engine/scene/Component.hpp"
-#include "engine/scene/Ref.hpp"
-#include "engine/ui/Image.hpp"
 
 #include <functional>
 
 namespace app {
 
-class BasePopUpMonoBehaviour : public engine::Component {
+class BasePopUpMonoBehaviour : public engine::Component, public PopUpParts {
   public:
-    engine::Ref<engine::SceneObject> window;
-    engine::Ref<engine::Image> fader;
-    float faderColor = 0.5f;
-    float openingTime = 1;
-    float closingTime = 0.5f;
-    bool doFade = true;
-    bool doMove = true;
-
-    float OpeningTime() const { return openingTime; }
-    float ClosingTime() const { return closingTime; }
+    BasePopUpMonoBehaviour() : PopUpParts(0.5f) {}
 
     // Window in and fader in.
     void AnimateOpening();

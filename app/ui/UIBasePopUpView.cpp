@@ -1,52 +1,54 @@
 #include "app/ui/UIBasePopUpView.hpp"
 
 #include "app/core/EventDispatcher.hpp"
-#include "app/ui/AnimanionImageRectUIModel.hpp"
-#include "engine/scene/TypeRegistry.hpp"
 #include "engine/tween/Tweens.hpp"
 
 namespace app {
 namespace {
 
+using Model = AnimanionImageRectUIModel;
+
 [[maybe_unused]] const bool registered =
-    engine::TypeRegistry::Register<UIBasePopUpView>("UIBasePopUpView")
-        .Base<BaseView>()
-        .Field("window", &UIBasePopUpView::window)
-        .Field("fader", &UIBasePopUpView::fader)
-        .Field("faderColor", &UIBasePopUpView::faderColor)
-        .Field("openingTime", &UIBasePopUpView::openingTime)
-        .Field("closingTime", &UIBasePopUpView::closingTime)
-        .Field("doFade", &UIBasePopUpView::doFade)
-        .Field("doMove", &UIBasePopUpView::doMove);
+    PopUpParts::Fields(engine::TypeRegistry::Register<UIBasePopUpView>("UIBasePopUpView"))
+        .Base<BaseView>();
 
 } // namespace
 
-void UIBasePopUpView::AnimateOpening(std::function<void()> callBack) {
-    engine::Image* image = fader.Get();
-    if (!image || !doFade) {
-        return;
-    }
-    image->color.a = 0;
-    GetWorld()
-        .GetService<engine::Tweens>()
-        .Alpha(*image, engine::ColorOf(*image), faderColor, openingTime)
+Model PopUpParts::WindowRequest(float duration, Model::ActionType action) const {
+    return Model(window.Get(), Model::AnimationType::BottomToCenter, duration, 0,
+                 engine::Ease::InBack, action, Model::AnimatorState::None);
+}
+
+void PopUpParts::FadeIn(engine::World& world, std::function<void()> done) {
+    engine::Image& image = *fader;
+    image.color.a = 0;
+    world.GetService<engine::Tweens>()
+        .Alpha(image, engine::ColorOf(image), faderColor, openingTime)
         .SetEase(engine::Ease::InSine)
-        .OnComplete(std::move(callBack));
+        .OnComplete(std::move(done));
+}
+
+void PopUpParts::FadeOut(engine::World& world, std::function<void()> done) {
+    engine::Image& image = *fader;
+    world.GetService<engine::Tweens>()
+        .Alpha(image, engine::ColorOf(image), 0, closingTime)
+        .SetEase(engine::Ease::OutSine)
+        .OnComplete(std::move(done));
+}
+
+void UIBasePopUpView::AnimateOpening(std::function<void()> callBack) {
+    if (Fades()) {
+        FadeIn(GetWorld(), std::move(callBack));
+    }
 }
 
 void UIBasePopUpView::AnimateClosing() {
-    using Model = AnimanionImageRectUIModel;
-    if (window && doMove && dispatcher) {
+    if (Moves() && dispatcher) {
         dispatcher->Dispatch(EventGlobal::E_UIAnimanionImageRectUI,
-                             Model(window.Get(), Model::AnimationType::BottomToCenter, closingTime,
-                                   0, engine::Ease::InBack, Model::ActionType::Hide,
-                                   Model::AnimatorState::None));
+                             WindowRequest(closingTime, Model::ActionType::Hide));
     }
-    if (engine::Image* image = fader.Get(); image && doFade) {
-        GetWorld()
-            .GetService<engine::Tweens>()
-            .Alpha(*image, engine::ColorOf(*image), 0, closingTime)
-            .SetEase(engine::Ease::OutSine);
+    if (Fades()) {
+        FadeOut(GetWorld(), nullptr);
     }
 }
 

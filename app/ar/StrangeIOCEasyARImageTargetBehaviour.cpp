@@ -1,0 +1,52 @@
+#include "app/ar/StrangeIOCEasyARImageTargetBehaviour.hpp"
+
+#include "app/core/MainContextView.hpp"
+#include "engine/base/PlatformLog.hpp"
+#include "engine/scene/SceneObject.hpp"
+#include "engine/scene/TypeRegistry.hpp"
+
+namespace app {
+
+namespace {
+[[maybe_unused]] const bool registered =
+    engine::TypeRegistry::Register<StrangeIOCEasyARImageTargetBehaviour>(
+        "StrangeIOCEasyARImageTargetBehaviour")
+        .Method("OnTrackingFound", &StrangeIOCEasyARImageTargetBehaviour::OnTrackingFound)
+        .Method("OnTrackingLost", &StrangeIOCEasyARImageTargetBehaviour::OnTrackingLost);
+} // namespace
+
+void StrangeIOCEasyARImageTargetBehaviour::Start() {
+    target = GetComponent<ImageTargetController>();
+    ImageTargetController* controller = target.Get();
+    if (!controller) {
+        return;
+    }
+    foundId_ = controller->AddFoundListener([this] { OnTrackingFound(); });
+    lostId_ = controller->AddLostListener([this] { OnTrackingLost(); });
+    if (controller->IsTracked()) {
+        OnTrackingFound();
+    }
+}
+
+void StrangeIOCEasyARImageTargetBehaviour::OnDestroy() {
+    if (ImageTargetController* controller = target.Get()) {
+        controller->RemoveListener(foundId_);
+        controller->RemoveListener(lostId_);
+    }
+}
+
+void StrangeIOCEasyARImageTargetBehaviour::OnTrackingFound() {
+    ImageTargetController* controller = target.Get();
+    std::string name = controller ? controller->TargetName() : std::string();
+    engine::PlatformLog::Info("Trackable " + name + " Found");
+    MainContextView::DispatchStrangeEvent(EventGlobal::E_EasyARImageTargetFound, Payload(target));
+}
+
+void StrangeIOCEasyARImageTargetBehaviour::OnTrackingLost() {
+    ImageTargetController* controller = target.Get();
+    std::string name = controller ? controller->TargetName() : std::string();
+    engine::PlatformLog::Info("Trackable " + name + " lost");
+    MainContextView::DispatchStrangeEvent(EventGlobal::E_EasyARImageTargetLost, Payload(target));
+}
+
+} // namespace app

@@ -1,0 +1,237 @@
+#include "app/ar/ARContentRoot.hpp"
+#include "app/ar/ClearARContentCommand.hpp"
+#include "app/ar/EasyARLoadARContentCommand.hpp"
+#include "app/ar/IGameSpeed.hpp"
+#include "app/core/CommandBinder.hpp"
+#include "device/camera/CameraService.hpp"
+#include "engine/scene/TypeRegistry.hpp"
+#include "tests/app/ar/ARFixture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using app::EventGlobal;
+using engine::Vec3;
+
+// Stands in for the gift-catching game of a page scene.
+class FakeSantaGame : public engine::Component, public app::IGameSpeed {
+  public:
+    float speed = 2;
+    float GetSpeed() const override { return speed; }
+    void SetSpeed(float s) override { speed = s; }
+};
+[[maybe_unused]] const bool registered = engine::TypeRegistry::Register<FakeSantaGame>("SantaGame")
+                                             .Field("speed", &FakeSantaGame::speed);
+
+class ARContentTest : public artest::ARContextTest {
+  protected:
+    void Found(std::string_view name) { Target(name)->NotifyFound(); }
+    void Lost(std::string_view name) { Target(name)->NotifyLost(); }
+    engine::SceneObject* Content(std::string_view name) {
+        engine::SceneObject* content = Target(name)->Object().FindChild("ARContent");
+        return content ? content->FindChild(name) : nullptr;
+    }
+    // Loads take two frames; a few more let every routine finish.
+    void Settle() { Step(4); }
+};
+
+TEST_F(ARContentTest, TemplateAndOffsetFollowTheTargetName) {
+    struct Case {
+        const char* target;
+        const char* part; // a child only that template has
+        Vec3 offset;
+    } cases[] = {{"game_sound", "MusicPoster", {0, -0.3f, 0}},
+                 {"Brightmoor_markers_07", "Mountains", {0, -0.83f, 0}},
+                 {"marker008", "Poster", {0, 0, 0}},
+                 {"ARmerker0", "Poster", {0, 0, 0}},
+                 {"marker014", "Poster", {0, -0.47f, 0}}};
+    StartApp();
+    for (const Case& c : cases) {
+        Found(c.target);
+        Settle();
+        engine::SceneObject* page = Content(c.target);
+        ASSERT_NE(page, nullptr) << c.target;
+        EXPECT_NE(page->FindChild(c.part), nullptr) << c.target;
+        EXPECT_EQ(page->GetTransform().localPosition, c.offset) << c.target;
+        EXPECT_EQ(page->GetTransform().localScale, Vec3::One()) << c.target;
+        EXPECT_EQ(page->Parent()->Parent(), &Target(c.target)->Object());
+        Lost(c.target);
+        Step();
+        EXPECT_EQ(world.Find("ARContent"), nullptr) << c.target;
+    }
+    EXPECT_TRUE(headless.log.Contains("LoadARContentCommand End"));
+    EXPECT_TRUE(headless.log.Contains("ClearARContentCommand End"));
+}
+
+TEST_F(ARContentTest, OffsetTableCoversEveryPageAndNothingElse) {
+    app::EasyARLoadARContentCommand command;
+    EXPECT_EQ(command.GetLocalPosition("marker002"), (Vec3{0, -0.8f, 0}));
+    EXPECT_EQ(command.GetLocalPosition("Brightmoor_markers_18"), (Vec3{0, -0.55f, 0}));
+    EXPECT_EQ(command.GetLocalPosition("no such page"), Vec3{});
+    EXPECT_EQ(command.GetLocalPosition("marker0"), Vec3{});
+    EXPECT_EQ(command.positionDict.size(), 37u);
+}
+
+TEST_F(ARContentTest, PageSeventeenPlaysItsGameBigAndFast) {
+    WriteTemplate("Prefabs/ARContent/ARPoster", R"({"name": "ARPoster", "children": [
+        {"name": "Game", "components": [{"type": "SantaGame", "fields": {"speed": 2}}]}]})");
+    StartApp();
+    Found("marker017");
+    Settle();
+    engine::SceneObject* page = Content("marker017");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetTransform().localScale, (Vec3{3, 3, 3}));
+    EXPECT_FLOAT_EQ(page->FindChild("Game")->GetComponent<FakeSantaGame>()->speed, 6);
+
+    Lost("marker017");
+    Found("marker016");
+    Settle();
+    EXPECT_EQ(Content("marker016")->GetTransform().localScale, Vec3::One());
+    EXPECT_FLOAT_EQ(Content("marker016")->FindChild("Game")->GetComponent<FakeSantaGame>()->speed,
+                    2);
+}
+
+TEST_F(ARContentTest, LosingThePageBeforeItLoadsPlacesNothing) {
+    StartApp();
+    Found("marker005");
+    Step(); // the load is under way
+    Lost("marker005");
+    Settle();
+    EXPECT_EQ(world.Find("ARContent"), nullptr);
+    EXPECT_EQ(Target("marker005")->Object().ChildCount(), 0);
+}
+
+TEST_F(ARContentTest, LosingAnotherPageDoesNotStopTheLoad) {
+    StartApp();
+    Found("marker005");
+    Step();
+    Target("marker006")->NotifyLost();
+    Settle();
+    EXPECT_NE(Content("marker005"), nullptr);
+}
+
+TEST_F(ARContentTest, LossWithoutTargetStopsTheLoad) {
+    StartApp();
+    Found("marker005");
+    Step();
+    Bus().Dispatch(EventGlobal::E_EasyARImageTargetLost);
+    Settle();
+    EXPECT_EQ(Content("marker005"), nullptr);
+}
+
+TEST_F(ARContentTest, FoundWithoutTargetIsAnError) {
+    StartApp();
+    Bus().Dispatch(EventGlobal::E_EasyARImageTargetFound);
+    Bus().Dispatch(EventGlobal::E_EasyARImageTargetFound, std::string("marker001"));
+    Settle();
+    EXPECT_EQ(headless.log.Count("ARMarkerTargets ERROR"), 2);
+    EXPECT_EQ(world.Find("ARContent"), nullptr);
+}
+
+TEST_F(ARContentTest, TemplateThatDoesNotLoadIsReported) {
+    std::filesystem::remove(root / "Resources/Prefabs/ARContent/Brumlefjell.json");
+    StartApp();
+    Found("Brightmoor_markers_02");
+    Settle();
+    EXPECT_TRUE(
+        headless.log.Contains("Resources.Load  prefab == NULL Prefabs/ARContent/Brumlefjell"));
+    EXPECT_EQ(world.Find("ARContent"), nullptr);
+}
+
+TEST_F(ARContentTest, ExtraTemplateOfThePageIsPlacedAtTheRootWhenThere) {
+    WriteTemplate("Prefabs/ARContent/RuneHUD/marker001", R"({"name": "Runes"})");
+    StartApp();
+    Found("marker001");
+    Settle();
+    EXPECT_NE(world.Find("Runes"), nullptr);
+    EXPECT_EQ(world.Find("Runes")->Parent(), nullptr);
+    Lost("marker001");
+    Found("marker002");
+    Settle();
+    EXPECT_NE(Content("marker002"), nullptr) << "pages without one load as usual";
+}
+
+TEST_F(ARContentTest, RestartReloadsOnlyWhileTheLastPageIsTracked) {
+    StartApp();
+    Found("marker010");
+    Settle();
+    engine::SceneObject* before = Content("marker010");
+    ASSERT_NE(before, nullptr);
+    Bus().Dispatch(EventGlobal::E_RestartARContent);
+    Settle();
+    engine::SceneObject* after = Content("marker010");
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before) << "removed and loaded again";
+    EXPECT_EQ(Target("marker010")->Object().ChildCount(), 1);
+
+    Lost("marker010");
+    Step();
+    int loads = headless.log.Count("LoadARContentCommand End");
+    Bus().Dispatch(EventGlobal::E_RestartARContent);
+    Settle();
+    EXPECT_EQ(headless.log.Count("LoadARContentCommand End"), loads);
+    EXPECT_EQ(world.Find("ARContent"), nullptr);
+}
+
+TEST_F(ARContentTest, TwoPagesFoundTogetherEachGetTheirScene) {
+    StartApp();
+    Found("marker001");
+    Found("Brightmoor_markers_01");
+    Settle();
+    EXPECT_NE(Content("marker001"), nullptr);
+    EXPECT_NE(Content("Brightmoor_markers_01"), nullptr);
+}
+
+TEST_F(ARContentTest, FlashCommandSwitchesTheTorch) {
+    StartApp();
+    app::CommandBinder* binder = &app::MainContextView::instance->context->GetCommandBinder();
+    binder->Bind(EventGlobal::E_Flash).To<app::SetFlashModeCommand>();
+    Bus().Dispatch(EventGlobal::E_Flash, true);
+    Bus().Dispatch(EventGlobal::E_Flash, false);
+    Bus().Dispatch(EventGlobal::E_Flash);
+    const auto& history = world.GetService<device::CameraService>().TorchHistory();
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_TRUE(history[0].on);
+    EXPECT_TRUE(history[0].applied) << "the synthetic camera has a torch";
+    EXPECT_FALSE(history[1].on);
+}
+
+class ARContentRootTest : public pbtest::WorldTest {};
+
+TEST_F(ARContentRootTest, KeepsOneRootOnTheWorldCentre) {
+    engine::SceneObject* centre = world.CreateObject("WorldCenter");
+    centre->GetTransform().localPosition = {1, 2, 3};
+    engine::SceneObject* first = world.CreateObject("First");
+    first->AddComponent<app::ARContentRoot>();
+    Step();
+    EXPECT_EQ(first->GetTransform().Position(), (Vec3{1, 2, 3}));
+
+    engine::SceneObject* second = world.CreateObject("Second");
+    second->AddComponent<app::ARContentRoot>();
+    Step();
+    EXPECT_TRUE(second->Destroyed()) << "the first root stays";
+    EXPECT_FALSE(first->Destroyed());
+
+    engine::SceneObject* a = world.CreateObject("A", first);
+    world.CreateObject("B", first);
+    Step();
+    EXPECT_TRUE(a->Destroyed());
+    EXPECT_EQ(first->ChildCount(), 1);
+}
+
+TEST_F(ARContentRootTest, FollowsSmoothlyWhenAsked) {
+    engine::SceneObject* root = world.CreateObject("Root");
+    auto* follow = root->AddComponent<app::ARContentRoot>();
+    follow->enableLerp = true;
+    follow->lerpPosition = 6; // with 60 frames a second: a tenth of the way per frame
+    Step();                   // no centre yet: nothing moves
+    EXPECT_EQ(root->GetTransform().Position(), Vec3{});
+    world.CreateObject("WorldCenter")->GetTransform().localPosition = {10, 0, 0};
+    Step();
+    EXPECT_NEAR(root->GetTransform().Position().x, 1.0f, 1e-3f);
+    Step();
+    EXPECT_NEAR(root->GetTransform().Position().x, 1.9f, 1e-3f);
+}
+
+} // namespace
