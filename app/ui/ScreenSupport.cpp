@@ -1,0 +1,36 @@
+#include "app/ui/ScreenSupport.hpp"
+
+#include "engine/assets/Assets.hpp"
+#include "engine/assets/ObjectTemplate.hpp"
+#include "engine/scene/SceneObject.hpp"
+#include "engine/scene/World.hpp"
+
+#include <string>
+
+namespace app {
+
+engine::SceneObject* CreateScreenObject(engine::World& world, std::string_view templatePath,
+                                        std::string_view name, bool setPositionAgain) {
+    auto loaded = world.GetService<engine::Assets>().LoadTemplate(templatePath);
+    if (!loaded.Ok() || !loaded.Value()) {
+        return nullptr;
+    }
+    engine::SceneObject* instance =
+        engine::Instantiate(world, *loaded.Value(), engine::Vec3{}, engine::Quat::Identity());
+    if (!instance) {
+        return nullptr;
+    }
+    if (setPositionAgain) {
+        instance->GetTransform().SetPosition(engine::Vec3{});
+    }
+    instance->SetName(std::string(name));
+    return instance;
+}
+
+void SetActiveIfPresent(engine::SceneObject* object, bool active) {
+    if (object) {
+        object->SetActive(active);
+    }
+}
+
+} // namespace app

@@ -1,0 +1,36 @@
+#pragma once
+// The parent gate: hold the named picture for three seconds. Its template sets the fields below.
+// FIXME: the parent gate's behaviour is still to come; LoadView and RemoveView do nothing yet.
+#include "app/core/BaseView.hpp"
+#include "engine/scene/RectTransform.hpp"
+#include "engine/scene/SceneObject.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Text.hpp"
+
+namespace app {
+
+class UIParentGateView : public BaseView {
+  public:
+    engine::Ref<engine::SceneObject> backgroundImage;
+    engine::Ref<engine::SceneObject> panel;
+    engine::Ref<engine::Text> message;
+    engine::Ref<engine::Button> closeButton;
+    engine::Ref<engine::Button> sun;
+    engine::Ref<engine::Button> star;
+    engine::Ref<engine::Button> moon;
+    engine::Ref<engine::RectTransform> sunHolder;
+    engine::Ref<engine::RectTransform> starHolder;
+    engine::Ref<engine::RectTransform> moonHolder;
+    float timer = 0;
+    engine::Ref<engine::SceneObject> pressedStar;
+    engine::Ref<engine::SceneObject> pressedSun;
+    engine::Ref<engine::SceneObject> pressedMoon;
+    engine::Ref<engine::SceneObject> title;
+    bool IsPressed = false;
+
+    void LoadView() {}
+    void RemoveView() {}
+    void onAppBackButton() {}
+};
+
+} // namespace app
