@@ -1,0 +1,34 @@
+#pragma once
+// The main loop the executable runs: in a window (real time, every frame presented) or
+// headless (a fixed step per frame, frames drawn in memory), with an optional input script and
+// frames written as PNG files every K frames. Ends on a quit request, when the window closes,
+// or after the given number of frames.
+#include "engine/scene/World.hpp"
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+struct RunOptions {
+    bool headless = false;
+    int frames = 0;          // 0: until quit (headless: 600)
+    float dt = 1.0f / 60.0f; // the headless step
+    bool fixedStep = false;  // windowed runs step `dt` too instead of real time (tests)
+    std::string framesOut;   // folder for frame PNGs, empty for none
+    int every = 1;           // write every K-th frame
+    std::string script;      // input script file, empty for none
+    int width = 540;         // screen size (window points, or headless pixels)
+    int height = 960;
+    std::string title = "picturebook";
+    // Called after each frame; false stops the loop (tests).
+    std::function<bool(World&)> afterFrame;
+    // Called once the window is open, with its X11 id (0 headless or elsewhere).
+    std::function<void(unsigned long)> onWindow;
+};
+
+// Runs frames until the end; the exit status for main. Falls back to headless with a
+// warning where no window can be opened.
+int RunLoop(World& world, const RunOptions& options);
+
+} // namespace engine
