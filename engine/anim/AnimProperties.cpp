@@ -1,6 +1,9 @@
 #include "engine/anim/AnimProperties.hpp"
 
 #include "engine/scene/RectTransform.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 
 #include <map>
 #include <utility>
@@ -37,6 +40,21 @@ std::map<Key, AnimProperty, std::less<>>& Table() {
                 static_cast<RectTransform*>(c)->anchoredPosition = {v[0], v[1]};
             },
             true};
+        auto graphicColour = [](auto find) {
+            return AnimProperty{4, find,
+                                [](SceneObject&, Component* c, const float* v) {
+                                    static_cast<Graphic*>(c)->color = {v[0], v[1], v[2], v[3]};
+                                },
+                                true};
+        };
+        t[{"Graphic", "color"}] =
+            graphicColour([](SceneObject& o) -> Component* { return o.GetComponent<Graphic>(); });
+        t[{"Image", "color"}] =
+            graphicColour([](SceneObject& o) -> Component* { return o.GetComponent<Image>(); });
+        t[{"RawImage", "color"}] =
+            graphicColour([](SceneObject& o) -> Component* { return o.GetComponent<RawImage>(); });
+        t[{"Text", "color"}] =
+            graphicColour([](SceneObject& o) -> Component* { return o.GetComponent<Text>(); });
         return t;
     }();
     return table;

@@ -1,6 +1,7 @@
 #pragma once
-// What a clip curve can animate: the built-in object properties and the ones component types
-// register (a widget's colour, a material's floats). A property writes `dims` floats.
+// What a clip curve can animate: the built-in object properties, the colour of UI graphics
+// ("Graphic", "Image", "RawImage", "Text"), and what other component types register (a
+// renderer's colour, a component's float that feeds a material). A property writes `dims` floats.
 #include "engine/base/Math.hpp"
 #include "engine/scene/SceneObject.hpp"
 
@@ -37,6 +38,25 @@ class AnimProperties {
         Add(std::move(type), std::move(property),
             {1, FindOf<T>(),
              [set](SceneObject&, Component* c, const float* v) { set(static_cast<T&>(*c), v[0]); },
+             true});
+    }
+    // A component's own field: RegisterFloat<Glow>("Glow", "material_float", &Glow::level).
+    template <typename T, typename C>
+    static void RegisterFloat(std::string type, std::string property, float C::*field) {
+        Add(std::move(type), std::move(property),
+            {1, FindOf<T>(),
+             [field](SceneObject&, Component* c, const float* v) {
+                 static_cast<T&>(*c).*field = v[0];
+             },
+             true});
+    }
+    template <typename T, typename C>
+    static void RegisterColor(std::string type, std::string property, Color C::*field) {
+        Add(std::move(type), std::move(property),
+            {4, FindOf<T>(),
+             [field](SceneObject&, Component* c, const float* v) {
+                 static_cast<T&>(*c).*field = Color{v[0], v[1], v[2], v[3]};
+             },
              true});
     }
     static void Add(std::string type, std::string property, AnimProperty info);

@@ -1,8 +1,11 @@
 #include "engine/anim/AnimatorController.hpp"
 
 #include "engine/anim/AnimProperties.hpp"
+#include "engine/assets/Assets.hpp"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 namespace engine {
 namespace {
@@ -90,6 +93,26 @@ Result<AnimEvent> ParseEvent(const nlohmann::json& j) {
     }
     return e;
 }
+
+// Controllers as assets: "Animations/Chest" is assets/Resources/Animations/Chest.json.
+[[maybe_unused]] const bool loaderRegistered = [] {
+    Assets::RegisterLoader<AnimatorController>(
+        {".json"},
+        [](const std::filesystem::path& file) -> Result<std::shared_ptr<AnimatorController>> {
+            std::ifstream in(file, std::ios::binary);
+            if (!in) {
+                return Error{"cannot read " + file.string()};
+            }
+            std::stringstream text;
+            text << in.rdbuf();
+            auto parsed = AnimatorController::ParseText(text.str());
+            if (!parsed) {
+                return Error{file.string() + ": " + parsed.ErrorText()};
+            }
+            return std::const_pointer_cast<AnimatorController>(parsed.Value());
+        });
+    return true;
+}();
 
 } // namespace
 

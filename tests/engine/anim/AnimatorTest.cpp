@@ -1,11 +1,17 @@
 #include "engine/anim/Animator.hpp"
+#include "engine/assets/Assets.hpp"
+#include "engine/assets/ObjectTemplate.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/TypeRegistry.hpp"
+#include "engine/ui/Image.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace engine;
@@ -189,6 +195,42 @@ TEST(AnimatorControllerTest, DecodesFromTemplateFieldsAndReportsErrors) {
         ASSERT_FALSE(decoded.Ok()) << r.json;
         EXPECT_NE(decoded.ErrorText().find(r.error), std::string::npos) << decoded.ErrorText();
     }
+}
+
+// A float a component hands on to a material, registered by member.
+class Glow : public Component {
+  public:
+    float level = 0;
+};
+[[maybe_unused]] const bool glowRegistered = [] {
+    TypeRegistry::Register<Glow>("Glow");
+    AnimProperties::RegisterFloat<Glow>("Glow", "level", &Glow::level);
+    return true;
+}();
+
+// A template names its controller by resource path; the clip fades an image and drives a float.
+TEST_F(AnimatorTest, TemplatesLoadControllersByPathAndAnimateColoursAndFloats) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("pb_anim_" + std::to_string(::getpid()));
+    fs::create_directories(root / "Resources/Animations");
+    std::ofstream(root / "Resources/Animations/Lamp.json") << R"({"states": [{"name": "Glow",
+        "clip": {"length": 1, "curves": [
+          {"type": "Image", "property": "color", "keys": [[0, 1, 1, 1, 0], [1, 1, 0, 0, 1]]},
+          {"type": "Glow", "property": "level", "keys": [[0, 0], [1, 8]]}]}}]})";
+    std::ofstream(root / "Resources/Lamp.json") << R"({"name": "Lamp", "components": [
+        {"type": "RectTransform"}, {"type": "Image"}, {"type": "Glow"},
+        {"type": "Animator", "fields": {"controller": "Animations/Lamp"}}]})";
+    auto& assets = world.GetService<Assets>();
+    assets.SetRoot(root);
+    auto lamp = assets.LoadTemplate("Lamp");
+    ASSERT_TRUE(lamp.Ok()) << lamp.ErrorText();
+    SceneObject* copy = Instantiate(world, *lamp.Value());
+    Frames(5);
+    auto* image = copy->GetComponent<Image>();
+    EXPECT_NEAR(image->color.g, 0.5f, 1e-4f);
+    EXPECT_NEAR(image->color.a, 0.5f, 1e-4f);
+    EXPECT_NEAR(copy->GetComponent<Glow>()->level, 4, 1e-4f);
+    fs::remove_all(root);
 }
 
 } // namespace
