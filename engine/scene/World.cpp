@@ -17,9 +17,14 @@ World::World() {
 
 World::~World() {
     // Hooks run for every object still alive, so components can release what they hold.
-    std::vector<SceneObject*> roots = roots_;
-    for (SceneObject* r : roots) {
-        DestroyNow(r);
+    // NOTE: removal hooks may create objects (a screen that opens the next one when it goes);
+    // those are destroyed too, a bounded number of rounds.
+    shuttingDown_ = true;
+    for (int round = 0; round < 8 && !roots_.empty(); ++round) {
+        std::vector<SceneObject*> roots = roots_;
+        for (SceneObject* r : roots) {
+            DestroyNow(r);
+        }
     }
     objects_.clear();
     // NOTE: newest first, so a service outlives the services that took it in their constructor.

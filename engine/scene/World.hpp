@@ -85,6 +85,8 @@ class World {
     void Step(float dt);
     void StepFrames(int frames, float dt);
     bool InFrame() const { return inFrame_; }
+    // True while the world is being torn down.
+    bool ShuttingDown() const { return shuttingDown_; }
     Time& GetTime() { return time_; }
     const Time& GetTime() const { return time_; }
 
@@ -135,6 +137,7 @@ class World {
     int pendingScene_ = -1;
     bool inFrame_ = false;
     bool listsDirty_ = false;
+    bool shuttingDown_ = false;
 };
 
 template <typename T> std::vector<T*> World::FindComponents(bool includeInactive) const {
