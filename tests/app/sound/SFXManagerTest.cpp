@@ -98,6 +98,14 @@ TEST_F(SFXManagerTest, AnEffectPlaysUnderTheListenerCameraForItsLength) {
     EXPECT_EQ(source->clip->name, "click");
     headless.StepSeconds(0.25);
     EXPECT_EQ(Holders(), 0);
+
+    // A given position only passes through: the effect still sits at the listener.
+    engine::SceneObject* spot = world.CreateObject("spot");
+    spot->GetTransform().SetPosition({9, 9, 9});
+    SFXManager::PlaySFX("click", &spot->GetTransform());
+    ASSERT_EQ(Holders(), 1);
+    EXPECT_EQ(camera->Children().front()->GetTransform().Position(), (engine::Vec3{1, 2, 3}));
+    EXPECT_EQ(spot->ChildCount(), 0);
 }
 
 TEST_F(SFXManagerTest, SixRequestsWithinTheLengthPlayFiveAndTheCapIsByClipPath) {
@@ -258,6 +266,18 @@ TEST_F(SFXManagerTest, ExpiredEntriesArePurgedOneAtATime) {
     EXPECT_FALSE(sfx.isEffectPlaying("a", 1));
     EXPECT_TRUE(sfx.isEffectPlaying("b", 1));
     EXPECT_FALSE(sfx.isEffectPlaying());
+}
+
+TEST_F(SFXManagerTest, SaveToFileWritesTheRegistryAsOneLine) {
+    sfx.SetValue("new_key", "Sounds/click");
+    sfx.SaveToFile();
+    std::ifstream in(dir / "Resources/sounds.json");
+    std::string line, rest;
+    std::getline(in, line);
+    EXPECT_FALSE(std::getline(in, rest));
+    auto saved = nlohmann::json::parse(line);
+    EXPECT_EQ(saved, sfx.jClass);
+    EXPECT_EQ(saved["new_key"], "Sounds/click");
 }
 
 } // namespace
