@@ -6,9 +6,14 @@
 #include "app/core/MainContextView.hpp"
 #include "app/core/MainScene.hpp"
 #include "device/camera/CameraService.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/PngEncoder.hpp"
+#include "engine/render/RenderTexture.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -83,6 +88,43 @@ TEST_F(PageVisitScenario, PageShownFoundPlacedLeavesLostCleared) {
     headless.Step();
     EXPECT_EQ(world.Find("ARContent"), nullptr);
     EXPECT_EQ(page->Object().ChildCount(), 0);
+}
+
+TEST_F(PageVisitScenario, PageSceneIsDrawnOnThePaper) {
+    app::BuildMainScene(world);
+    headless.Step(3);
+    auto& camera = world.GetService<device::CameraService>();
+    ASSERT_TRUE(camera.LoadScript(R"({"events": [
+        {"at": 0.0, "type": "camera", "page": "marker008", "distance": 1.8, "tilt": 25,
+         "rotation": -15, "offset": [0.1, 0.05]}]})"));
+    app::MainContextView::DispatchStrangeEvent(app::EventGlobal::E_StartImageTracker);
+    ASSERT_GT(StepUntil([&] { return world.Find("ARContent") != nullptr; }, 30), 0);
+    headless.Step(2);
+
+    engine::SceneObject* cameraObject = world.Find("ARCamera");
+    auto* view = cameraObject->GetComponent<engine::Camera>();
+    ASSERT_NE(view, nullptr);
+    view->targetTexture = engine::RenderTexture::Create(640, 480);
+    view->Render();
+    engine::Texture shot = view->targetTexture->ReadPixels();
+    if (const char* out = std::getenv("PB_SCENARIO_OUT")) {
+        engine::WritePng(shot, std::string(out) + "/page_scene.png");
+    }
+    // The poster's board covers the page centre: its cream colour is seen there, not the paper.
+    engine::Vec3 centre =
+        world.Find("ARContent")->FindChild("marker008")->GetTransform().Position();
+    engine::Vec3 screen = view->WorldToScreenPoint(centre);
+    ASSERT_GT(screen.z, 0);
+    int x = static_cast<int>(screen.x), y = 480 - 1 - static_cast<int>(screen.y);
+    ASSERT_TRUE(x >= 0 && x < 640 && y >= 0 && y < 480);
+    const uint8_t* px = shot.Row(y) + x * 3;
+    EXPECT_NEAR(px[0], 242, 30);
+    EXPECT_NEAR(px[1], 235, 30);
+    EXPECT_NEAR(px[2], 212, 30);
+    // And the camera's picture is behind it everywhere else.
+    const uint8_t* corner = shot.Row(2) + 2 * 3;
+    const uint8_t* frame = camera.Frame()->Row(2) + 2 * 3;
+    EXPECT_NEAR(corner[0], frame[0], 12);
 }
 
 } // namespace
