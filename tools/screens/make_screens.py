@@ -1,0 +1,593 @@
+#!/usr/bin/env python3
+"""Writes the screen templates under assets/Resources/Prefabs/UI/ (portrait, 1080 x 1920 canvas
+units, scaled to the screen). Every root carries a canvas and its view; fields are named as the
+views name them.
+
+    tools/screens/make_screens.py [assets/Resources/Prefabs/UI]
+"""
+import json
+import os
+import sys
+
+SKY = "#8FD3FF"
+NIGHT = "#2E3A87"
+CREAM = "#FFF8E7"
+INK = "#3B2F5C"
+YELLOW = "#FFC93C"
+CORAL = "#FF7A6B"
+MINT = "#4CD4A0"
+PURPLE = "#9C7CF4"
+WHITE = "#FFFFFF"
+DIM = "#1B1440B3"
+SPRITES = "UI/Sprites/"
+
+
+class Node:
+    def __init__(self, name, rect=None, active=True):
+        self.name = name
+        self.rect = rect or full()
+        self.components = []
+        self.children = []
+        self.active = active
+        self.parent = None
+
+    def add(self, child):
+        child.parent = self
+        self.children.append(child)
+        return child
+
+    def path(self):
+        parts = []
+        n = self
+        while n.parent is not None:
+            parts.append(n.name)
+            n = n.parent
+        return "/".join(reversed(parts))
+
+    def ref(self):
+        return {"ref": self.path()}
+
+    def comp(self, type_, **fields):
+        self.components.append({"type": type_, "fields": fields})
+        return self
+
+    def json(self):
+        out = {"name": self.name, "active": self.active,
+               "components": [{"type": "RectTransform", "fields": self.rect}] + [
+                   {"type": c["type"], "fields": resolve(c["fields"])} for c in self.components]}
+        if self.children:
+            out["children"] = [c.json() for c in self.children]
+        return out
+
+
+def resolve(v):
+    if isinstance(v, Node):
+        return v.ref()
+    if isinstance(v, dict):
+        return {k: resolve(x) for k, x in v.items()}
+    if isinstance(v, list):
+        return [resolve(x) for x in v]
+    return v
+
+
+def full(margin=0):
+    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, 0],
+            "sizeDelta": [-2 * margin, -2 * margin], "pivot": [0.5, 0.5]}
+
+
+def at(x, y, w, h, ax=0.5, ay=0.5):
+    """A rectangle of w x h centred at (x, y) from the anchor point (ax, ay) of the parent."""
+    return {"anchorMin": [ax, ay], "anchorMax": [ax, ay], "anchoredPosition": [x, y],
+            "sizeDelta": [w, h], "pivot": [0.5, 0.5]}
+
+
+def image(node, color, sprite=None, raycast=False, outline=None):
+    f = {"color": color, "raycastTarget": raycast}
+    if sprite:
+        f["sprite"] = SPRITES + sprite
+    node.comp("Image", **f)
+    if outline:
+        node.comp("Outline", effectColor=outline, effectDistance=[4, -4])
+    return node
+
+
+def text(parent, name, rect, value, size, color=INK, style="Bold", align="MiddleCenter", active=True):
+    n = parent.add(Node(name, rect, active))
+    n.comp("Text", text=value, fontSize=size, color=color, fontStyle=style, alignment=align,
+           raycastTarget=False)
+    return n
+
+
+def shape(parent, name, rect, color, sprite, active=True):
+    return image(parent.add(Node(name, rect, active)), color, sprite)
+
+
+def button(parent, name, rect, label, color=YELLOW, size=64, sprite="Pill", label_color=INK):
+    """A chunky button: the node is its soft shadow (and takes the touches), the face sits on it
+    and carries the label."""
+    b = image(parent.add(Node(name, rect)), "#00000038", sprite, raycast=True)
+    face = image(b.add(Node("Face", lift(10))), color, sprite)
+    b.comp("Button", targetGraphic=face)
+    if label:
+        text(face, "Label", full(), label, size, label_color)
+    return b
+
+
+def lift(dy):
+    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, dy],
+            "sizeDelta": [0, 0], "pivot": [0.5, 0.5]}
+
+
+def canvas_root(name, view, order, **view_fields):
+    root = Node(name)
+    root.comp("Canvas", renderMode="ScreenSpaceOverlay", sortingOrder=order)
+    root.comp("CanvasScaler", uiScaleMode="ScaleWithScreenSize",
+              referenceResolution=[1080, 1920], matchWidthOrHeight=0.5)
+    root.view = (view, view_fields)
+    return root
+
+
+def finish(root, **more):
+    view, fields = root.view
+    fields.update(more)
+    root.comp(view, **fields)
+    return root
+
+
+def fader(root, color=DIM):
+    return image(root.add(Node("Fader", full())), color, raycast=True)
+
+
+def dialog(root, title, body, w=900, h=1000, color=CREAM):
+    """A centred window (its node is the shadow, its first child the face) with a title and a
+    body text; returns (window, title, body)."""
+    window = image(root.add(Node("Window", at(0, 0, w, h))), "#00000040", "Panel")
+    image(window.add(Node("Face", lift(16))), color, "Panel", raycast=True)
+    t = text(window, "Title", at(0, h / 2 - 150, w - 100, 200), title, 70) if title else None
+    d = text(window, "Description", at(0, 20, w - 140, h - 460), body, 46,
+             style="Normal") if body else None
+    return window, t, d
+
+
+def stars(parent, spots):
+    out = []
+    for i, (x, y, s, c) in enumerate(spots):
+        out.append(shape(parent, "Star%d" % i, at(x, y, s, s, 0.5, 0.5), c, "Star"))
+    return out
+
+
+def star_controller(kind):
+    """A 100-second looping state "StarAnimation": a spin, a bob or a pulse."""
+    keys = []
+    for i in range(0, 101, 2):
+        if kind == "rotation":
+            keys.append([i, 0, 0, -36 * i])
+        elif kind == "position":
+            keys.append([i, 0, 18 if (i // 2) % 2 else -18, 0])
+        else:
+            s = 1.15 if (i // 2) % 2 else 0.9
+            keys.append([i, s, s, 1])
+    prop = {"rotation": "rotation", "position": "anchoredPosition", "scale": "scale"}[kind]
+    if kind == "position":
+        keys = [[k[0], k[1], k[2]] for k in keys]
+    return {"defaultState": "StarAnimation",
+            "states": [{"name": "StarAnimation", "loop": True, "clip": {
+                "length": 100, "curves": [{"path": "", "property": prop, "keys": keys}]}}]}
+
+
+# --- the screens -------------------------------------------------------------------------------
+
+def loading_screen():
+    root = canvas_root("UICanvasLoadingScreen", "UILoadingScreenView", 0)
+    image(root.add(Node("Background", full())), SKY, raycast=True)
+    shape(root, "Hill", {"anchorMin": [-0.3, 0], "anchorMax": [1.3, 0],
+                                "anchoredPosition": [0, -40], "sizeDelta": [0, 640],
+                                "pivot": [0.5, 0.5]}, MINT, "Circle")
+    shape(root, "Sun", at(330, 790, 300, 300), YELLOW, "Sun")
+    stars(root, [(-400, 800, 90, WHITE), (-300, 660, 60, WHITE), (420, 280, 70, WHITE)])
+    book = root.add(Node("Book", at(0, 40, 640, 440)))
+    shape(book, "Left", at(-160, 0, 320, 420), CORAL, "Card")
+    shape(book, "Right", at(160, 0, 320, 420), PURPLE, "Card")
+    shape(book, "PageLeft", at(-150, 10, 270, 360), CREAM, "Card")
+    shape(book, "PageRight", at(150, 10, 270, 360), CREAM, "Card")
+    stars(book, [(-150, 20, 150, YELLOW), (150, 20, 150, CORAL)])
+    text(root, "Title", at(0, 500, 900, 300), "My Picture Book", 104, INK)
+    label = text(root, "Loading", at(0, -290, 900, 120), "Loading...", 60, INK)
+    bar = root.add(Node("LoadingBar", at(0, -400, 760, 70)))
+    image(bar, "#FFFFFF99", "Pill")
+    area = bar.add(Node("FillArea", full(10)))
+    fill = shape(area, "Fill", {"anchorMin": [0, 0], "anchorMax": [0, 1],
+                                "anchoredPosition": [0, 0], "sizeDelta": [0, 0],
+                                "pivot": [0, 0.5]}, CORAL, "Pill")
+    bar.comp("Slider", minValue=0, maxValue=1, value=0, fillRect=fill, interactable=False)
+    return finish(root, loading_bar=bar, textloading=label)
+
+
+def designed_for_families():
+    root = canvas_root("UIDesignedForFamilies", "UIDesignedForFamiliesView", 10)
+    fader(root)
+    window, _, _ = dialog(root, "Designed for Families",
+                          "Made for children and the grown-ups who read with them.\n\n"
+                          "No ads, no accounts, nothing about you leaves this device.\n\n"
+                          "Grown-up corners sit behind a parent gate.", 920, 1180)
+    stars(window, [(-380, 520, 90, YELLOW), (380, 520, 90, YELLOW)])
+    close = button(window, "CloseButton", at(0, -440, 560, 170), "OK", MINT, 80)
+    return finish(root, closeButton=close)
+
+
+def instructions():
+    root = canvas_root("UICanvasInstructions", "UICanvasInstructionsView", 20)
+    fader(root, "#2E3A87CC")
+    window, _, _ = dialog(root, None, None, 960, 1500)
+    pages = []
+    content = [
+        ("Open your book", "Find a page with a big picture.", CORAL),
+        ("Point the camera", "Hold the phone over the page so the whole picture shows.", PURPLE),
+        ("Watch it come alive!", "Tap the characters and sing along.", MINT),
+    ]
+    for i, (title, body, color) in enumerate(content):
+        page = window.add(Node("Page%d" % i, full(), i == 0))
+        art = page.add(Node("Picture", at(0, 260, 620, 520)))
+        shape(art, "Card", full(), color, "Card")
+        if i == 0:
+            shape(art, "Left", at(-130, 0, 240, 340), CREAM, "Card")
+            shape(art, "Right", at(130, 0, 240, 340), CREAM, "Card")
+            stars(art, [(-130, 0, 140, YELLOW), (130, 0, 140, CORAL)])
+        elif i == 1:
+            shape(art, "Phone", at(0, 0, 300, 460), INK, "Card")
+            shape(art, "Screen", at(0, 0, 250, 380), SKY, "Card")
+            shape(art, "Frame", at(0, 0, 200, 200), WHITE, "Ring")
+        else:
+            stars(art, [(-160, 60, 180, YELLOW), (40, -60, 130, WHITE), (190, 90, 100, CREAM)])
+        text(page, "Title", at(0, -130, 860, 130), title, 78)
+        text(page, "Text", at(0, -310, 820, 220), body, 50, style="Normal")
+        pages.append(page)
+    dots = window.add(Node("Toggles", at(0, -440, 600, 90)))
+    dots.comp("ToggleGroup", allowSwitchOff=True)
+    toggles = []
+    for i in range(3):
+        t = dots.add(Node("Toggle%d" % i, at(-160 + 160 * i, 0, 90, 90)))
+        image(t, "#3B2F5C40", "Circle", raycast=True)
+        mark = shape(t, "Dot", full(12), CORAL, "Circle")
+        t.comp("Toggle", isOn=(i == 0), graphic=mark, group=dots, targetGraphic=t)
+        toggles.append(t)
+    back = button(window, "BackButton", at(0, -610, 600, 170), "Let's go!", YELLOW, 70)
+    return finish(root, _containers=pages, _toggles=toggles, _backButton=back)
+
+
+def start_menu():
+    root = canvas_root("UICanvasStartMenu", "UIStartMenuView", 5)
+    image(root.add(Node("Background", full())), NIGHT, raycast=True)
+    sky = root.add(Node("Stars", full()))
+    spots = [(-380, 760, 110, YELLOW), (360, 700, 80, WHITE), (-200, 420, 60, WHITE),
+             (420, 300, 100, YELLOW), (-420, -200, 70, WHITE), (380, -420, 90, WHITE),
+             (-300, -700, 110, YELLOW), (250, -760, 60, WHITE), (0, 820, 70, WHITE)]
+    all_stars = stars(sky, spots)
+    groups = {"rotation": all_stars[0:3], "position": all_stars[3:6], "scale": all_stars[6:9]}
+    for kind, items in groups.items():
+        for s in items:
+            s.comp("Animator", controller=star_controller(kind))
+    pages = []
+    nav = {0: [], 1: [], 2: []}
+    titles = ["My Picture Book", "How it works", "For grown-ups", "About"]
+    bodies = ["", "Point the camera at a page and the story comes alive.",
+              "Visit our web site for more books and songs.",
+              "A companion for the printed picture book.\nMade with love for young readers."]
+    start = site = last_site = None
+    for i in range(4):
+        page = root.add(Node("Page%d" % i, full(), i == 0))
+        text(page, "Title", at(0, 520, 980, 220), titles[i], 100 if i == 0 else 84, CREAM)
+        if bodies[i]:
+            text(page, "Text", at(0, 150, 860, 400), bodies[i], 54, CREAM, "Normal")
+        if i == 0:
+            start = button(page, "StartButton", at(0, -40, 640, 220), "Start", YELLOW, 96)
+            nav[1].append(button(page, "NextButton", at(0, -330, 560, 150), "How it works",
+                                 CREAM, 56))
+        elif i == 1:
+            nav[0].append(button(page, "BackButton", at(-230, -330, 380, 150), "Back", CREAM, 56))
+            nav[2].append(button(page, "NextButton", at(230, -330, 380, 150), "More", MINT, 56))
+        elif i == 2:
+            site = button(page, "SiteButton", at(0, -120, 640, 170), "Our web site", CORAL, 60)
+            nav[1].append(button(page, "BackButton", at(0, -360, 480, 150), "Back", CREAM, 56))
+        else:
+            last_site = button(page, "SiteButton", at(0, -200, 640, 170), "Our web site", CORAL, 60)
+            nav[0].append(button(page, "HomeButton", at(0, -420, 480, 150), "Home", CREAM, 56))
+        pages.append(page)
+    about = button(root, "AboutButton", at(-400, 120, 150, 150, 0.5, 0), "i", PURPLE, 72,
+                   "Circle", CREAM)
+    return finish(root, startButton=start, siteButton=site, lastSiteButton=last_site,
+                  animatorsPosition=groups["position"], animatorsRotation=groups["rotation"],
+                  animatorsScale=groups["scale"], pages=pages, firstPageButtons=nav[0],
+                  seconsPageButtons=nav[1], thirtPageButtons=nav[2], aboutButton=about)
+
+
+def hud():
+    root = canvas_root("UICanvasHUD", "UIHUDView", 3)
+    top = root.add(Node("TopBar", {"anchorMin": [0, 1], "anchorMax": [1, 1],
+                                   "anchoredPosition": [0, -120], "sizeDelta": [0, 200],
+                                   "pivot": [0.5, 0.5]}))
+    back = button(top, "BackButton", at(110, 0, 150, 150, 0, 0.5), "<", CREAM, 80, "Circle")
+    hint = button(top, "HintButton", at(-110, 0, 150, 150, 1, 0.5), "?", YELLOW, 80, "Circle")
+    flash = button(top, "FlashButton", at(-280, 0, 150, 150, 1, 0.5), "\u26a1", CREAM, 72,
+                   "Circle")
+    bottom = root.add(Node("BottomBar", {"anchorMin": [0, 0], "anchorMax": [1, 0],
+                                         "anchoredPosition": [0, 190], "sizeDelta": [0, 300],
+                                         "pivot": [0.5, 0.5]}))
+    photo = button(bottom, "PhotoButton", at(0, 0, 250, 250), None, WHITE, 0, "Circle")
+    shape(photo, "Ring", full(18), CORAL, "Ring")
+    shape(photo, "Dot", full(54), CORAL, "Circle")
+    restart = button(bottom, "RestartButton", at(-330, 0, 160, 160), "\u21bb", CREAM, 84, "Circle")
+    focus = button(bottom, "CameraFocuseButton", at(330, 0, 160, 160), "\u25ce", CREAM, 84,
+                   "Circle")
+    hint_obj = root.add(Node("Hint", at(0, 80, 860, 760)))
+    for i, (x, y) in enumerate([(-1, 1), (1, 1), (-1, -1), (1, -1)]):
+        corner = hint_obj.add(Node("Corner%d" % i, at(x * 330, y * 220, 140, 140)))
+        shape(corner, "H", at(0, y * 60, 140, 22), WHITE, "Pill")
+        shape(corner, "V", at(x * 60, 0, 22, 140), WHITE, "Pill")
+    bubble = hint_obj.add(Node("Bubble", at(0, -380, 860, 170)))
+    image(bubble, "#3B2F5CCC", "Pill")
+    text(bubble, "Text", full(), "Point the camera at a page!", 54, CREAM)
+    # NOTE: invisible until the notice fades it in.
+    saved_text = text(root, "PhotoSaved", at(0, 520, 700, 140), "Photo saved!", 64, "#4CD4A000")
+    timer = text(root, "VideoTimer", at(0, -560, 400, 100, 0.5, 1), "00:00", 50, CORAL)
+    video_saved = text(root, "VideoSaved", at(0, 380, 700, 120), "", 56, MINT)
+    start = root.add(Node("VideoCapturingStart", at(0, 0, 10, 10)))
+    stop = root.add(Node("VideoCapturingStop", at(0, 0, 10, 10)))
+    return finish(root, backButton=back, flashButton=flash, photoButton=photo,
+                  cameraFocuseButton=focus, hintButton=hint, restartButton=restart,
+                  videoTimerText=timer, photoSavedText=saved_text, videoSavedText=video_saved,
+                  videoCapturingStop=stop, videoCapturingStart=start, hintObject=hint_obj)
+
+
+def hint_screen(name, view, message, glyph):
+    root = canvas_root(name, view, 15)
+    card = root.add(Node("Card", at(0, -520, 860, 300)))
+    image(card, "#3B2F5CDD", "Card")
+    shape(card, "Icon", at(-300, 0, 170, 170), YELLOW, "Circle")
+    text(card, "Glyph", at(-300, 0, 170, 170), glyph, 100, INK)
+    text(card, "Text", at(110, 0, 560, 260), message, 54, CREAM)
+    return finish(root)
+
+
+def close_x(window):
+    return button(window, "CloseButton", at(-70, -70, 110, 110, 1, 1), "\u2715", CORAL, 56,
+                  "Circle", CREAM)
+
+
+def settings():
+    root = canvas_root("UICanvasSettings", "UISettingsView", 30)
+    fader(root)
+    window, _, _ = dialog(root, "Settings", None, 940, 1500)
+    close = close_x(window)
+    sound = window.add(Node("Sound", at(0, 420, 760, 170)))
+    text(sound, "Label", at(-170, 0, 420, 150), "Sound", 64, INK, "Bold", "MiddleLeft")
+    switch = sound.add(Node("Switch", at(160, 0, 260, 130)))
+    image(switch, "#3B2F5C33", "Pill", raycast=True)
+    knob = shape(switch, "Knob", at(60, 0, 120, 120), MINT, "Circle")
+    switch.comp("Toggle", isOn=True, graphic=knob, targetGraphic=switch)
+    on = text(sound, "On", at(330, 0, 100, 100), "\u266a", 80, MINT)
+    off = text(sound, "Off", at(330, 0, 100, 100), "\u2715", 70, CORAL, active=False)
+    labels = [("rateUS", "Rate us", YELLOW), ("credits", "Credits", SKY),
+              ("email", "Write to us", SKY), ("privacy", "Privacy", SKY),
+              ("www", "Our web site", CORAL)]
+    made = {}
+    for i, (field, label, color) in enumerate(labels):
+        made[field] = button(window, field.capitalize() + "Button", at(0, 200 - 190 * i, 700, 150),
+                             label, color, 58)
+    return finish(root, closeButton=close, musicButton=switch, toggleOnObject=on,
+                  toggleOffObject=off, **made)
+
+
+def credits():
+    root = canvas_root("UICanvasCredits", "UICreditsView", 30)
+    image(root.add(Node("Background", full())), NIGHT, raycast=True)
+    panel = root.add(Node("ContentPanel", at(0, -900, 1000, 1200)))
+    title = text(panel, "Title", at(0, -1700, 900, 200), "Credits", 96, YELLOW)
+    content = text(panel, "Content", at(0, -2600, 900, 8400),
+                   "Story and pictures\nThe picture book team\n\nMusic and sounds\nThe studio band"
+                   "\n\nMade for young readers everywhere", 56, CREAM, "Normal", "UpperCenter")
+    close = close_x(root)
+    return finish(root, closeButton=close, contentPanel=panel, textTitle=title, content=content)
+
+
+def email_form():
+    root = canvas_root("UICanvasEmail", "UIEmailView", 35)
+    fader(root)
+    window, _, _ = dialog(root, "Write to us", None, 940, 1300)
+    close = close_x(window)
+    fields = {}
+    for i, (field, hint, h) in enumerate([("email", "Your e-mail address", 130),
+                                           ("message", "Your message", 480)]):
+        box = window.add(Node(field.capitalize() + "Field", at(0, 330 - 380 * i, 800, h)))
+        image(box, WHITE, "Card", raycast=True)
+        t = text(box, "Text", full(24), "", 46, INK, "Normal", "UpperLeft")
+        ph = text(box, "Placeholder", full(24), hint, 46, "#3B2F5C66", "Italic", "UpperLeft")
+        box.comp("InputField", textComponent=t, placeholder=ph, targetGraphic=box)
+        fields[field] = t
+    send = button(window, "SendButton", at(0, -500, 600, 160), "Send", MINT, 64)
+    return finish(root, closeButton=close, sendButton=send, **fields)
+
+
+def popup():
+    root = canvas_root("UICanvasPopUp", "UIPopUpView", 40)
+    fader(root)
+    window, t, d = dialog(root, "Title", "Message")
+    d2 = text(window, "Description2", at(0, -120, 760, 120), "", 44, INK, "Normal")
+    icon = shape(window, "Icon", at(0, 200, 220, 220), YELLOW, "Star")
+    field = window.add(Node("InputField", at(0, -60, 760, 120)))
+    image(field, WHITE, "Card", raycast=True)
+    inp = text(field, "Text", full(20), "", 46, INK, "Normal", "MiddleLeft")
+    ph = text(field, "Placeholder", full(20), "", 46, "#3B2F5C66", "Italic", "MiddleLeft")
+    err = text(window, "Error", at(0, -160, 760, 70), "", 38, CORAL, "Normal")
+    yes = button(window, "YesButton", at(-210, -370, 380, 160), "Yes", MINT, 60)
+    no = button(window, "NoButton", at(210, -370, 380, 160), "No", CORAL, 60)
+    ok = button(window, "OkButton", at(0, -370, 600, 160), "OK", MINT, 60)
+    close = close_x(window)
+    lab = lambda b: b.children[0].children[0]
+    return finish(root, YesButton=lab(yes), NoButton=lab(no), OkButton=lab(ok), title=t,
+                  description=d, description2=d2, InputFieldText=inp, InputFieldPlaceholder=ph,
+                  error=err, icon=icon, YesButtonGO=yes, NoButtonGO=no, OkButtonGO=ok,
+                  CloseButtonGO=close, titleGO=t, descriptionGO=d, InputFieldTextGO=field,
+                  InputFieldPlaceholderGO=ph, IconGO=icon, description2GO=d2)
+
+
+def warning_popup():
+    root = Node("UICanvasWarningPopUp")
+    root.comp("Canvas", renderMode="ScreenSpaceOverlay", sortingOrder=60)
+    root.comp("CanvasScaler", uiScaleMode="ScaleWithScreenSize", referenceResolution=[1080, 1920],
+              matchWidthOrHeight=0.5)
+    line = text(root, "Description", at(0, 0, 1000, 160), "", 64, CORAL)
+    line.comp("Outline", effectColor=WHITE, effectDistance=[4, -4])
+    root.comp("UIWarningPopUpView", description=line)
+    return root
+
+
+def exit_popup():
+    root = canvas_root("UICanvasAndroidExitPopUp", "UICanvasAndroidExitPopUpView", 45)
+    fader(root)
+    window, _, _ = dialog(root, "Leave the book?", "Come back soon for more stories!")
+    ex = button(window, "ExitButton", at(-210, -370, 380, 160), "Leave", CORAL, 60)
+    back = button(window, "BackButton", at(210, -370, 380, 160), "Stay", MINT, 60)
+    return finish(root, Exit=ex, back=back, panel=window)
+
+
+def notice(name, view, title, body):
+    root = canvas_root(name, view, 45)
+    fader(root)
+    window, _, _ = dialog(root, title, body)
+    button(window, "OkButton", at(0, -370, 600, 160), "OK", MINT, 60)
+    return finish(root)
+
+
+def rate_popup():
+    root = canvas_root("UICanvasRatePopUp", "UIRatePopUpView", 45)
+    fader(root)
+    window, _, _ = dialog(root, "Do you like the book?", "Tell other families with a rating!")
+    stars(window, [(-200, 160, 120, YELLOW), (0, 180, 140, YELLOW), (200, 160, 120, YELLOW)])
+    go = button(window, "GoButton", at(-210, -370, 380, 160), "Rate", YELLOW, 60)
+    ex = button(window, "ExitButton", at(210, -370, 380, 160), "Later", CREAM, 60)
+    return finish(root, go=go, exit=ex)
+
+
+def isbn_popup():
+    root = canvas_root("UICanvasISBNPopUp", "UISBNPopUpView", 45)
+    fader(root)
+    window, _, _ = dialog(root, "The book", "My Picture Book\nHardback, 40 pages\n"
+                          "ISBN 000-0-00-000000-0")
+    close = close_x(window)
+    www = button(window, "WwwButton", at(0, -370, 640, 160), "Publisher's site", CORAL, 56)
+    return finish(root, closeButton=close, www=www, windows=window)
+
+
+def share_popup():
+    root = canvas_root("UICanvasSharePopUp", "UISharePopUpView", 40)
+    fader(root)
+    window = root.add(Node("Window", at(0, 80, 900, 1500)))
+    image(window, CREAM, "Panel", raycast=True)
+    frame = window.add(Node("Frame", at(0, 120, 780, 1100)))
+    frame.comp("AspectRatioFitter", aspectMode="FitInParent", aspectRatio=0.5625)
+    image(frame, WHITE, "Card")
+    inner = frame.add(Node("Photo", full(16)))
+    inner.comp("AspectRatioFitter", aspectMode="FitInParent", aspectRatio=0.5625)
+    photo = image(inner, WHITE)
+    denied = text(window, "PermissionDenied", at(0, 120, 700, 300),
+                  "Allow the gallery to keep your photos.", 50, CORAL, active=False)
+    save = button(window, "SaveButton", at(-200, -600, 360, 150), "Save", MINT, 56)
+    share = button(window, "ShareButton", at(200, -600, 360, 150), "Share", YELLOW, 56)
+    close = close_x(window)
+    return finish(root, photo=photo, closeButton=close, SaveButton=save, ShareButton=share,
+                  _ratioFitter=frame, _ratioFitter1=inner, GalleryPermissionDeniedobj=denied)
+
+
+def privacy():
+    root = canvas_root("UIPrivacy", "UIPrivacyView", 50)
+    fader(root)
+    window, _, _ = dialog(root, "Privacy", "This app keeps your photos on this device and "
+                          "sends nothing about you anywhere.", 920, 1100)
+    close = button(window, "CloseButton", at(0, -400, 560, 160), "OK", MINT, 64)
+    return finish(root, closeButton=close)
+
+
+def email_result(name, view, title, body, color):
+    root = canvas_root(name, view, 50)
+    fader(root)
+    window, _, _ = dialog(root, title, body)
+    close = close_x(window)
+    ok = button(window, "OkButton", at(0, -370, 600, 160), "OK", color, 60)
+    return finish(root, closeButton=close, okButton=ok)
+
+
+def language():
+    root = canvas_root("UILanguagePopUp", "UILanguageView", 45)
+    fader(root)
+    window, _, _ = dialog(root, "Language", None, 900, 1400)
+    close = close_x(window)
+    langs = [("engButton", "English"), ("polButton", "Polski"), ("sloButton", "Sloven\u010dina"),
+             ("itaButton", "Italiano"), ("czeButton", "\u010ce\u0161tina")]
+    made = {}
+    colors = [YELLOW, CORAL, MINT, PURPLE, SKY]
+    for i, (field, label) in enumerate(langs):
+        made[field] = button(window, field[0].upper() + field[1:], at(0, 340 - 190 * i, 680, 150),
+                             label, colors[i], 58)
+    return finish(root, closeButton=close, **made)
+
+
+def parent_gate():
+    root = canvas_root("UICanvasParentGate", "UIParentGateView", 55)
+    bg = fader(root, "#2E3A87E6")
+    panel = root.add(Node("Panel", at(0, 0, 960, 1400)))
+    image(panel, CREAM, "Panel", raycast=True)
+    title = text(panel, "Title", at(0, 560, 860, 140), "Grown-ups only", 76)
+    message = text(panel, "Message", at(0, 380, 860, 200),
+                   "Touch and hold the <size=60>moon</size> for 3 seconds", 52, INK, "Normal")
+    holders = {}
+    pics = {}
+    pressed = {}
+    for i, (kind, color) in enumerate([("sun", YELLOW), ("star", CORAL), ("moon", PURPLE)]):
+        holder = panel.add(Node(kind.capitalize() + "Holder", at(-300 + 300 * i, -60, 260, 260)))
+        holders[kind] = holder
+        b = holder.add(Node(kind.capitalize(), full()))
+        image(b, color, kind.capitalize(), raycast=True)
+        b.comp("Button", targetGraphic=b)
+        pics[kind] = b
+        pressed[kind] = shape(b, "Pressed", full(-20), "#FFFFFF80", "Ring", active=False)
+    close = close_x(panel)
+    return finish(root, backgroundImage=bg, panel=panel, message=message, closeButton=close,
+                  sun=pics["sun"], star=pics["star"], moon=pics["moon"],
+                  sunHolder=holders["sun"], starHolder=holders["star"],
+                  moonHolder=holders["moon"], pressedStar=pressed["star"],
+                  pressedSun=pressed["sun"], pressedMoon=pressed["moon"], title=title)
+
+
+SCREENS = [
+    loading_screen, designed_for_families, instructions, start_menu, hud, settings, credits,
+    email_form, popup, warning_popup, exit_popup, rate_popup, isbn_popup, share_popup, privacy,
+    language, parent_gate,
+    lambda: hint_screen("UICanvasHint", "UIHintView", "Look for the glowing star!", "\u2605"),
+    lambda: hint_screen("UICanvasHintTap", "UIHintView", "Tap the picture!", "\u261b"),
+    lambda: hint_screen("UICanvasInteractiveHint", "UIInteractiveHintView",
+                        "Tap the characters to play!", "\u263a"),
+    lambda: notice("UICanvasUpdatePopUp", "UIUpdatePopUpView", "Something new!",
+                   "A new version of the book is ready for you."),
+    lambda: notice("UICanvasConnectionLostPopUp", "UIConnectionLostPopUpView", "No internet",
+                   "Check the connection and try again."),
+    lambda: email_result("UICanvasEmailSent", "UIEmailSentView", "Thank you!",
+                         "Your message is on its way.", MINT),
+    lambda: email_result("UICanvasEmailFail", "UIEmailFailView", "Oh no!",
+                         "The message could not be sent. Please try again later.", CORAL),
+]
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(__file__), "..", "..", "assets", "Resources", "Prefabs", "UI")
+    os.makedirs(out, exist_ok=True)
+    for make in SCREENS:
+        root = make()
+        with open(os.path.join(out, root.name + ".json"), "w") as f:
+            json.dump(root.json(), f, indent=1, ensure_ascii=False)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
