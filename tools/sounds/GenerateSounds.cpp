@@ -101,8 +101,8 @@ const std::vector<Piece>& Pieces() {
          }},
         {"camera_button", 0.32, false, 0.5,
          [](Buffer& b) {
-             b.Noise(0.0, 0.05, 0.8, 0.45, 3);
-             b.Noise(0.11, 0.09, 0.7, 0.35, 5);
+             b.Noise(0.0, 0.05, 0.8, 0.2, 3);
+             b.Noise(0.11, 0.09, 0.7, 0.15, 5);
          }},
         {"main_button", 0.4, false, 0.5, [](Buffer& b) { b.Mallet(0.0, MidiToHz(72), 0.6, 0.09); }},
         {"menu_dissapear", 0.42, false, 0.45,

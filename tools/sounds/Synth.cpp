@@ -138,9 +138,12 @@ void Buffer::Finish(double peak) {
         }
     }
     if (!wrap_) {
-        const int fade = std::min(Size() / 4, Rate / 100);
+        // A gentle cosine fade over the last sixth, so no effect stops with a click.
+        const int fade = std::max(std::min(Size(), Rate / 100), Size() / 6);
         for (int i = 0; i < fade; ++i) {
-            samples_[static_cast<size_t>(Size() - 1 - i)] *= static_cast<float>(i) / fade;
+            double x = static_cast<double>(i) / fade;
+            samples_[static_cast<size_t>(Size() - 1 - i)] *=
+                static_cast<float>(0.5 - 0.5 * std::cos(3.141592653589793 * x));
         }
     }
 }
