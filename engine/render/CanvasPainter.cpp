@@ -21,11 +21,15 @@ bool Upright(const Affine2& m) {
 }
 
 struct ImageCache {
+    ImageCache() = default;
+    ImageCache(const ImageCache&) = delete;
+    ImageCache& operator=(const ImageCache&) = delete;
     const void* surface = nullptr;
     uint64_t version = 0;
     Rect src;
     int w = 0, h = 0;
     uint32_t tint = 0;
+    int wantW = 0, wantH = 0; // the size asked for last time
     cairo_surface_t* scaled = nullptr;
     ~ImageCache() {
         if (scaled) {
@@ -35,6 +39,9 @@ struct ImageCache {
 };
 
 struct TextCache {
+    TextCache() = default;
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
     uint64_t runsVersion = 0;
     float w = 0, h = 0, scale = 0;
     TextAnchor alignment{};
@@ -78,8 +85,8 @@ void TintSurface(cairo_surface_t* s, Color tint) {
     cairo_surface_mark_dirty(s);
 }
 
-template <typename T> T& CacheOf(const Graphic* owner, std::shared_ptr<void>& local) {
-    std::shared_ptr<void>& slot = owner ? owner->renderCache : local;
+template <typename T> T& CacheOf(std::shared_ptr<void>* owned, std::shared_ptr<void>& local) {
+    std::shared_ptr<void>& slot = owned ? *owned : local;
     if (!slot) {
         slot = std::make_shared<T>();
     }
@@ -150,8 +157,8 @@ void CanvasPainter::PaintGraphic(cairo_t* cr, Graphic& g, const Affine2& m, floa
             FillRect(cr, r, m, c);
             break;
         }
-        DrawSurface(cr, &g, s, img.sprite->texture->version, img.sprite->rect, img.DrawRect(), m,
-                    c);
+        DrawSurface(cr, &g.renderCache, s, img.sprite->texture->version, img.sprite->rect,
+                    img.DrawRect(), m, c);
         break;
     }
     case GraphicKind::RawImage: {
@@ -166,7 +173,7 @@ void CanvasPainter::PaintGraphic(cairo_t* cr, Graphic& g, const Affine2& m, floa
         // NOTE: uv y runs up from the texture's bottom row.
         Rect src{raw.uvRect.x * tw, (1 - raw.uvRect.y - raw.uvRect.height) * th,
                  raw.uvRect.width * tw, raw.uvRect.height * th};
-        DrawSurface(cr, &g, s, raw.texture->version, src, r, m, c);
+        DrawSurface(cr, &g.renderCache, s, raw.texture->version, src, r, m, c);
         break;
     }
     case GraphicKind::Text: {
@@ -191,14 +198,14 @@ void CanvasPainter::PaintGraphic(cairo_t* cr, Graphic& g, const Affine2& m, floa
     }
 }
 
-void CanvasPainter::DrawSurface(cairo_t* cr, const Graphic* owner, cairo_surface_t* surface,
-                                uint64_t version, Rect src, Rect dst, const Affine2& m,
-                                Color color) {
+void CanvasPainter::DrawSurface(cairo_t* cr, std::shared_ptr<void>* cacheSlot,
+                                cairo_surface_t* surface, uint64_t version, Rect src, Rect dst,
+                                const Affine2& m, Color color) {
     if (src.width <= 0 || src.height <= 0 || dst.width <= 0 || dst.height <= 0) {
         return;
     }
     float sx = dst.width / src.width, sy = dst.height / src.height;
-    if (Upright(m)) {
+    if (cacheSlot && Upright(m)) {
         float x0 = m.a * dst.x + m.tx, y0 = m.d * (dst.y + dst.height) + m.ty;
         int w = static_cast<int>(std::lround(m.a * dst.width));
         int h = static_cast<int>(std::lround(-m.d * dst.height));
@@ -206,10 +213,18 @@ void CanvasPainter::DrawSurface(cairo_t* cr, const Graphic* owner, cairo_surface
             return;
         }
         std::shared_ptr<void> local;
-        auto& cache = CacheOf<ImageCache>(owner, local);
+        auto& cache = CacheOf<ImageCache>(cacheSlot, local);
         uint32_t tint = ColorKey(color);
-        if (!cache.scaled || cache.surface != surface || cache.version != version ||
-            !(cache.src == src) || cache.w != w || cache.h != h || cache.tint != tint) {
+        bool same = cache.scaled && cache.surface == surface && cache.version == version &&
+                    cache.src == src && cache.tint == tint;
+        bool resizing = same && (cache.w != w || cache.h != h);
+        if (resizing && (cache.wantW != w || cache.wantH != h)) {
+            // NOTE: while the on-screen size keeps changing (a zoom, a tracked page) it is
+            // drawn scaled; the copy is remade once the size holds for a frame.
+            cache.wantW = w;
+            cache.wantH = h;
+            same = false;
+        } else if (!same || resizing) {
             // NOTE: scaled once with the good filter, then only copied: scaled drawing is slow.
             if (cache.scaled) {
                 cairo_surface_destroy(cache.scaled);
@@ -220,30 +235,44 @@ void CanvasPainter::DrawSurface(cairo_t* cr, const Graphic* owner, cairo_surface
             cairo_set_source_surface(sc, surface, -src.x, -src.y);
             cairo_pattern_set_filter(cairo_get_source(sc), CAIRO_FILTER_GOOD);
             cairo_pattern_set_extend(cairo_get_source(sc), CAIRO_EXTEND_PAD);
-            cairo_rectangle(sc, src.x, src.y, src.width, src.height);
+            cairo_rectangle(sc, 0, 0, src.width, src.height);
             cairo_fill(sc);
             cairo_destroy(sc);
             if (tint != 0xFFFFFF) {
                 TintSurface(cache.scaled, color);
             }
-            cache = {surface, version, src, w, h, tint, cache.scaled};
+            cache.surface = surface;
+            cache.version = version;
+            cache.src = src;
+            cache.w = w;
+            cache.h = h;
+            cache.tint = tint;
+            same = true;
         }
-        cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, cache.scaled, std::round(x0), std::round(y0));
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        cairo_paint_with_alpha(cr, color.a);
-        return;
+        if (same) {
+            cairo_identity_matrix(cr);
+            cairo_set_source_surface(cr, cache.scaled, std::round(x0), std::round(y0));
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            cairo_paint_with_alpha(cr, color.a);
+            return;
+        }
     }
-    // Turned or mirrored (an animation under way): drawn through the full map.
+    // Turned, mirrored or changing size: drawn through the full map.
     Affine2 imageToLocal{sx, 0, 0, -sy, dst.x - src.x * sx, dst.y + dst.height + src.y * sy};
+    bool whole = src.x <= 0 && src.y <= 0 &&
+                 src.width >= static_cast<float>(cairo_image_surface_get_width(surface)) &&
+                 src.height >= static_cast<float>(cairo_image_surface_get_height(surface));
     cairo_save(cr);
-    SetMatrix(cr, m);
-    cairo_rectangle(cr, dst.x, dst.y, dst.width, dst.height);
-    cairo_clip(cr);
+    if (!whole) {
+        SetMatrix(cr, m);
+        cairo_rectangle(cr, dst.x, dst.y, dst.width, dst.height);
+        cairo_clip(cr);
+    }
     SetMatrix(cr, m * imageToLocal);
     cairo_set_source_surface(cr, surface, 0, 0);
+    // NOTE: without a clip the picture's own edge bounds it (no extension beyond it).
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_extend(cairo_get_source(cr), whole ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
     cairo_paint_with_alpha(cr, color.a);
     cairo_restore(cr);
 }
@@ -252,7 +281,7 @@ void CanvasPainter::DrawText(cairo_t* cr, const Text& text, Rect r, const Affine
                              const Outline* outline, const Caret* caret) {
     const std::vector<TextRun>& runs = text.Runs();
     std::shared_ptr<void> local;
-    auto& cache = CacheOf<TextCache>(&text, local);
+    auto& cache = CacheOf<TextCache>(&text.renderCache, local);
     bool upright = Upright(m);
     float scale = upright ? m.a : 1;
     bool wrap = text.horizontalOverflow == HorizontalWrapMode::Wrap;

@@ -26,8 +26,9 @@ class CanvasPainter {
 
     static void SetMatrix(cairo_t* cr, const Affine2& m);
     // Draws a rectangle of a surface (source pixels, top-left origin) into `dst` (local, y up).
-    void DrawSurface(cairo_t* cr, const Graphic* owner, cairo_surface_t* surface, uint64_t version,
-                     Rect src, Rect dst, const Affine2& m, Color color);
+    // `cacheSlot` keeps a copy scaled to the on-screen size (null: drawn scaled each time).
+    void DrawSurface(cairo_t* cr, std::shared_ptr<void>* cacheSlot, cairo_surface_t* surface,
+                     uint64_t version, Rect src, Rect dst, const Affine2& m, Color color);
     struct Caret {
         int position = 0, anchor = 0;
         bool visible = false;

@@ -231,9 +231,8 @@ void Renderer::DrawItem(cairo_t* cr, Camera& cam, const Item& item, Vec2 size) {
             Affine2 flip = Affine2::Translate(r.Center()) *
                            Affine2::Scale({sr.flipX ? -1.0f : 1.0f, sr.flipY ? -1.0f : 1.0f}) *
                            Affine2::Translate(r.Center() * -1);
-            // NOTE: no owner: world sprites move every frame, a scaled copy would not last.
-            painter_.DrawSurface(cr, nullptr, surf, sr.sprite->texture->version, sr.sprite->rect, r,
-                                 m * flip, d.color);
+            painter_.DrawSurface(cr, &d.renderCache, surf, sr.sprite->texture->version,
+                                 sr.sprite->rect, r, m * flip, d.color);
         }
         break;
     }
