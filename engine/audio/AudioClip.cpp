@@ -59,19 +59,22 @@ struct FileCloser {
     void operator()(SNDFILE* f) const { sf_close(f); }
 };
 
-// NOTE: libsndfile shortens a RIFF/AIFF data chunk that runs past the end of the file and only
-// notes it in its log ("data : N (should be M)"); we treat that as a truncated file.
+// NOTE: libsndfile shortens a WAV "data" or AIFF "SSND" chunk that runs past the end of the file
+// and only notes it in its log ("data : N (should be M)"); we treat that as a truncated file.
 bool HeaderSaysTruncated(SNDFILE* file) {
     std::array<char, 8192> log{};
     sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
     std::string_view text(log.data());
-    for (size_t at = text.find("data"); at != std::string_view::npos;
-         at = text.find("data", at + 4)) {
+    size_t at = 0;
+    while (at < text.size()) {
         size_t end = text.find('\n', at);
         std::string_view line = text.substr(at, end == std::string_view::npos ? end : end - at);
-        if (line.find("should be") != std::string_view::npos) {
+        line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+        if ((line.starts_with("data") || line.starts_with("SSND")) &&
+            line.find("should be") != std::string_view::npos) {
             return true;
         }
+        at = end == std::string_view::npos ? text.size() : end + 1;
     }
     return false;
 }
@@ -117,6 +120,7 @@ Result<std::shared_ptr<AudioClip>> AudioClip::Decode(std::span<const uint8_t> by
     // wrapping past full scale.
     sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
 
+    // NOTE: files with more channels keep their first two (front left and right).
     const int keep = std::min(info.channels, 2);
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::move(name);

@@ -31,6 +31,7 @@ const Format Formats[] = {
     {".ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 1},
     {".mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 1},
     {".flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 2},
+    {".aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 32000, 1},
 };
 
 TEST(AudioClipTest, DecodesEachFormatWithItsLengthAndName) {
