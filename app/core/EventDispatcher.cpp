@@ -28,12 +28,9 @@ void EventDispatcher::Dispatch(const EventRecord& record) {
             list->holes = true;
             continue;
         }
-        // A copy of the callable part: the entry may move while the listener runs.
-        const Listener::Invoke invoke = entry.invoke_;
-        void* target = entry.target_;
-        unsigned char method[sizeof(entry.method_)];
-        std::memcpy(method, entry.method_, sizeof(method));
-        invoke(target, method, record);
+        // NOTE: the thunk copies the method out before calling it, so the entry may move
+        // (the list grows) while the listener runs.
+        entry.invoke_(entry.target_, entry.method_, record);
     }
     if (--list->depth == 0 && list->holes) {
         Compact(*list);

@@ -40,20 +40,16 @@ class Listener {
     // A method of `target`: void (C::*)(const EventRecord&) or void (C::*)().
     template <typename T, typename M>
     requires std::is_member_function_pointer_v<M> Listener(T* target, M method) {
-        using C = typename MethodClass<M>::type;
-        static_assert(std::is_base_of_v<C, T>, "the method must belong to the target's class");
-        static_assert(sizeof(M) <= sizeof(method_), "member pointer too large");
-        static_assert(std::is_invocable_v<M, C*, const EventRecord&> || std::is_invocable_v<M, C*>,
-                      "a listener takes the event record or nothing");
-        C* self = target;
-        target_ = self;
-        std::memcpy(method_, &method, sizeof(M));
-        invoke_ = &InvokeMethod<C, M>;
-        if constexpr (requires { target->Life(); }) {
-            if (target) {
-                life_ = target->Life();
-            }
-        }
+        Set<T, M>(target, method);
+        invoke_ = &InvokeMethod<typename MethodClass<M>::type, M>;
+    }
+    // The same listener with the method fixed at compile time: one call less per dispatch.
+    // It is the same listener as Listener(target, Method) for removal and HasListener.
+    template <auto Method, typename T> static Listener Bind(T* target) {
+        Listener l;
+        l.Set<T, decltype(Method)>(target, Method);
+        l.invoke_ = &InvokeBound<typename MethodClass<decltype(Method)>::type, Method>;
+        return l;
     }
     Listener(void (*function)(const EventRecord&)) {
         std::memcpy(method_, &function, sizeof(function));
@@ -65,10 +61,9 @@ class Listener {
     }
 
     bool Empty() const { return invoke_ == nullptr; }
-    // Same target and same method.
+    // Same target and same method (or the same function).
     bool operator==(const Listener& o) const {
-        return target_ == o.target_ && invoke_ == o.invoke_ &&
-               std::memcmp(method_, o.method_, sizeof(method_)) == 0;
+        return target_ == o.target_ && std::memcmp(method_, o.method_, sizeof(method_)) == 0;
     }
     // False once the target component is destroyed.
     bool TargetAlive() const { return !life_ || life_->alive; }
@@ -83,6 +78,32 @@ class Listener {
         using type = C;
     };
 
+    template <typename T, typename M> void Set(T* target, M method) {
+        using C = typename MethodClass<M>::type;
+        static_assert(std::is_base_of_v<C, T>, "the method must belong to the target's class");
+        static_assert(sizeof(M) <= sizeof(method_), "member pointer too large");
+        static_assert(std::is_invocable_v<M, C*, const EventRecord&> || std::is_invocable_v<M, C*>,
+                      "a listener takes the event record or nothing");
+        C* self = target;
+        target_ = self;
+        std::memcpy(method_, &method, sizeof(M));
+        if constexpr (requires { target->Life(); }) {
+            if (target) {
+                life_ = target->Life();
+            }
+        }
+    }
+
+    template <typename C, auto Method>
+    static void InvokeBound(void* target, const unsigned char*, const EventRecord& r) {
+        C* self = static_cast<C*>(target);
+        if constexpr (std::is_invocable_v<decltype(Method), C*, const EventRecord&>) {
+            (self->*Method)(r);
+        } else {
+            (void)r;
+            (self->*Method)();
+        }
+    }
     template <typename C, typename M>
     static void InvokeMethod(void* target, const unsigned char* bytes, const EventRecord& r) {
         M method;
@@ -139,6 +160,18 @@ class EventDispatcher {
     }
     template <typename T, typename M> bool HasListener(EventKey key, T* target, M method) const {
         return HasListener(key, Listener(target, method));
+    }
+    // The method fixed at compile time (the fastest form to call):
+    //   dispatcher->AddListener<&UIHUDView::OnTargetLost>(EventGlobal::E_EasyARImageTargetLost,
+    //   this);
+    template <auto Method, typename T> void AddListener(EventKey key, T* target) {
+        AddListener(key, Listener::Bind<Method>(target));
+    }
+    template <auto Method, typename T> void RemoveListener(EventKey key, T* target) {
+        RemoveListener(key, Listener::Bind<Method>(target));
+    }
+    template <auto Method, typename T> bool HasListener(EventKey key, T* target) const {
+        return HasListener(key, Listener::Bind<Method>(target));
     }
 
     // Listeners registered for the key, not counting removed or stale ones.

@@ -3,17 +3,16 @@
 // addresses: adding a key never moves the values of other keys.
 #include "app/core/EventKey.hpp"
 
-#include <deque>
+#include <memory>
+#include <vector>
 
 namespace app {
 
 template <typename T> class KeyTable {
   public:
     T* Find(EventKey key) {
-        int32_t slot = key.Slot();
-        return slot >= 0 && static_cast<size_t>(slot) < values_.size()
-                   ? &values_[static_cast<size_t>(slot)]
-                   : nullptr;
+        auto slot = static_cast<size_t>(key.Slot()); // -1 wraps past every size
+        return slot < values_.size() ? values_[slot].get() : nullptr;
     }
     const T* Find(EventKey key) const { return const_cast<KeyTable*>(this)->Find(key); }
     // The key's value, created on first use; null for a key outside the enumeration.
@@ -22,14 +21,18 @@ template <typename T> class KeyTable {
         if (slot < 0) {
             return nullptr;
         }
-        if (static_cast<size_t>(slot) >= values_.size()) {
-            values_.resize(static_cast<size_t>(slot) + 1);
+        auto index = static_cast<size_t>(slot);
+        if (index >= values_.size()) {
+            values_.resize(index + 1);
         }
-        return &values_[static_cast<size_t>(slot)];
+        if (!values_[index]) {
+            values_[index] = std::make_unique<T>();
+        }
+        return values_[index].get();
     }
 
   private:
-    std::deque<T> values_;
+    std::vector<std::unique_ptr<T>> values_;
 };
 
 } // namespace app

@@ -246,10 +246,17 @@ TEST_F(DispatcherTest, ListenerIdentityIsTargetAndMethod) {
     bus.RemoveListener(key, b, &Probe::OnEvent); // not registered: nothing happens
     bus.RemoveListener(key, a, &Probe::OnPlain);
     EXPECT_TRUE(bus.HasListener(key, a, &Probe::OnEvent));
-    bus.RemoveListener(key, a, &Probe::OnEvent);
+    // The compile-time form is the same listener.
+    EXPECT_TRUE(bus.HasListener<&Probe::OnEvent>(key, a));
+    bus.AddListener<&Probe::OnEvent>(key, a);
+    EXPECT_EQ(bus.ListenerCount(key), 1);
+    bus.RemoveListener<&Probe::OnEvent>(key, a);
     EXPECT_FALSE(bus.HasListener(key, a, &Probe::OnEvent));
+    bus.AddListener<&Probe::OnPlain>(key, b);
     bus.Dispatch(key);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(calls, std::vector<std::string>{"b"});
+    bus.RemoveListener(key, b, &Probe::OnPlain);
+    EXPECT_EQ(bus.ListenerCount(key), 0);
 }
 
 int plainCalls = 0;
