@@ -135,6 +135,10 @@ void CameraScript::Feed(CameraService& camera, double time) {
         if (ev.done || ev.at > time) {
             continue;
         }
+        // NOTE: controls wait for a camera to apply to; an event that opens one goes first.
+        if (!ev.started && !ev.source && !camera.IsOpen()) {
+            continue;
+        }
         if (!ev.started) {
             ev.started = true;
             if (ev.source) {

@@ -101,6 +101,16 @@ TEST_F(CameraServiceTest, ScriptChoosesPagesAndMovesThemOverTime) {
     EXPECT_TRUE(camera.Script()->Finished());
 }
 
+TEST_F(CameraServiceTest, ScriptEventsWaitForTheCameraToOpen) {
+    ASSERT_TRUE(camera.LoadScript(R"({"events": [{"at": 0, "type": "camera", "book": false}]})"));
+    Step(2);
+    EXPECT_FALSE(camera.Script()->Finished());
+    ASSERT_TRUE(camera.Open());
+    Step();
+    EXPECT_FALSE(camera.Synthetic()->Controls().bookVisible);
+    EXPECT_TRUE(camera.Script()->Finished());
+}
+
 TEST_F(CameraServiceTest, ScriptErrorsNameTheEvent) {
     const char* bad[] = {
         "[1, 2]",
