@@ -40,6 +40,7 @@ Affine2 Flip(float height) {
 // The map from a plane rectangle (local, y up) through a camera to device pixels, fitted to
 // three corners. False when the rectangle reaches behind the camera.
 // NOTE: an affine fit: exact for planes facing the camera, close for small or distant ones.
+// FIXME: a large plane seen at a steep angle needs a perspective warp of its layer.
 bool ProjectPlane(const Camera& cam, const Mat4& localToWorld, Rect r, Vec2 size, Affine2& out) {
     if (r.width <= 0 || r.height <= 0) {
         return false;
@@ -64,12 +65,26 @@ Renderer::Renderer(World& world) : world_(world), events_(world.GetService<Event
     items_.reserve(64);
     world_.AddSystem(this);
     events_.SetCaretLocator([this](const Text& t, Vec2 p) { return painter_.CaretIndexAt(t, p); });
+    events_.SetWorldProjector([this](const Canvas& canvas, Affine2& out) {
+        const SceneObject* camObject = canvas.worldCamera.Get();
+        Camera* cam = camObject ? camObject->GetComponent<Camera>() : Camera::Main(world_);
+        if (!cam || !cam->IsActiveAndEnabled()) {
+            return false;
+        }
+        Vec2 size = cam->PixelSize();
+        Affine2 device;
+        if (!ProjectPlane(*cam, canvas.GetTransform().LocalToWorld(), canvas.Rect().GetRect(), size,
+                          device)) {
+            return false;
+        }
+        out = Flip(size.y) * device;
+        return true;
+    });
 }
 
+// NOTE: the event system was made before the renderer (its constructor asks for it), so it
+// goes first when the world ends and never calls the caret locator of a renderer that is gone.
 Renderer::~Renderer() {
-    if (EventSystem* es = world_.FindService<EventSystem>()) {
-        es->SetCaretLocator(nullptr);
-    }
     world_.RemoveSystem(this);
 }
 

@@ -111,8 +111,8 @@ const std::vector<Canvas*>& EventSystem::SortedCanvases() {
     return sorted_;
 }
 
-void EventSystem::CollectHits(SceneObject& object, Canvas& canvas, Vec2 point, bool blocked,
-                              std::vector<RaycastResult>& out) {
+void EventSystem::CollectHits(SceneObject& object, Canvas& canvas, const Affine2& toScreen,
+                              Vec2 point, bool blocked, std::vector<RaycastResult>& out) {
     if (!object.ActiveInHierarchy()) {
         return;
     }
@@ -121,7 +121,9 @@ void EventSystem::CollectHits(SceneObject& object, Canvas& canvas, Vec2 point, b
     }
     const auto& children = object.Children();
     for (size_t i = children.size(); i-- > 0;) {
-        CollectHits(*children[i], canvas, point, blocked, out);
+        const RectTransform* crt = children[i]->GetComponent<RectTransform>();
+        CollectHits(*children[i], canvas, crt ? toScreen * ParentFromLocal(*crt) : toScreen, point,
+                    blocked, out);
     }
     if (blocked) {
         return;
@@ -131,7 +133,7 @@ void EventSystem::CollectHits(SceneObject& object, Canvas& canvas, Vec2 point, b
         return;
     }
     RectTransform* rt = g->GetRectTransform();
-    if (rt && RectContainsScreenPoint(*rt, point)) {
+    if (rt && rt->GetRect().Contains(toScreen.Inverse().Apply(point))) {
         out.push_back({&object, g, &canvas, 0, point});
     }
 }
@@ -143,7 +145,23 @@ void EventSystem::RaycastAll(Vec2 screenPoint, std::vector<RaycastResult>& out) 
     for (size_t i = sorted.size(); i-- > 0;) {
         Canvas* c = sorted[i];
         if (Live(*c)) {
-            CollectHits(c->Object(), *c, screenPoint, false, out);
+            CollectHits(c->Object(), *c, c->RootToScreen(), screenPoint, false, out);
+        }
+    }
+    // World-space canvases lie behind every screen; nearer sorting orders first.
+    worldCanvases_.clear();
+    for (Canvas* c : canvases_) {
+        if (!c->IsScreenSpace() && Live(*c)) {
+            worldCanvases_.push_back(c);
+        }
+    }
+    std::stable_sort(
+        worldCanvases_.begin(), worldCanvases_.end(),
+        [](const Canvas* a, const Canvas* b) { return a->sortingOrder > b->sortingOrder; });
+    Affine2 m;
+    for (Canvas* c : worldCanvases_) {
+        if (worldProjector_ && worldProjector_(*c, m)) {
+            CollectHits(c->Object(), *c, m, screenPoint, false, out);
         }
     }
     for (size_t i = 0; i < out.size(); ++i) {

@@ -6,6 +6,7 @@
 #include "engine/base/Math.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/ui/PointerEvents.hpp"
+#include "engine/ui/UIGeometry.hpp"
 
 #include <functional>
 #include <vector>
@@ -55,6 +56,11 @@ class EventSystem : public Service, public System {
     void SetCaretLocator(CaretLocator locator) { caretLocator_ = std::move(locator); }
     int LocateCaret(const Text& text, Vec2 screenPoint) const;
 
+    // Where a world-space canvas's rectangle is on the screen (false: not in view); the
+    // renderer knows the cameras and provides it.
+    using WorldProjector = std::function<bool(const Canvas&, Affine2& rootToScreen)>;
+    void SetWorldProjector(WorldProjector projector) { worldProjector_ = std::move(projector); }
+
     void RunPhase(FramePhase phase) override;
 
     // --- for Canvas ---
@@ -76,8 +82,8 @@ class EventSystem : public Service, public System {
 
     void RoutePointer(Pointer& p, bool down, bool up, Vec2 position);
     Pointer& PointerFor(int id);
-    void CollectHits(SceneObject& object, Canvas& canvas, Vec2 point, bool blocked,
-                     std::vector<RaycastResult>& out);
+    void CollectHits(SceneObject& object, Canvas& canvas, const Affine2& toScreen, Vec2 point,
+                     bool blocked, std::vector<RaycastResult>& out);
 
     World& world_;
     Input& input_;
@@ -88,6 +94,8 @@ class EventSystem : public Service, public System {
     std::vector<RaycastResult> hits_;
     Ref<SceneObject> selected_;
     CaretLocator caretLocator_;
+    WorldProjector worldProjector_;
+    std::vector<Canvas*> worldCanvases_;
     uint64_t serial_ = 0;
     bool routing_ = true;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Draws the graphic on the same object once more behind itself, shifted by the effect distance
 // in four directions, in the effect colour.
+// FIXME: drawn for texts only; pictures show no outline yet.
 #include "engine/base/Math.hpp"
 #include "engine/scene/Component.hpp"
 

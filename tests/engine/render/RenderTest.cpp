@@ -5,6 +5,9 @@
 #include "engine/render/Renderer.hpp"
 #include "engine/render/ShapeRenderer.hpp"
 #include "engine/scene/SceneObject.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Image.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 
 #include <gtest/gtest.h>
@@ -138,6 +141,34 @@ TEST_F(RenderTest, MainCameraAndItsRays) {
     EXPECT_NEAR(again.y, 80, 1e-3);
     other->SetEnabled(false);
     EXPECT_EQ(Camera::AllCameras(world).size(), 1u);
+}
+
+TEST_F(RenderTest, WorldCanvasIsDrawnAndHitThroughTheMainCamera) {
+    world.GetService<Screen>().SetSize(200, 100);
+    Camera* cam = MakeCamera("Main", {0, 0, -10});
+    cam->Object().SetTag("MainCamera");
+    cam->backgroundColor = {0, 0, 0, 1};
+    SceneObject* canvasObject = world.CreateObject("PagePanel");
+    canvasObject->GetTransform().localScale = {0.01f, 0.01f, 0.01f};
+    canvasObject->AddComponent<RectTransform>()->sizeDelta = {200, 100}; // 2 x 1 units
+    canvasObject->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    SceneObject* panel = world.CreateObject("Panel", canvasObject);
+    auto* rt = panel->AddComponent<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {};
+    panel->AddComponent<Image>()->color = {0, 1, 0, 1};
+    std::vector<RaycastResult> hits;
+    EventSystem& events = world.GetService<EventSystem>();
+    events.RaycastAll({100, 50}, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].object, panel);
+    events.RaycastAll({2, 2}, hits);
+    EXPECT_TRUE(hits.empty());
+    renderer.RenderFrame();
+    Texture frame = renderer.ReadFrame();
+    EXPECT_EQ(frame.Row(50)[100 * 3 + 1], 255); // the panel, green, in the middle
+    EXPECT_EQ(frame.Row(2)[2 * 3 + 1], 0);      // the background at the corner
 }
 
 // A screen template drawn headless against a reviewed picture. PB_UPDATE_REFERENCE=1 rewrites
