@@ -100,11 +100,15 @@ struct CountCommand : app::Command {
     void Execute() override { ++runs; }
 };
 
+// One pooled command; argument 1 binds it as a sequence.
 void BM_BusPooledCommand(benchmark::State& state) {
     app::EventDispatcher bus;
     app::CommandBinder binder;
     bus.SetCommandBinder(&binder);
-    binder.Bind(EventGlobal::E_ClearARContent).To<CountCommand>().Pooled();
+    auto binding = binder.Bind(EventGlobal::E_ClearARContent).To<CountCommand>().Pooled();
+    if (state.range(0) == 1) {
+        binding.InSequence();
+    }
     bus.Dispatch(EventGlobal::E_ClearARContent); // fills the pool
     {
         AllocationCounter count(state);
@@ -114,23 +118,7 @@ void BM_BusPooledCommand(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(CountCommand::runs);
 }
-BENCHMARK(BM_BusPooledCommand);
-
-void BM_BusPooledSequence(benchmark::State& state) {
-    app::EventDispatcher bus;
-    app::CommandBinder binder;
-    bus.SetCommandBinder(&binder);
-    binder.Bind(EventGlobal::E_UICanvasHUDHide).To<CountCommand>().InSequence().Pooled();
-    bus.Dispatch(EventGlobal::E_UICanvasHUDHide);
-    {
-        AllocationCounter count(state);
-        for (auto _ : state) {
-            bus.Dispatch(EventGlobal::E_UICanvasHUDHide);
-        }
-    }
-    benchmark::DoNotOptimize(CountCommand::runs);
-}
-BENCHMARK(BM_BusPooledSequence);
+BENCHMARK(BM_BusPooledCommand)->ArgName("sequence")->Arg(0)->Arg(1);
 
 void BM_BusDispatchTextKey(benchmark::State& state) {
     app::EventDispatcher bus;

@@ -114,7 +114,7 @@ TEST_F(ContextTest, StartUpSequenceRunsOnceInOrder) {
     EXPECT_EQ(Requests(), 1);
 }
 
-TEST_F(ContextTest, DeniedCameraPermissionIsAskedAgainUntilGranted) {
+TEST(StartUpTest, DeniedCameraPermissionIsAskedAgainUntilGranted) {
     struct Case {
         int denials;
         int requests;
