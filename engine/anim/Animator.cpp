@@ -69,14 +69,14 @@ void Animator::Setup() {
             bs.push_back(std::move(b));
         }
         auto& hooks = behaviours_.emplace_back();
-        for (const AnimBehaviourSpec& spec : st.behaviours) {
-            auto behaviour = StateMachineBehaviour::Create(spec.type);
+        for (const AnimBehaviourEntry& entry : st.behaviours) {
+            auto behaviour = StateMachineBehaviour::Create(entry.type);
             if (!behaviour) {
                 PlatformLog::Warn("Animator " + Object().Name() + ": unknown state behaviour " +
-                                  spec.type);
+                                  entry.type);
                 continue;
             }
-            behaviour->Load(spec.fields);
+            behaviour->Load(entry.fields);
             hooks.push_back(std::move(behaviour));
         }
     }

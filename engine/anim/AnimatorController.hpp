@@ -66,7 +66,7 @@ struct AnimEvent {
     MessageArg arg;
 };
 
-struct AnimBehaviourSpec {
+struct AnimBehaviourEntry {
     std::string type;
     nlohmann::json fields;
 };
@@ -78,7 +78,7 @@ struct AnimState {
     bool loop = false;
     std::vector<AnimCurve> curves;
     std::vector<AnimEvent> events; // by time
-    std::vector<AnimBehaviourSpec> behaviours;
+    std::vector<AnimBehaviourEntry> behaviours;
     std::vector<AnimTransition> transitions;
 };
 
