@@ -207,16 +207,16 @@ TEST_F(ARContentRootTest, KeepsOneRootOnTheWorldCentre) {
     Step();
     EXPECT_EQ(first->GetTransform().Position(), (Vec3{1, 2, 3}));
 
-    engine::SceneObject* second = world.CreateObject("Second");
+    engine::Ref<engine::SceneObject> second = world.CreateObject("Second");
     second->AddComponent<app::ARContentRoot>();
     Step();
-    EXPECT_TRUE(second->Destroyed()) << "the first root stays";
+    EXPECT_FALSE(second) << "the first root stays";
     EXPECT_FALSE(first->Destroyed());
 
-    engine::SceneObject* a = world.CreateObject("A", first);
+    engine::Ref<engine::SceneObject> a = world.CreateObject("A", first);
     world.CreateObject("B", first);
     Step();
-    EXPECT_TRUE(a->Destroyed());
+    EXPECT_FALSE(a);
     EXPECT_EQ(first->ChildCount(), 1);
 }
 
