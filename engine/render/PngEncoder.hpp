@@ -13,7 +13,7 @@ namespace engine {
 enum class PngFilter { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4 };
 
 struct PngOptions {
-    int level = 2; // libdeflate level, 1 (fastest) to 12
+    int level = 1; // libdeflate level, 1 (fastest) to 12
     PngFilter filter = PngFilter::Up;
 };
 
