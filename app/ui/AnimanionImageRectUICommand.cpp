@@ -405,19 +405,19 @@ void AnimanionImageRectUICommand::Animate() {
             tween = &tweens.Rotate(*r, {0, 0, s.v[0]}, d, engine::RotateMode::FastBeyond360);
             break;
         case Go::Colour:
-            tween = &tweens.ColorTo(*g, engine::ColorOf(*g), {s.v[0], s.v[1], s.v[2], s.v[3]}, d);
+            tween = &tweens.ColorTo(*g, {s.v[0], s.v[1], s.v[2], s.v[3]}, d);
             break;
         case Go::Remembered:
-            tween = &tweens.ColorTo(*g, engine::ColorOf(*g), remembered, d);
+            tween = &tweens.ColorTo(*g, remembered, d);
             break;
         case Go::CurrentClear: {
             engine::Color clear = g->color;
             clear.a = 0;
-            tween = &tweens.ColorTo(*g, engine::ColorOf(*g), clear, d);
+            tween = &tweens.ColorTo(*g, clear, d);
             break;
         }
         case Go::Alpha:
-            tween = &tweens.Alpha(*g, engine::ColorOf(*g), s.v[0], d);
+            tween = &tweens.Alpha(*g, s.v[0], d);
             break;
         case Go::Shake:
             tween = &tweens.ShakeRotation(*r, d, {0, 0, 180}, 3, -180, false);

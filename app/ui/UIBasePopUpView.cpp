@@ -23,7 +23,7 @@ void PopUpParts::FadeIn(engine::World& world, std::function<void()> done) {
     engine::Image& image = *fader;
     image.color.a = 0;
     world.GetService<engine::Tweens>()
-        .Alpha(image, engine::ColorOf(image), faderColor, openingTime)
+        .Alpha(image, faderColor, openingTime)
         .SetEase(engine::Ease::InSine)
         .OnComplete(std::move(done));
 }
@@ -31,7 +31,7 @@ void PopUpParts::FadeIn(engine::World& world, std::function<void()> done) {
 void PopUpParts::FadeOut(engine::World& world, std::function<void()> done) {
     engine::Image& image = *fader;
     world.GetService<engine::Tweens>()
-        .Alpha(image, engine::ColorOf(image), 0, closingTime)
+        .Alpha(image, 0, closingTime)
         .SetEase(engine::Ease::OutSine)
         .OnComplete(std::move(done));
 }

@@ -6,12 +6,19 @@
 #include "engine/scene/World.hpp"
 #include "engine/tween/Tween.hpp"
 
+#include <concepts>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
 
 class RectTransform;
+
+template <typename G>
+concept HasColor = std::is_base_of_v<Component, G> && requires(G& g) {
+    { g.color } -> std::convertible_to<Color>;
+};
 
 class Tweens : public Service, public System {
   public:
@@ -25,6 +32,10 @@ class Tweens : public Service, public System {
                   RotateMode mode = RotateMode::Normal);
     Tween& ColorTo(Component& target, ColorAccess access, Color end, float duration);
     Tween& Alpha(Component& target, ColorAccess access, float end, float duration);
+    // The same for a component with a public `color` field: tweens.Alpha(*fader, 0, 0.5f).
+    template <typename G>
+    Tween& ColorTo(G& graphic, Color end, float duration) requires HasColor<G>;
+    template <typename G> Tween& Alpha(G& graphic, float end, float duration) requires HasColor<G>;
     // Any float; `owner` (optional) ties the tween's life to a component and is its kill target.
     Tween& Float(Component* owner, std::function<float()> get, std::function<void(float)> set,
                  float end, float duration);
@@ -59,12 +70,19 @@ class Tweens : public Service, public System {
     bool dirty_ = false;
 };
 
-// Colour access for any component with a public `color` field.
-template <typename G> ColorAccess ColorOf(G& graphic) requires requires(G g) {
-    g.color;
-}
-{
+// Colour access for any component with a public `color` field (a UI graphic, a drawable).
+template <typename G> ColorAccess ColorOf(G& graphic) requires HasColor<G> {
     return {[&graphic] { return graphic.color; }, [&graphic](Color c) { graphic.color = c; }};
+}
+
+template <typename G>
+Tween& Tweens::ColorTo(G& graphic, Color end, float duration) requires HasColor<G> {
+    return ColorTo(graphic, ColorOf(graphic), end, duration);
+}
+
+template <typename G>
+Tween& Tweens::Alpha(G& graphic, float end, float duration) requires HasColor<G> {
+    return Alpha(graphic, ColorOf(graphic), end, duration);
 }
 
 } // namespace engine

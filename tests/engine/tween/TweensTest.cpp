@@ -201,7 +201,7 @@ TEST_F(TweensTest, ColourAlphaAndFloat) {
     EXPECT_EQ(swatch->color, Color::White());
 
     swatch->color = {0.1f, 0.2f, 0.3f, 1};
-    tweens.Alpha(*swatch, ColorOf(*swatch), 0, 1).SetEase(Ease::InQuad);
+    tweens.Alpha(*swatch, 0, 1).SetEase(Ease::InQuad);
     Frames(5);
     EXPECT_EQ(swatch->color.r, 0.1f); // colour kept
     EXPECT_NEAR(swatch->color.a, 0.75f, 1e-5f);
