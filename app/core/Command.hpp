@@ -20,7 +20,7 @@ class Command {
     // The command is not finished when Execute returns; it finishes when it calls Release().
     void Retain() { retain = true; }
     // Finishes a retained command: the next command of its sequence starts now, inside this
-    // call, and a pooled command goes back to its pool. A command must not touch itself after.
+    // call, and a pooled command goes back to its pool (where the next firing may take it).
     void Release();
     // Finishes the command as failed: the sequence it belongs to stops.
     void Fail();

@@ -61,10 +61,6 @@ void CommandBinder::ReactTo(const EventRecord& record) {
         return;
     }
     CommandBinding& binding = **slot;
-    if (depth_ == 0) {
-        graveyard_.clear();
-    }
-    ++depth_;
     if (binding.sequence) {
         CommandRun* run;
         if (idleRuns_.empty()) {
@@ -93,7 +89,10 @@ void CommandBinder::ReactTo(const EventRecord& record) {
             Unbind(binding.key);
         }
     }
-    --depth_;
+}
+
+void CommandBinder::FreeFinished() {
+    graveyard_.clear();
 }
 
 Command* CommandBinder::Obtain(CommandBinding& binding, CommandBinding::Entry& entry) {

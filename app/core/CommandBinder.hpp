@@ -123,6 +123,10 @@ class CommandBinder {
     // Starts the commands bound to the record's key (the dispatcher calls this first).
     void ReactTo(const EventRecord& record);
 
+    // Frees the finished commands of unpooled bindings. NOTE: only between frame phases, where
+    // no command can still be inside its own code (a routine that just released it).
+    void FreeFinished();
+
     // Objects a pool holds, idle or running (tests).
     size_t PoolSize(const CommandType* type) const;
     size_t RunningSequences() const { return runs_.size() - idleRuns_.size(); }
@@ -144,11 +148,10 @@ class CommandBinder {
     std::deque<CommandBinding> bindings_;
     std::unordered_map<const CommandType*, CommandPool> pools_;
     std::vector<std::unique_ptr<Command>> loose_;     // running commands of unpooled bindings
-    std::vector<std::unique_ptr<Command>> graveyard_; // finished ones, freed on the next dispatch
+    std::vector<std::unique_ptr<Command>> graveyard_; // finished ones, freed by FreeFinished
     std::vector<std::unique_ptr<CommandRun>> runs_;
     std::vector<CommandRun*> idleRuns_;
     size_t nextRunId_ = 1;
-    int depth_ = 0;
 };
 
 } // namespace app

@@ -116,6 +116,7 @@ void MainContextRoot::LateUpdate() {
     if (!dispatcher_) {
         Log::Error("LateUpdate ERROR!!! dispatcher == null");
     }
+    commandBinder_->FreeFinished();
 }
 
 } // namespace app

@@ -50,6 +50,19 @@ class MainContextView : public engine::Component {
     static bool HasListenerStrangeEvent(EventKey evt, T* target, M method) {
         return HasListenerStrangeEvent(evt, Listener(target, method));
     }
+    // The method fixed at compile time; the same listener as the (target, method) form.
+    template <auto Method, typename T>
+    static void AddListenerStrangeEvent(EventKey evt, T* target) {
+        AddListenerStrangeEvent(evt, Listener::Bind<Method>(target));
+    }
+    template <auto Method, typename T>
+    static void RemoveListenerStrangeEvent(EventKey evt, T* target) {
+        RemoveListenerStrangeEvent(evt, Listener::Bind<Method>(target));
+    }
+    template <auto Method, typename T>
+    static bool HasListenerStrangeEvent(EventKey evt, T* target) {
+        return HasListenerStrangeEvent(evt, Listener::Bind<Method>(target));
+    }
     static InjectionBinder* GetStrangeInjectionBinder();
 
     // The running context's mediation binder, or null (views registering on their first frame).

@@ -321,6 +321,35 @@ TEST_F(ContextTest, ARoutineThatEndsAtOnceReleasesInsideExecute) {
     EXPECT_EQ(Names().back(), "after");
 }
 
+// Releases itself, raises another event, then still writes its own field.
+struct LateWriter : app::BaseCommand {
+    static inline int finished = 0;
+    int steps = 0;
+    void Execute() override {
+        Retain();
+        Executer->Execute(Run());
+    }
+    engine::Routine Run() {
+        co_await engine::NextFrame();
+        Release();
+        dispatcher->Dispatch(EventGlobal::E_HintHide);
+        ++steps;
+        finished += steps;
+    }
+};
+
+TEST_F(ContextTest, AnUnpooledCommandLivesUntilItsRoutineStepIsOver) {
+    FinishStartUp();
+    auto& binder = Context().GetCommandBinder();
+    binder.Bind(EventGlobal::E_HintShow).To<LateWriter>();
+    binder.Bind(EventGlobal::E_HintHide).To<AfterCommand>();
+    LateWriter::finished = 0;
+    Bus().Dispatch(EventGlobal::E_HintShow);
+    Bus().Dispatch(EventGlobal::E_HintShow);
+    Step(2);
+    EXPECT_EQ(LateWriter::finished, 2);
+}
+
 engine::Routine CountFrames(int& frames) {
     for (;;) {
         ++frames;
