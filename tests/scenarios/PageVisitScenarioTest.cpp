@@ -52,6 +52,7 @@ TEST_F(PageVisitScenario, PageShownFoundPlacedLeavesLostCleared) {
         {"at": 0.0, "type": "camera", "book": false},
         {"at": 0.5, "type": "camera", "book": true, "page": "marker008", "distance": 2.0,
          "tilt": 15, "rotation": 10},
+        {"at": 2.0, "type": "camera", "offset": [0.3, 0], "over": 0.3},
         {"at": 3.0, "type": "camera", "offset": [3.0, 0], "over": 0.3}]})"));
     app::MainContextView::DispatchStrangeEvent(app::EventGlobal::E_StartImageTracker);
 
@@ -78,6 +79,12 @@ TEST_F(PageVisitScenario, PageShownFoundPlacedLeavesLostCleared) {
     for (auto* other : world.FindComponents<app::ImageTargetController>(true)) {
         EXPECT_TRUE(other == page || !other->IsTracked()) << other->TargetName();
     }
+
+    headless.StepSeconds(2.6 - world.GetTime().time);
+    ASSERT_TRUE(page->IsTracked()) << "held while the page moves in view";
+    engine::Vec3 moved = content->FindChild("marker008")->GetTransform().Position();
+    EXPECT_NEAR(moved.x - at.x, 0.3f, 0.08f) << "the scene follows the page";
+    EXPECT_NEAR(moved.z, at.z, 0.15f);
 
     headless.StepSeconds(3.0 - world.GetTime().time);
     EXPECT_TRUE(page->IsTracked()) << "held while the page stays in view";
