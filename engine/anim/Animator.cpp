@@ -136,7 +136,7 @@ const std::string* Animator::CurrentStateName() const {
     if (!controller) {
         return nullptr;
     }
-    int s = current_ >= 0 ? current_ : controller->defaultState;
+    int s = Running() ? current_ : controller->defaultState;
     return &controller->states[s].name;
 }
 
@@ -150,12 +150,12 @@ AnimatorStateInfo Animator::Info() const {
     if (!controller) {
         return info;
     }
-    int s = current_ >= 0 ? current_ : controller->defaultState;
+    int s = Running() ? current_ : controller->defaultState;
     const AnimState& st = controller->states[s];
     info.name = &st.name;
     info.length = st.length;
     info.loop = st.loop;
-    info.normalizedTime = current_ >= 0 ? time_ / st.length : 0;
+    info.normalizedTime = Running() ? time_ / st.length : 0;
     return info;
 }
 
@@ -164,7 +164,7 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int) const {
 }
 
 void Animator::Exit() {
-    if (current_ < 0) {
+    if (!Running()) {
         return;
     }
     int leaving = current_;

@@ -61,6 +61,8 @@ class Animator : public Component {
     bool TryTransitions(const std::vector<AnimTransition>& list, float normalized, bool anyState);
     bool ConditionsHold(const AnimTransition& t) const;
     AnimatorStateInfo Info() const;
+    // In a state of the controller it was set up for (a new controller starts over).
+    bool Running() const { return current_ >= 0 && setupFor_ == controller.get(); }
 
     const AnimatorController* setupFor_ = nullptr;
     std::vector<float> params_;

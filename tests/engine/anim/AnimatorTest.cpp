@@ -156,6 +156,19 @@ TEST_F(AnimatorTest, DisabledMachineStandsStillAndStartsOverWhenEnabled) {
     EXPECT_TRUE(animator->IsInState("Idle"));
 }
 
+TEST_F(AnimatorTest, ANewControllerStartsOverAtItsDefaultState) {
+    animator->Play("High");
+    Frames(1);
+    auto small = AnimatorController::ParseText(R"({"states": [{"name": "Only"}]})");
+    ASSERT_TRUE(small.Ok());
+    animator->controller = small.Value();
+    EXPECT_TRUE(animator->IsInState("Only"));
+    animator->SetEnabled(false); // leaves no state of the old controller behind
+    animator->SetEnabled(true);
+    Frames(2);
+    EXPECT_TRUE(animator->IsInState("Only"));
+}
+
 // A template decodes the controller inline; a bad controller names what is wrong.
 class NoAssets : public DecodeContext {
   public:
