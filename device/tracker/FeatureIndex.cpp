@@ -61,6 +61,9 @@ void FeatureIndex::Build(const std::vector<Source>& sources) {
         bits_.insert(bits_.end(), all.begin(), all.begin() + keyBits_);
     }
     const size_t buckets = size_t{1} << keyBits_;
+    // NOTE: descriptors of plain edges and blobs pile up in a few buckets; such a bucket holds
+    // nothing distinctive and would cost more than all the others, so queries skip it.
+    maxBucket_ = std::max<uint32_t>(48, static_cast<uint32_t>(8 * count_ / buckets));
     std::vector<uint32_t> keys(count_);
     for (int t = 0; t < Tables; ++t) {
         std::vector<uint32_t>& offsets = offsets_[t];
@@ -113,6 +116,9 @@ void FeatureIndex::Query(const cv::Mat& queries, int maxDistance, float ratio,
             uint32_t key = Key(q, t);
             const std::vector<uint32_t>& offsets = offsets_[t];
             const uint32_t* ids = ids_[t].data();
+            if (offsets[key + 1] - offsets[key] > maxBucket_) {
+                continue;
+            }
             for (uint32_t s = offsets[key]; s < offsets[key + 1]; ++s) {
                 uint32_t id = ids[s];
                 int d = Hamming(q, &words_[size_t(id) * 4]);

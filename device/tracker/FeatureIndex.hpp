@@ -46,6 +46,7 @@ class FeatureIndex {
 
     int count_ = 0;
     int keyBits_ = 0;
+    uint32_t maxBucket_ = 0;
     std::vector<uint64_t> words_; // 4 per entry
     std::vector<Entry> entries_;
     std::vector<uint16_t> bits_;            // Tables * keyBits_ bit positions

@@ -15,10 +15,12 @@ struct View {
     int features;
 };
 
-// NOTE: face-on plus four directions at about 55 degrees of tilt; together with the frame's
-// own tolerance this covers tilts up to 60 degrees in any direction.
-constexpr View Views[] = {
-    {1.0f, 0, 2500}, {1.75f, 0, 600}, {1.75f, 45, 600}, {1.75f, 90, 600}, {1.75f, 135, 600}};
+// NOTE: face-on plus tilted views in the manner of affine simulation: about 46 degrees in four
+// directions and about 62 degrees in five, so a page tilted up to 60 degrees in any direction
+// meets descriptors made for nearly its own view.
+constexpr View Views[] = {{1.0f, 0, 2500},   {1.45f, 0, 450}, {1.45f, 45, 450}, {1.45f, 90, 450},
+                          {1.45f, 135, 450}, {2.1f, 0, 450},  {2.1f, 36, 450},  {2.1f, 72, 450},
+                          {2.1f, 108, 450},  {2.1f, 144, 450}};
 
 cv::Mat TiltAffine(float tilt, float angleDeg, cv::Size size, cv::Size& outSize) {
     // Rotate by -angle, compress x by 1/tilt, rotate back; then shift into view.

@@ -33,6 +33,7 @@ void TargetModel::Prepare(const TargetData& source) {
     small.convertTo(patch, CV_32F);
     cv::GaussianBlur(patch, patch, cv::Size(3, 3), 0.6);
     patchStep = double(ref.cols) / PatchWidth;
+    cv::buildPyramid(ref, levels, 3);
 
     // Strongest face-on corner of each grid cell, so tracked points cover the whole page.
     const int cols = (ref.cols + TrackGrid - 1) / TrackGrid;

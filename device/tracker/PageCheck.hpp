@@ -16,6 +16,7 @@ struct TargetModel {
     cv::Mat patch;                        // CV_32F, small blurred copy of the reference
     double patchStep = 1;                 // reference pixels per patch pixel
     std::vector<cv::Point2f> trackPoints; // strong reference corners, spread over the page
+    std::vector<cv::Mat> levels;          // the reference halved again and again (0 = itself)
 
     void Prepare(const TargetData& source);
 };

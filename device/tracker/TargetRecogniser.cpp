@@ -4,11 +4,10 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace device {
 
@@ -17,6 +16,25 @@ namespace {
 constexpr int GridCell = 16;
 constexpr float RefineRadius = 5.0f;
 constexpr int RefineDistance = 64;
+constexpr size_t PolishPoints = 72;
+const cv::Size PolishWindow(13, 13);
+
+int Hamming(const uint8_t* a, const uint8_t* b) {
+    int d = 0;
+    for (int i = 0; i < 32; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        d += std::popcount(x ^ y);
+    }
+    return d;
+}
+
+cv::Point2d Project(const cv::Matx33d& h, cv::Point2f r) {
+    const double w = h(2, 0) * r.x + h(2, 1) * r.y + h(2, 2);
+    return {(h(0, 0) * r.x + h(0, 1) * r.y + h(0, 2)) / w,
+            (h(1, 0) * r.x + h(1, 1) * r.y + h(1, 2)) / w};
+}
 
 } // namespace
 
@@ -48,10 +66,6 @@ void TargetRecogniser::FindCandidates(const FeatureSet& frame, const std::vector
             candidates_.push_back(i);
         }
     }
-    if (std::getenv("PB_TRACKER_DEBUG")) {
-        std::fprintf(stderr, "%zu features, %zu matches\n", frame.keypoints.size(),
-                     matches_.size());
-    }
     std::sort(candidates_.begin(), candidates_.end(),
               [&](int a, int b) { return votes_[a] > votes_[b]; });
     if (static_cast<int>(candidates_.size()) > settings.candidates) {
@@ -78,10 +92,6 @@ bool TargetRecogniser::Verify(int model, const FeatureSet& frame, cv::Size frame
         return false;
     }
     int inliers = cv::countNonZero(mask_);
-    if (std::getenv("PB_TRACKER_DEBUG")) {
-        std::fprintf(stderr, "candidate %d: %zu matches, %d inliers\n", model, src_.size(),
-                     inliers);
-    }
     if (inliers < settings.minInliers || inliers < settings.minInlierShare * src_.size()) {
         return false;
     }
@@ -94,9 +104,6 @@ bool TargetRecogniser::Verify(int model, const FeatureSet& frame, cv::Size frame
         return false;
     }
     PageCheck::Correlation c = PageCheck::Correlate(*models_[model], hm, pyramid);
-    if (std::getenv("PB_TRACKER_DEBUG")) {
-        std::fprintf(stderr, "  correlation %.2f coverage %.2f\n", c.score, c.coverage);
-    }
     if (c.coverage < settings.minCoverage || c.score < settings.minCorrelation) {
         return false;
     }
@@ -167,8 +174,8 @@ void TargetRecogniser::Refine(const TargetData& data, const FeatureSet& frame, c
                     if (d.x * d.x + d.y * d.y > RefineRadius * RefineRadius) {
                         continue;
                     }
-                    const int dist = static_cast<int>(cv::norm(
-                        data.descriptors.row(i), frame.descriptors.row(f), cv::NORM_HAMMING));
+                    const int dist = Hamming(data.descriptors.ptr<uint8_t>(i),
+                                             frame.descriptors.ptr<uint8_t>(f));
                     if (dist < best) {
                         best = dist;
                         bestIndex = f;
@@ -199,34 +206,70 @@ namespace device {
 
 void TargetRecogniser::Polish(const TargetModel& model, const std::vector<cv::Mat>& pyramid,
                               Detection& d) {
+    PolishOnce(model, pyramid, d);
+}
+
+bool TargetRecogniser::PolishOnce(const TargetModel& model, const std::vector<cv::Mat>& pyramid,
+                                  Detection& d) {
     const cv::Mat& frame = pyramid[0];
     const cv::Matx33d h = d.homography;
     refSrc_.clear();
     refDst_.clear();
     for (cv::Point2f r : model.trackPoints) {
-        const double w = h(2, 0) * r.x + h(2, 1) * r.y + h(2, 2);
-        cv::Point2f p(static_cast<float>((h(0, 0) * r.x + h(0, 1) * r.y + h(0, 2)) / w),
-                      static_cast<float>((h(1, 0) * r.x + h(1, 1) * r.y + h(1, 2)) / w));
+        const cv::Point2d p = Project(h, r);
         if (p.x >= 8 && p.y >= 8 && p.x < frame.cols - 8 && p.y < frame.rows - 8) {
             refSrc_.push_back(r);
-            refDst_.push_back(p);
+            refDst_.push_back(cv::Point2f(p));
         }
     }
-    if (refSrc_.size() < 20) {
-        return;
+    // An even pick of at most PolishPoints keeps the cost flat for large pages.
+    if (refSrc_.size() > PolishPoints) {
+        const double step = double(refSrc_.size()) / PolishPoints;
+        for (size_t i = 0; i < PolishPoints; ++i) {
+            refSrc_[i] = refSrc_[static_cast<size_t>(i * step)];
+            refDst_[i] = refDst_[static_cast<size_t>(i * step)];
+        }
+        refSrc_.resize(PolishPoints);
+        refDst_.resize(PolishPoints);
     }
-    // NOTE: flow compares brightness; the reference is brought to the frame's light first.
-    model.data->image.convertTo(lit_, CV_8U, std::max(0.05f, d.gain), d.offset);
-    cv::warpPerspective(lit_, warped_, cv::Mat(h), frame.size(), cv::INTER_LINEAR,
+    if (refSrc_.size() < 20) {
+        return false;
+    }
+    // NOTE: the reference is taken from the level of its pyramid that is not much finer than
+    // the page in the frame, so the drawn copy is not aliased where the camera's picture is
+    // smooth; flow compares brightness, so the copy is brought to the frame's light.
+    const cv::Point2d tl = Project(h, {0, 0});
+    const cv::Point2d tr = Project(h, {float(model.data->image.cols), 0});
+    double scale = std::hypot(tr.x - tl.x, tr.y - tl.y) / model.data->image.cols;
+    size_t level = 0;
+    cv::Matx33d toFrame = h;
+    while (scale < 0.6 && level + 1 < model.levels.size()) {
+        ++level;
+        toFrame = toFrame * cv::Matx33d(2, 0, 0.5, 0, 2, 0.5, 0, 0, 1);
+        scale *= 2;
+    }
+    const cv::Mat& source = level == 0 ? model.data->image : model.levels[level];
+    // Only the page's bounding box is drawn; the rest of the frame stays black.
+    cv::Rect box = cv::boundingRect(refDst_);
+    box.x -= 24;
+    box.y -= 24;
+    box.width += 48;
+    box.height += 48;
+    box &= cv::Rect(0, 0, frame.cols, frame.rows);
+    warped_.create(frame.size(), CV_8U);
+    warped_.setTo(cv::Scalar(0));
+    cv::Mat roi = warped_(box);
+    const cv::Matx33d shift(1, 0, -box.x, 0, 1, -box.y, 0, 0, 1);
+    cv::warpPerspective(source, lit_, cv::Mat(shift * toFrame), box.size(), cv::INTER_LINEAR,
                         cv::BORDER_CONSTANT, cv::Scalar(0));
-    cv::buildOpticalFlowPyramid(warped_, warpedPyramid_, cv::Size(15, 15), 2, false);
+    lit_.convertTo(roi, CV_8U, std::max(0.05f, d.gain), d.offset);
+    cv::buildOpticalFlowPyramid(warped_, warpedPyramid_, PolishWindow, 2, false);
     std::vector<cv::Point2f>& measured = src_;
     measured = refDst_;
     cv::calcOpticalFlowPyrLK(
-        warpedPyramid_, pyramid, refDst_, measured, mask_, flowError_, cv::Size(15, 15), 2,
-        cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.01),
+        warpedPyramid_, pyramid, refDst_, measured, mask_, flowError_, PolishWindow, 2,
+        cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 12, 0.02),
         cv::OPTFLOW_USE_INITIAL_FLOW);
-    dst_.clear();
     std::vector<cv::Point2f>& reference = refDst_;
     size_t n = 0;
     for (size_t i = 0; i < measured.size(); ++i) {
@@ -239,15 +282,13 @@ void TargetRecogniser::Polish(const TargetModel& model, const std::vector<cv::Ma
     reference.resize(n);
     measured.resize(n);
     if (n < 20) {
-        return;
+        return false;
     }
     cv::Mat polished =
         cv::findHomography(reference, measured, cv::RANSAC, 1.5, refMask_, 500, 0.995);
-    if (polished.empty() || cv::countNonZero(refMask_) < static_cast<int>(n / 2)) {
-        return;
-    }
-    if (std::getenv("PB_TRACKER_DEBUG")) {
-        std::fprintf(stderr, "polish: %zu points, %d inliers\n", n, cv::countNonZero(refMask_));
+    const int inliers = polished.empty() ? 0 : cv::countNonZero(refMask_);
+    if (inliers < 20 || inliers * 10 < static_cast<int>(n) * 3) {
+        return false;
     }
     d.homography = cv::Matx33d(polished);
     d.referencePoints.clear();
@@ -258,6 +299,7 @@ void TargetRecogniser::Polish(const TargetModel& model, const std::vector<cv::Ma
             d.framePoints.push_back(measured[i]);
         }
     }
+    return true;
 }
 
 } // namespace device

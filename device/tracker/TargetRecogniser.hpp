@@ -25,9 +25,9 @@ struct Detection {
 struct RecogniserSettings {
     int maxDistance = 64;
     float ratio = 0.8f;
-    int minVotes = 8;
+    int minVotes = 6;
     int candidates = 3;
-    int minInliers = 10;
+    int minInliers = 8;
     float minInlierShare = 0.2f;
     float minCorrelation = 0.45f;
     float minCoverage = 0.3f;
@@ -70,6 +70,7 @@ class TargetRecogniser {
     // Sub-pixel finish: the reference drawn through the homography is aligned with the frame
     // by optical flow at spread page corners, and the homography refitted from those.
     void Polish(const TargetModel& model, const std::vector<cv::Mat>& pyramid, Detection& d);
+    bool PolishOnce(const TargetModel& model, const std::vector<cv::Mat>& pyramid, Detection& d);
 
     std::vector<const TargetModel*> models_;
     bool gridBuilt_ = false;

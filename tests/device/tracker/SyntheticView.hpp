@@ -141,14 +141,24 @@ inline View RenderView(const cv::Mat& page, cv::Size ref, const ViewSpec& spec,
     View v;
     v.homography = PlacePage(ref, spec, cam);
     const cv::Size size(cam.width, cam.height);
-    // The page picture may be larger than the reference; map its pixels through the reference.
-    const cv::Matx33d fromPage =
-        v.homography * cv::Matx33d(double(ref.width) / page.cols, 0, 0, 0,
-                                   double(ref.height) / page.rows, 0, 0, 0, 1);
+    // The page picture may be larger than the reference; map its pixels through the reference,
+    // halving it first until it is not much finer than its image (a lens integrates, a
+    // point-sampled warp would sparkle).
+    cv::Mat source = page;
+    cv::Matx33d fromPage = v.homography * cv::Matx33d(double(ref.width) / page.cols, 0, 0, 0,
+                                                      double(ref.height) / page.rows, 0, 0, 0, 1);
+    auto width = [&](const cv::Matx33d& hm, int cols) {
+        cv::Vec3d a = hm * cv::Vec3d(0, 0, 1), b = hm * cv::Vec3d(cols, 0, 1);
+        return std::hypot(a[0] / a[2] - b[0] / b[2], a[1] / a[2] - b[1] / b[2]);
+    };
+    while (width(fromPage, source.cols) / source.cols < 0.6 && source.cols > 64) {
+        cv::pyrDown(source, source);
+        fromPage = fromPage * cv::Matx33d(2, 0, 0.5, 0, 2, 0.5, 0, 0, 1);
+    }
     v.gray = Clutter(size, spec.seed);
     cv::Mat warped, mask;
-    cv::warpPerspective(page, warped, fromPage, size, cv::INTER_AREA);
-    cv::warpPerspective(cv::Mat(page.size(), CV_8U, cv::Scalar(255)), mask, fromPage, size,
+    cv::warpPerspective(source, warped, fromPage, size, cv::INTER_LINEAR);
+    cv::warpPerspective(cv::Mat(source.size(), CV_8U, cv::Scalar(255)), mask, fromPage, size,
                         cv::INTER_NEAREST);
     warped.copyTo(v.gray, mask);
     const cv::Vec3d r[4] = {{0, 0, 1},

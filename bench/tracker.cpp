@@ -1,0 +1,445 @@
+// The image tracker on 640 x 480 frames, one core: (a) a frame without any page, (b) a frame in
+// which a page appears, (c) a frame of a page already tracked; against the plain pipeline (ORB
+// with 500 features, brute-force 2-NN ratio matching against each target in turn, a robust
+// homography per target), with the 37 bundled targets and with 200 targets.
+//
+// Before the timings the program prints the accuracy figures: recall and corner error on the
+// pose table, frames to found and to lost, wrong pages and false founds.
+#include "tests/device/tracker/SyntheticView.hpp"
+
+#include "device/tracker/ImageTarget.hpp"
+#include "device/tracker/ImageTracker.hpp"
+#include "device/tracker/TargetCompiler.hpp"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/features2d.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Page {
+    std::string name;
+    std::string pack;
+    cv::Mat picture;
+};
+
+struct Library {
+    std::vector<Page> pages;
+    std::vector<std::unique_ptr<device::ImageTarget>> book;      // the 37 bundled targets
+    std::vector<std::unique_ptr<device::ImageTarget>> generated; // 163 more, from test pages
+};
+
+Library& Lib() {
+    static Library* lib = [] {
+        auto* l = new Library;
+        std::vector<std::pair<std::string, std::string>> names{{"ARmerker0", "pack1"},
+                                                               {"game_sound", "pack1"}};
+        for (int i = 1; i <= 17; ++i) {
+            names.emplace_back(cv::format("marker%03d", i), "pack1");
+        }
+        for (int i = 1; i <= 18; ++i) {
+            names.emplace_back(cv::format("Brightmoor_markers_%02d", i), "pack2");
+        }
+        for (auto& [name, pack] : names) {
+            Page p{name, pack,
+                   cv::imread(std::string(PB_SOURCE_DIR) + "/assets/book/" + pack + "/" + name +
+                                  ".png",
+                              cv::IMREAD_GRAYSCALE)};
+            l->pages.push_back(p);
+            auto t = std::make_unique<device::ImageTarget>();
+            t->SetDataSource(device::TargetPathKind::StreamingAssets, pack + "/" + name + ".etd");
+            if (!t->Load()) {
+                std::fprintf(stderr, "bench_tracker: %s did not load\n", name.c_str());
+                std::exit(1);
+            }
+            l->book.push_back(std::move(t));
+        }
+        std::vector<device::TargetData> data(163);
+        cv::parallel_for_(cv::Range(0, 163), [&](const cv::Range& r) {
+            for (int i = r.start; i < r.end; ++i) {
+                data[i] = device::CompileTarget(pbtest::TestPage(5000 + i),
+                                                cv::format("generated%03d", i));
+            }
+        });
+        for (auto& d : data) {
+            l->generated.push_back(std::make_unique<device::ImageTarget>());
+            l->generated.back()->SetData(std::move(d));
+        }
+        return l;
+    }();
+    return *lib;
+}
+
+void AttachBook(device::ImageTracker& tracker, bool withGenerated) {
+    for (auto& t : Lib().book) {
+        tracker.Attach(*t);
+    }
+    if (withGenerated) {
+        for (auto& t : Lib().generated) {
+            tracker.Attach(*t);
+        }
+    }
+    tracker.Start();
+}
+
+pbtest::View ShowPage(int page, const pbtest::ViewSpec& spec) {
+    const Page& p = Lib().pages[page];
+    return pbtest::RenderView(p.picture, Lib().book[page]->Data()->image.size(), spec);
+}
+
+pbtest::ViewSpec AppearingSpec() {
+    pbtest::ViewSpec s;
+    s.fill = 0.35f;
+    s.roll = 30;
+    s.tilt = 20;
+    s.tiltAxis = 40;
+    s.seed = 77;
+    return s;
+}
+
+// ---- the plain pipeline ----
+
+struct PlainPipeline {
+    explicit PlainPipeline(bool withGenerated) {
+        auto add = [&](const device::ImageTarget& t) {
+            const device::TargetData& d = *t.Data();
+            const int n = d.FrontalCount();
+            targets.push_back(
+                {d.descriptors.rowRange(0, n),
+                 std::vector<cv::KeyPoint>(d.keypoints.begin(), d.keypoints.begin() + n)});
+        };
+        for (auto& t : Lib().book) {
+            add(*t);
+        }
+        if (withGenerated) {
+            for (auto& t : Lib().generated) {
+                add(*t);
+            }
+        }
+    }
+    // Index of the best target with a homography of at least 12 inliers, or -1.
+    int Run(const cv::Mat& gray) {
+        orb->detectAndCompute(gray, cv::noArray(), keypoints, descriptors);
+        int best = -1, bestInliers = 11;
+        for (size_t t = 0; t < targets.size(); ++t) {
+            knn.clear();
+            matcher.knnMatch(descriptors, targets[t].descriptors, knn, 2);
+            src.clear();
+            dst.clear();
+            for (const auto& m : knn) {
+                if (m.size() == 2 && m[0].distance < 0.8f * m[1].distance) {
+                    src.push_back(targets[t].keypoints[m[0].trainIdx].pt);
+                    dst.push_back(keypoints[m[0].queryIdx].pt);
+                }
+            }
+            if (src.size() < 4) {
+                continue;
+            }
+            cv::Mat h = cv::findHomography(src, dst, cv::RANSAC, 4.0, mask, 1000, 0.995);
+            int inliers = h.empty() ? 0 : cv::countNonZero(mask);
+            if (inliers > bestInliers) {
+                best = static_cast<int>(t);
+                bestInliers = inliers;
+            }
+        }
+        return best;
+    }
+
+    struct Target {
+        cv::Mat descriptors;
+        std::vector<cv::KeyPoint> keypoints;
+    };
+    std::vector<Target> targets;
+    cv::Ptr<cv::ORB> orb = cv::ORB::create(500);
+    cv::BFMatcher matcher{cv::NORM_HAMMING};
+    std::vector<cv::KeyPoint> keypoints;
+    cv::Mat descriptors;
+    std::vector<std::vector<cv::DMatch>> knn;
+    std::vector<cv::Point2f> src, dst;
+    std::vector<uint8_t> mask;
+};
+
+// ---- timings ----
+
+void BM_NoPage(benchmark::State& state) {
+    device::ImageTracker tracker;
+    AttachBook(tracker, state.range(0) > 37);
+    cv::Mat frame = pbtest::Clutter({640, 480}, 9);
+    for (auto _ : state) {
+        tracker.ProcessFrame(frame);
+    }
+}
+BENCHMARK(BM_NoPage)->Arg(37)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void BM_PageAppears(benchmark::State& state) {
+    device::ImageTracker tracker;
+    AttachBook(tracker, state.range(0) > 37);
+    pbtest::View view = ShowPage(5, AppearingSpec());
+    int found = 0;
+    for (auto _ : state) {
+        tracker.Stop();
+        tracker.Start();
+        tracker.ProcessFrame(view.gray);
+        found += Lib().book[5]->IsTracked() ? 1 : 0;
+    }
+    state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PageAppears)->Arg(37)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// state.range(1): 0 follows only, 1 also searches the frame for other pages every few frames.
+void BM_PageTracked(benchmark::State& state) {
+    device::TrackerSettings settings;
+    if (state.range(1) == 0) {
+        settings.searchInterval = 1 << 30;
+    }
+    device::ImageTracker tracker(settings);
+    AttachBook(tracker, state.range(0) > 37);
+    pbtest::ViewSpec spec = AppearingSpec();
+    std::vector<cv::Mat> frames;
+    for (int i = 0; i < 8; ++i) {
+        spec.shiftX = 0.01f * (i < 4 ? i : 8 - i);
+        spec.seed = 100 + i;
+        frames.push_back(ShowPage(5, spec).gray);
+    }
+    tracker.ProcessFrame(frames[0]);
+    size_t i = 0;
+    int tracked = 0;
+    for (auto _ : state) {
+        tracker.ProcessFrame(frames[++i % frames.size()]);
+        tracked += Lib().book[5]->IsTracked() ? 1 : 0;
+    }
+    state.counters["tracked"] = benchmark::Counter(tracked, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PageTracked)
+    ->Args({37, 0})
+    ->Args({37, 1})
+    ->Args({200, 1})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PlainNoPage(benchmark::State& state) {
+    PlainPipeline plain(state.range(0) > 37);
+    cv::Mat frame = pbtest::Clutter({640, 480}, 9);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(plain.Run(frame));
+    }
+}
+BENCHMARK(BM_PlainNoPage)->Arg(37)->Unit(benchmark::kMillisecond);
+
+void BM_PlainPageAppears(benchmark::State& state) {
+    PlainPipeline plain(state.range(0) > 37);
+    pbtest::View view = ShowPage(5, AppearingSpec());
+    int found = 0;
+    for (auto _ : state) {
+        found += plain.Run(view.gray) == 5 ? 1 : 0;
+    }
+    state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PlainPageAppears)->Arg(37)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// ---- accuracy ----
+
+struct ViewKind {
+    const char* label;
+    float fill, roll, tilt, blur, light, noise, cover;
+};
+
+// One row per robustness condition; every page is shown under every row, with its own
+// rotation, tilt direction and position drawn from the page and row numbers.
+const ViewKind Kinds[] = {
+    {"face-on", 0.4f, 0, 0, 0, 1, 2, 0},
+    {"small (15%)", 0.15f, 0, 10, 0, 1, 2, 0},
+    {"filling (100%)", 1.0f, 0, 0, 0, 1, 2, 0},
+    {"any rotation", 0.35f, -1, 10, 0, 1, 2, 0},
+    {"tilt 45", 0.3f, -1, 45, 0, 1, 2, 0},
+    {"tilt 60", 0.3f, -1, 60, 0, 1, 2, 0},
+    {"motion blur 7 px", 0.35f, -1, 15, 7, 1, 2, 0},
+    {"dim (30% light)", 0.35f, -1, 15, 0, 0.3f, 3, 0},
+    {"covered 30%", 0.4f, -1, 10, 0, 1, 2, 0.3f},
+    {"mixed", 0.3f, -1, 35, 4, 0.5f, 3, 0.15f},
+};
+
+struct Tally {
+    int shown = 0, found = 0, foundFirst = 0, wrong = 0;
+    std::vector<float> errors;
+};
+
+void PoseTable(device::ImageTracker& tracker) {
+    std::printf("\nPose table (every page under every condition, found within 2 frames, corners <= "
+                "5 px)\n");
+    Tally all;
+    int bigShown = 0, bigFound = 0;
+    for (size_t k = 0; k < std::size(Kinds); ++k) {
+        const ViewKind& kind = Kinds[k];
+        Tally t;
+        for (size_t p = 0; p < Lib().pages.size(); ++p) {
+            const uint32_t seed = static_cast<uint32_t>(k * 1000 + p + 1);
+            cv::RNG rng(seed);
+            pbtest::ViewSpec s;
+            s.fill = kind.fill;
+            s.roll = kind.roll < 0 ? float(rng.uniform(0.0, 360.0)) : kind.roll;
+            s.tilt = kind.tilt;
+            s.tiltAxis = float(rng.uniform(0.0, 180.0));
+            s.blur = kind.blur;
+            s.light = kind.light;
+            s.noise = kind.noise;
+            s.cover = kind.cover;
+            s.seed = seed;
+            if (kind.fill < 0.9f) {
+                s.shiftX = float(rng.uniform(-0.1, 0.1));
+                s.shiftY = float(rng.uniform(-0.1, 0.1));
+            }
+            pbtest::View view = ShowPage(static_cast<int>(p), s);
+            tracker.Stop();
+            tracker.Start();
+            device::ImageTarget& target = *Lib().book[p];
+            int frames = 0;
+            while (frames < 2 && !target.IsTracked()) {
+                tracker.ProcessFrame(view.gray);
+                ++frames;
+            }
+            for (auto& other : Lib().book) {
+                t.wrong += other.get() != &target && other->IsTracked() ? 1 : 0;
+            }
+            ++t.shown;
+            if (target.IsTracked()) {
+                float e = pbtest::CornerError(target.Pose().corners, view.corners);
+                t.errors.push_back(e);
+                if (e <= 5.0f) {
+                    ++t.found;
+                    t.foundFirst += frames == 1 ? 1 : 0;
+                }
+            }
+            if (kind.fill >= 0.25f) {
+                ++bigShown;
+                bigFound += target.IsTracked() && frames <= 2 ? 1 : 0;
+            }
+        }
+        std::sort(t.errors.begin(), t.errors.end());
+        std::printf(
+            "  %-18s recall %3d/%d  first frame %3d  median corner error %.2f px  max %.2f px\n",
+            kind.label, t.found, t.shown, t.foundFirst,
+            t.errors.empty() ? 0.0f : t.errors[t.errors.size() / 2],
+            t.errors.empty() ? 0.0f : t.errors.back());
+        all.shown += t.shown;
+        all.found += t.found;
+        all.foundFirst += t.foundFirst;
+        all.wrong += t.wrong;
+        all.errors.insert(all.errors.end(), t.errors.begin(), t.errors.end());
+    }
+    std::sort(all.errors.begin(), all.errors.end());
+    std::printf("  all: recall %.1f%% (%d/%d), found on the first frame %d, wrong pages %d\n",
+                100.0 * all.found / all.shown, all.found, all.shown, all.foundFirst, all.wrong);
+    std::printf("  corner error: median %.2f px, 95th percentile %.2f px, max %.2f px\n",
+                all.errors[all.errors.size() / 2], all.errors[all.errors.size() * 95 / 100],
+                all.errors.back());
+    std::printf("  pages filling >= 25%%: found within 2 frames %d/%d\n", bigFound, bigShown);
+}
+
+void LostFrames(device::ImageTracker& tracker) {
+    std::printf("\nLost after leaving (frames from the first frame without the page until lost)\n");
+    int worstCut = 0, worstSlide = 0, runs = 0;
+    for (int p = 0; p < static_cast<int>(Lib().pages.size()); p += 3) {
+        for (int mode = 0; mode < 2; ++mode) {
+            tracker.Stop();
+            tracker.Start();
+            device::ImageTarget& target = *Lib().book[p];
+            pbtest::ViewSpec s = AppearingSpec();
+            s.seed = 300 + p;
+            for (int f = 0; f < 6; ++f) {
+                s.shiftX = 0.01f * f;
+                tracker.ProcessFrame(ShowPage(p, s).gray);
+            }
+            if (!target.IsTracked()) {
+                std::printf("  page %d not tracked before leaving\n", p);
+                continue;
+            }
+            int frames = 0;
+            if (mode == 0) {
+                // Cut to a view without the book.
+                while (target.IsTracked() && frames < 30) {
+                    tracker.ProcessFrame(pbtest::Clutter({640, 480}, 900 + frames));
+                    ++frames;
+                }
+                worstCut = std::max(worstCut, frames);
+            } else {
+                // Slide out to the right, 8% of the width a frame; count from the first frame
+                // in which no part of the page is inside the picture.
+                int outside = -1, f = 0;
+                while (target.IsTracked() && f < 60) {
+                    s.shiftX += 0.08f;
+                    pbtest::View v = ShowPage(p, s);
+                    float minX =
+                        std::min({v.corners[0].x, v.corners[1].x, v.corners[2].x, v.corners[3].x});
+                    if (outside < 0 && minX >= 640) {
+                        outside = f;
+                    }
+                    tracker.ProcessFrame(v.gray);
+                    ++f;
+                }
+                frames = outside < 0 ? 0 : f - outside;
+                worstSlide = std::max(worstSlide, frames);
+            }
+            ++runs;
+        }
+    }
+    std::printf("  %d runs: cut away worst %d frames, slid out worst %d frames after it left\n",
+                runs, worstCut, worstSlide);
+}
+
+void FalseFounds(device::ImageTracker& tracker) {
+    int founds = 0;
+    for (auto& t : Lib().book) {
+        t->AddFoundListener([&founds](device::ImageTarget&) { ++founds; });
+    }
+    tracker.Stop();
+    tracker.Start();
+    for (int i = 0; i < 500; ++i) {
+        cv::Mat frame;
+        if (i % 2 == 0) {
+            frame = pbtest::Clutter({640, 480}, 20000 + i);
+        } else {
+            // Pictures of pages that are not in the book.
+            pbtest::ViewSpec s = AppearingSpec();
+            s.seed = 20000 + i;
+            s.roll = float(i % 360);
+            frame = pbtest::RenderView(pbtest::TestPage(30000 + i), {480, 680}, s).gray;
+        }
+        tracker.ProcessFrame(frame);
+    }
+    std::printf(
+        "\nFrames without the book: 500 (250 clutter, 250 other pictures), false founds %d\n",
+        founds);
+}
+
+void PrintAccuracy() {
+    device::ImageTracker tracker;
+    AttachBook(tracker, false);
+    std::printf("Accuracy, 37 targets attached\n");
+    PoseTable(tracker);
+    LostFrames(tracker);
+    FalseFounds(tracker);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Lib(); // compiles the generated targets on every core
+    cv::setNumThreads(1);
+    if (const char* a = std::getenv("PB_TRACKER_ACCURACY"); a == nullptr || std::string(a) != "0") {
+        PrintAccuracy();
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
