@@ -259,6 +259,15 @@ void SyntheticCamera::DrawHand(const cv::Matx33d& r, const cv::Vec3d& t, cv::Mat
     }
     hand_.push_back(Project(r, t, 1.2, hh + 0.05));
     hand_.push_back(Project(r, t, 1.2, -hh - 0.05));
+    // NOTE: the arm reaches past the page; where it would pass behind the camera it is left out
+    // rather than drawn from points projected through the camera's centre.
+    for (double x : {edge - 0.04, 1.2}) {
+        for (double y : {-hh - 0.05, hh + 0.05}) {
+            if ((r * cv::Vec3d(x, y, 0) + t)[2] < NearZ) {
+                return;
+            }
+        }
+    }
     const cv::Point* points[1] = {hand_.data()};
     int counts[1] = {static_cast<int>(hand_.size())};
     cv::fillPoly(out, points, counts, 1, cv::Scalar(222, 172, 142), cv::LINE_AA);
