@@ -3,6 +3,7 @@
 #include "app/core/GestureRecognizer.hpp"
 #include "app/ui/ScreenSupport.hpp"
 #include "engine/scene/TypeRegistry.hpp"
+#include "engine/scene/World.hpp"
 
 #include <cmath>
 
@@ -50,7 +51,10 @@ void UICanvasInstructionsView::LoadView() {
 
 void UICanvasInstructionsView::RemoveView() {
     dispatcher->RemoveListener(EventGlobal::E_Swipe, this, &UICanvasInstructionsView::OnSwipe);
-    dispatcher->Dispatch(EventGlobal::E_StartImageTracker);
+    // NOTE: a world being torn down does not start tracking.
+    if (!GetWorld().ShuttingDown()) {
+        dispatcher->Dispatch(EventGlobal::E_StartImageTracker);
+    }
 }
 
 void UICanvasInstructionsView::OnSwipe(const EventRecord& eventData) {

@@ -3,6 +3,7 @@
 #include "app/core/IEventTracking.hpp"
 #include "app/sound/SFXManager.hpp"
 #include "engine/scene/TypeRegistry.hpp"
+#include "engine/scene/World.hpp"
 
 namespace app {
 namespace {
@@ -33,7 +34,10 @@ void UILoadingScreenView::LoadView() {
 void UILoadingScreenView::RemoveView() {
     dispatcher->RemoveListener(EventGlobal::E_DesignedForFamiliesHide, this,
                                &UILoadingScreenView::OnDesignedForFamiliesShow);
-    dispatcher->Dispatch(EventGlobal::E_UIStartMenuShow);
+    // NOTE: a world being torn down does not open the camera view.
+    if (!GetWorld().ShuttingDown()) {
+        dispatcher->Dispatch(EventGlobal::E_UIStartMenuShow);
+    }
 }
 
 void UILoadingScreenView::OnDesignedForFamiliesShow(const EventRecord& eventData) {

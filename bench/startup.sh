@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Whole-process start-up: from exec to the Designed-for-Families notice drawn, headless.
+# The notice is put up by the loading screen's view on its first frame and drawn in frame 2,
+# so a run of two frames ends right after it. Reports the median wall time of RUNS runs and
+# the peak resident memory (/usr/bin/time -v).
+#
+#   bench/startup.sh [build/dev/app/picturebook] [RUNS]
+set -euo pipefail
+bin=${1:-build/dev/app/picturebook}
+runs=${2:-7}
+[ -x "$bin" ] || { echo "no executable at $bin (build the picturebook target first)" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing (apt-get install -y time)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Once with the frames written, to check that frame 2 really holds the notice's screen.
+"$bin" --headless --frames 2 --frames-out "$work/frames" >"$work/check.log" 2>&1
+[ -f "$work/frames/frame_00002.png" ] || { echo "frame 2 was not drawn" >&2; exit 1; }
+grep -q "UICanvasLoadingScreen End" "$work/check.log" ||
+    { echo "the loading screen did not come up" >&2; exit 1; }
+
+times=()
+peak=0
+for _ in $(seq "$runs"); do
+    /usr/bin/time -v "$bin" --headless --frames 2 >/dev/null 2>"$work/time.txt"
+    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time.txt")
+    # m:ss.cc -> milliseconds
+    ms=$(awk -v t="$wall" 'BEGIN { n = split(t, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; printf "%d", s * 1000 }')
+    rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+    times+=("$ms")
+    [ "$rss" -gt "$peak" ] && peak=$rss
+done
+median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}')
+echo "start-up to the Designed-for-Families notice: median ${median} ms over ${runs} runs" \
+     "(all: ${times[*]} ms); peak memory $((peak / 1024)) MiB; goal 300 ms"
