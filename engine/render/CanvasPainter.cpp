@@ -232,12 +232,17 @@ void CanvasPainter::DrawSurface(cairo_t* cr, std::shared_ptr<void>* cacheSlot,
             cache.scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
             cairo_t* sc = cairo_create(cache.scaled);
             cairo_scale(sc, w / src.width, h / src.height);
-            cairo_set_source_surface(sc, surface, -src.x, -src.y);
+            // NOTE: through a sub-surface, so a sprite cut from an atlas never samples its
+            // neighbours at the edges.
+            cairo_surface_t* part =
+                cairo_surface_create_for_rectangle(surface, src.x, src.y, src.width, src.height);
+            cairo_set_source_surface(sc, part, 0, 0);
             cairo_pattern_set_filter(cairo_get_source(sc), CAIRO_FILTER_GOOD);
             cairo_pattern_set_extend(cairo_get_source(sc), CAIRO_EXTEND_PAD);
             cairo_rectangle(sc, 0, 0, src.width, src.height);
             cairo_fill(sc);
             cairo_destroy(sc);
+            cairo_surface_destroy(part);
             if (tint != 0xFFFFFF) {
                 TintSurface(cache.scaled, color);
             }
@@ -257,24 +262,24 @@ void CanvasPainter::DrawSurface(cairo_t* cr, std::shared_ptr<void>* cacheSlot,
             return;
         }
     }
-    // Turned, mirrored or changing size: drawn through the full map.
-    Affine2 imageToLocal{sx, 0, 0, -sy, dst.x - src.x * sx, dst.y + dst.height + src.y * sy};
+    // Turned, mirrored or changing size: drawn through the full map, bounded by the picture's
+    // own edge (no extension beyond it), a sprite of an atlas through its sub-surface.
+    // FIXME: this way the tint keeps only its alpha.
+    Affine2 imageToLocal{sx, 0, 0, -sy, dst.x, dst.y + dst.height};
     bool whole = src.x <= 0 && src.y <= 0 &&
                  src.width >= static_cast<float>(cairo_image_surface_get_width(surface)) &&
                  src.height >= static_cast<float>(cairo_image_surface_get_height(surface));
+    cairo_surface_t* part =
+        whole ? cairo_surface_reference(surface)
+              : cairo_surface_create_for_rectangle(surface, src.x, src.y, src.width, src.height);
     cairo_save(cr);
-    if (!whole) {
-        SetMatrix(cr, m);
-        cairo_rectangle(cr, dst.x, dst.y, dst.width, dst.height);
-        cairo_clip(cr);
-    }
     SetMatrix(cr, m * imageToLocal);
-    cairo_set_source_surface(cr, surface, 0, 0);
-    // NOTE: without a clip the picture's own edge bounds it (no extension beyond it).
+    cairo_set_source_surface(cr, part, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(cairo_get_source(cr), whole ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
     cairo_paint_with_alpha(cr, color.a);
     cairo_restore(cr);
+    cairo_surface_destroy(part);
 }
 
 void CanvasPainter::DrawText(cairo_t* cr, const Text& text, Rect r, const Affine2& m, Color color,

@@ -55,8 +55,11 @@ cairo_surface_t* SurfaceCache::Get(const std::shared_ptr<Texture>& texture) {
         Entry& e = it->second;
         if (e.texture.lock() == texture) {
             if (e.version != texture->version) {
+                cairo_format_t want = texture->format == PixelFormat::RGB24 ? CAIRO_FORMAT_RGB24
+                                                                            : CAIRO_FORMAT_ARGB32;
                 if (e.surface && cairo_image_surface_get_width(e.surface) == texture->width &&
-                    cairo_image_surface_get_height(e.surface) == texture->height) {
+                    cairo_image_surface_get_height(e.surface) == texture->height &&
+                    cairo_image_surface_get_format(e.surface) == want) {
                     Fill(e.surface, *texture);
                 } else {
                     cairo_surface_destroy(e.surface);

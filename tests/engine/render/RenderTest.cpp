@@ -122,6 +122,66 @@ TEST_F(RenderTest, CameraReadBackHasTheTargetsSizeInRgb) {
     EXPECT_EQ(photo.Row(11)[18 * 3 + 2], 255);
 }
 
+TEST_F(RenderTest, BackgroundTextureCoversTheTargetAndFollowsNewFrames) {
+    Camera* cam = MakeCamera("ARCamera", {});
+    cam->targetTexture = RenderTexture::Create(8, 8);
+    auto frame = std::make_shared<Texture>(4, 2, PixelFormat::RGB24);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* p = frame->Row(y) + x * 3;
+            p[0] = x < 2 ? 255 : 0; // red left, blue right
+            p[2] = x < 2 ? 0 : 255;
+        }
+    }
+    cam->backgroundTexture = frame;
+    cam->Render();
+    Texture out = cam->targetTexture->ReadPixels();
+    // Scaled by 4 to cover 8 rows, so the 16 columns are cut to the middle 8.
+    EXPECT_EQ(out.Row(4)[0], 255);
+    EXPECT_EQ(out.Row(4)[7 * 3 + 2], 255);
+    frame->Row(1)[0] = 0; // the camera's next frame: nothing red at the left any more
+    frame->Row(1)[3] = 0;
+    frame->Row(0)[0] = 0;
+    frame->Row(0)[3] = 0;
+    frame->version++;
+    cam->Render();
+    out = cam->targetTexture->ReadPixels();
+    EXPECT_EQ(out.Row(4)[0], 0);
+}
+
+TEST_F(RenderTest, ImageShowsItsSpritesPartOfAnAtlasTinted) {
+    world.GetService<Screen>().SetSize(20, 20);
+    auto atlas = std::make_shared<Texture>(4, 1, PixelFormat::RGBA32);
+    const uint8_t colours[4][4] = {
+        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    for (int x = 0; x < 4; ++x) {
+        std::copy(colours[x], colours[x] + 4, atlas->Row(0) + x * 4);
+    }
+    SceneObject* canvas = world.CreateObject("UICanvas");
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>();
+    struct Case {
+        Rect rect;
+        Color color;
+        std::array<int, 3> expected;
+    };
+    for (const Case& c : {Case{{1, 0, 1, 1}, Color::White(), {0, 255, 0}},
+                          Case{{3, 0, 1, 1}, {1, 0, 0, 1}, {255, 0, 0}}}) {
+        SceneObject* o = world.CreateObject("Picture", canvas);
+        o->AddComponent<RectTransform>()->sizeDelta = {10, 10};
+        auto* image = o->AddComponent<Image>();
+        image->sprite = std::make_shared<Sprite>();
+        image->sprite->texture = atlas;
+        image->sprite->rect = c.rect;
+        image->color = c.color;
+        renderer.RenderFrame();
+        Texture frame = renderer.ReadFrame();
+        const uint8_t* p = frame.Row(10) + 10 * 3;
+        EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), c.expected);
+        world.DestroyImmediate(o);
+    }
+}
+
 TEST_F(RenderTest, MainCameraAndItsRays) {
     Camera* other = MakeCamera("Other", {});
     Camera* main = MakeCamera("Main", {0, 1, -5});
