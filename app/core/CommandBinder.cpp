@@ -55,12 +55,7 @@ const CommandBinding* CommandBinder::GetBinding(EventKey key) const {
     return slot ? *slot : nullptr;
 }
 
-void CommandBinder::ReactTo(const EventRecord& record) {
-    CommandBinding** slot = table_.Find(record.key);
-    if (!slot || !*slot) {
-        return;
-    }
-    CommandBinding& binding = **slot;
+void CommandBinder::Fire(CommandBinding& binding, const EventRecord& record) {
     if (binding.sequence) {
         CommandRun* run;
         if (idleRuns_.empty()) {

@@ -121,7 +121,11 @@ class CommandBinder {
     const CommandBinding* GetBinding(EventKey key) const;
 
     // Starts the commands bound to the record's key (the dispatcher calls this first).
-    void ReactTo(const EventRecord& record);
+    void ReactTo(const EventRecord& record) {
+        if (CommandBinding** slot = table_.Find(record.key); slot && *slot) {
+            Fire(**slot, record);
+        }
+    }
 
     // Frees the finished commands of unpooled bindings. NOTE: only between frame phases, where
     // no command can still be inside its own code (a routine that just released it).
@@ -134,6 +138,7 @@ class CommandBinder {
   private:
     friend class Command;
 
+    void Fire(CommandBinding& binding, const EventRecord& record);
     Command* Obtain(CommandBinding& binding, CommandBinding::Entry& entry);
     void Execute(Command& command, const EventRecord& record);
     void Finish(Command& command);
