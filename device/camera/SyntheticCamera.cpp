@@ -15,6 +15,7 @@ constexpr double Tau = 6.283185307179586;
 constexpr double Deg = 3.14159265358979323846 / 180.0;
 constexpr double NearZ = 0.05; // page widths; nearer than this the page is not drawn
 constexpr float TorchGain = 1.3f;
+constexpr double NoiseBankSigma = 16; // levels; scaled to the control's noise per frame
 
 cv::Matx33d RotationX(double deg) {
     double c = std::cos(deg * Deg), s = std::sin(deg * Deg);
@@ -126,7 +127,11 @@ SyntheticCamera::SyntheticCamera(const CameraOptions& options,
         pages_.push_back(std::move(page));
     }
     MakeTable(options.seed);
-    noise_.create(options.height, options.width, CV_16SC3);
+    cv::RNG rng(options.seed * 0x2545F4914F6CDD1Dull + 3);
+    for (cv::Mat& bank : noise_) {
+        bank.create(options.height, options.width, CV_16SC3);
+        rng.fill(bank, cv::RNG::NORMAL, 0, NoiseBankSigma);
+    }
     hand_.reserve(32);
 }
 
@@ -298,10 +303,21 @@ void SyntheticCamera::Finish(cv::Mat& out) {
         cv::filter2D(out, out, -1, streak_);
     }
     if (c.noise > 0) {
-        cv::RNG rng(options_.seed * 0x9E3779B97F4A7C15ull ^
-                    (frameNumber_ + 1) * 0xD1B54A32D192ED03ull);
-        rng.fill(noise_, cv::RNG::NORMAL, 0, c.noise);
-        cv::add(out, noise_, out, cv::noArray(), CV_8U);
+        // NOTE: drawing fresh Gaussian noise costs more than the rest of the frame; a few
+        // pictures of it drawn once, picked and shifted by row per frame, look the same to a
+        // recogniser and keep frames cheap and repeatable.
+        uint64_t h =
+            (options_.seed * 0x9E3779B97F4A7C15ull) ^ ((frameNumber_ + 1) * 0xD1B54A32D192ED03ull);
+        h ^= h >> 29;
+        const cv::Mat& bank = noise_[h % noise_.size()];
+        int shift = static_cast<int>((h >> 8) % static_cast<uint64_t>(out.rows));
+        double scale = c.noise / NoiseBankSigma;
+        cv::Mat top = out.rowRange(0, out.rows - shift),
+                bottom = out.rowRange(out.rows - shift, out.rows);
+        cv::addWeighted(top, 1.0, bank.rowRange(shift, out.rows), scale, 0, top, CV_8U);
+        if (shift > 0) {
+            cv::addWeighted(bottom, 1.0, bank.rowRange(0, shift), scale, 0, bottom, CV_8U);
+        }
     }
 }
 

@@ -94,7 +94,7 @@ class SyntheticCamera : public CameraSource {
     SyntheticControls controls_;
     SyntheticTruth truth_;
     cv::Mat table_;
-    cv::Mat noise_;
+    std::array<cv::Mat, 4> noise_;
     cv::Mat streak_;
     float streakLength_ = -1, streakAngle_ = 0;
     std::vector<cv::Point> hand_;
