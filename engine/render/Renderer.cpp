@@ -40,7 +40,8 @@ Affine2 Flip(float height) {
 // The map from a plane rectangle (local, y up) through a camera to device pixels, fitted to
 // three corners. False when the rectangle reaches behind the camera.
 // NOTE: an affine fit: exact for planes facing the camera, close for small or distant ones.
-// FIXME: a large plane seen at a steep angle needs a perspective warp of its layer.
+// FIXME: texts, shapes and world canvases seen at a steep angle need a perspective warp too
+// (sprites have one).
 bool ProjectPlane(const Camera& cam, const Mat4& localToWorld, Rect r, Vec2 size, Affine2& out) {
     if (r.width <= 0 || r.height <= 0) {
         return false;
@@ -57,6 +58,28 @@ bool ProjectPlane(const Camera& cam, const Mat4& localToWorld, Rect r, Vec2 size
     Vec2 ax = (d1 - d0) / r.width, ay = (d2 - d0) / r.height;
     out = {ax.x, ax.y, ay.x, ay.y, d0.x - ax.x * r.x - ay.x * r.y, d0.y - ax.y * r.x - ay.y * r.y};
     return true;
+}
+
+// Device positions of the picture's top-left, top-right, bottom-left and bottom-right corners.
+bool ProjectCorners(const Camera& cam, const Mat4& localToWorld, Rect r, Vec2 size, bool flipX,
+                    bool flipY, std::array<Vec2, 4>& out) {
+    float left = flipX ? r.x + r.width : r.x, right = flipX ? r.x : r.x + r.width;
+    float top = flipY ? r.y : r.y + r.height, bottom = flipY ? r.y + r.height : r.y;
+    const Vec3 local[4] = {{left, top, 0}, {right, top, 0}, {left, bottom, 0}, {right, bottom, 0}};
+    for (size_t i = 0; i < 4; ++i) {
+        Vec3 p = cam.WorldToScreenPoint(localToWorld.MultiplyPoint(local[i]));
+        if (p.z < cam.nearClipPlane || p.z > cam.farClipPlane) {
+            return false;
+        }
+        out[i] = {p.x, size.y - p.y};
+    }
+    return true;
+}
+
+// True when the fourth corner is within a pixel of where an affine map puts it.
+bool NearlyAffine(const std::array<Vec2, 4>& c) {
+    Vec2 predicted = c[1] + c[2] - c[0];
+    return Vec2::Distance(predicted, c[3]) < 1.0f;
 }
 
 } // namespace
@@ -242,13 +265,21 @@ void Renderer::DrawItem(cairo_t* cr, Camera& cam, const Item& item, Vec2 size) {
     case DrawableKind::Sprite: {
         auto& sr = static_cast<SpriteRenderer&>(d);
         cairo_surface_t* surf = sr.sprite ? surfaces_.Get(sr.sprite->texture) : nullptr;
-        if (surf) {
-            Affine2 flip = Affine2::Translate(r.Center()) *
-                           Affine2::Scale({sr.flipX ? -1.0f : 1.0f, sr.flipY ? -1.0f : 1.0f}) *
-                           Affine2::Translate(r.Center() * -1);
-            painter_.DrawSurface(cr, &d.renderCache, surf, sr.sprite->texture->version,
-                                 sr.sprite->rect, r, m * flip, d.color);
+        if (!surf) {
+            break;
         }
+        std::array<Vec2, 4> corners;
+        if (ProjectCorners(cam, d.GetTransform().LocalToWorld(), r, size, sr.flipX, sr.flipY,
+                           corners) &&
+            !NearlyAffine(corners)) {
+            warp_.Draw(cr, surf, sr.sprite->rect, corners, size, d.color.a);
+            break;
+        }
+        Affine2 flip = Affine2::Translate(r.Center()) *
+                       Affine2::Scale({sr.flipX ? -1.0f : 1.0f, sr.flipY ? -1.0f : 1.0f}) *
+                       Affine2::Translate(r.Center() * -1);
+        painter_.DrawSurface(cr, &d.renderCache, surf, sr.sprite->texture->version, sr.sprite->rect,
+                             r, m * flip, d.color);
         break;
     }
     case DrawableKind::Shape: {

@@ -5,6 +5,7 @@
 // texture, and a handler (the window) is told of every finished frame.
 // A world service: world.GetService<engine::Renderer>().
 #include "engine/render/CanvasPainter.hpp"
+#include "engine/render/PerspectiveWarp.hpp"
 #include "engine/render/RenderTexture.hpp"
 #include "engine/render/SurfaceCache.hpp"
 #include "engine/render/TextLayout.hpp"
@@ -67,6 +68,7 @@ class Renderer : public Service, public System {
     FontCache fonts_;
     SurfaceCache surfaces_;
     CanvasPainter painter_{fonts_, surfaces_};
+    PerspectiveWarp warp_;
     RenderTexture frame_;
     std::vector<Camera*> cameras_;
     std::vector<Camera*> sortedCameras_;

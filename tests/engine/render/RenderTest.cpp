@@ -4,6 +4,7 @@
 #include "engine/render/PngEncoder.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/ShapeRenderer.hpp"
+#include "engine/render/SpriteRenderer.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/EventSystem.hpp"
@@ -180,6 +181,39 @@ TEST_F(RenderTest, ImageShowsItsSpritesPartOfAnAtlasTinted) {
         EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), c.expected);
         world.DestroyImmediate(o);
     }
+}
+
+TEST_F(RenderTest, ASlantedSpriteIsDrawnInTruePerspective) {
+    Camera* cam = MakeCamera("ARCamera", {0, 0, -2});
+    cam->backgroundColor = {0, 0, 0, 1};
+    cam->targetTexture = RenderTexture::Create(100, 100);
+    auto red = std::make_shared<Texture>(8, 8, PixelFormat::RGBA32);
+    for (size_t i = 0; i < red->pixels.size(); i += 4) {
+        red->pixels[i] = red->pixels[i + 3] = 255;
+    }
+    SceneObject* page = world.CreateObject("Page");
+    page->GetTransform().SetLocalEulerAngles({0, 60, 0});
+    auto* sr = page->AddComponent<SpriteRenderer>();
+    sr->sprite = std::make_shared<Sprite>();
+    sr->sprite->texture = red;
+    sr->sprite->rect = {0, 0, 8, 8};
+    sr->sprite->pixelsPerUnit = 8; // one unit square
+    cam->Render();
+    Texture out = cam->targetTexture->ReadPixels();
+    // Red pixels in each column; the nearer edge of the slanted square stands taller.
+    std::vector<int> heights;
+    for (int x = 0; x < 100; ++x) {
+        int h = 0;
+        for (int y = 0; y < 100; ++y) {
+            h += out.Row(y)[x * 3] > 128;
+        }
+        if (h > 0) {
+            heights.push_back(h);
+        }
+    }
+    ASSERT_GT(heights.size(), 10u);
+    float a = static_cast<float>(heights[1]), b = static_cast<float>(heights[heights.size() - 2]);
+    EXPECT_GT(std::max(a, b) / std::min(a, b), 1.3f) << a << " vs " << b;
 }
 
 TEST_F(RenderTest, MainCameraAndItsRays) {
