@@ -28,6 +28,7 @@ class Command {
     bool IsRetained() const { return retain; }
     bool IsClean() const { return clean; }
     bool IsCancelled() const { return cancelled; }
+    // The command's position in the sequence that started it (0 outside sequences).
     std::size_t SequenceId() const { return sequenceId; }
 
   protected:

@@ -66,7 +66,6 @@ void CommandBinder::Fire(CommandBinding& binding, const EventRecord& record) {
         }
         run->binding = &binding;
         run->next = 0;
-        run->id = nextRunId_++;
         run->record = record;
         Advance(run);
     } else {
@@ -154,9 +153,10 @@ void CommandBinder::Advance(CommandRun* run) {
             EndRun(run, true);
             return;
         }
-        Command* c = Obtain(binding, binding.commands[run->next++]);
+        const size_t position = run->next++;
+        Command* c = Obtain(binding, binding.commands[position]);
         c->run_ = run;
-        c->sequenceId = run->id;
+        c->sequenceId = position;
         Execute(*c, run->record);
         if (c->done_) {
             // Released or failed inside Execute: that call already moved the run on.

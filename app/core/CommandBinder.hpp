@@ -63,7 +63,6 @@ struct CommandPool {
 struct CommandRun {
     struct CommandBinding* binding = nullptr;
     size_t next = 0;
-    size_t id = 0;
     EventRecord record;
 };
 
@@ -156,7 +155,6 @@ class CommandBinder {
     std::vector<std::unique_ptr<Command>> graveyard_; // finished ones, freed by FreeFinished
     std::vector<std::unique_ptr<CommandRun>> runs_;
     std::vector<CommandRun*> idleRuns_;
-    size_t nextRunId_ = 1;
 };
 
 } // namespace app

@@ -179,10 +179,10 @@ struct Reader : app::Command {
 };
 
 TEST_F(CommandBinderTest, CommandsGetTheRecordAndTheirSequence) {
-    binder.Bind(key).To<Reader>().InSequence();
+    binder.Bind(key).To<A, Reader>().InSequence();
     bus.Dispatch(key, true);
     EXPECT_TRUE(Reader::seen);
-    EXPECT_NE(Reader::sequence, 0u);
+    EXPECT_EQ(Reader::sequence, 1u);
 }
 
 } // namespace
