@@ -116,21 +116,10 @@ void RunCachedShow(CachedScreen screen, BaseCommand& command, engine::Ref<engine
 void RunCachedHide(CachedScreen screen, BaseCommand& command) {
     const CachedScreenRow& row = CachedScreenRowOf(screen);
     engine::World& world = *command.world;
-    if (engine::SceneObject* found = world.Find(row.name)) {
-        if (auto* canvas = found->GetComponent<engine::Canvas>()) {
-            canvas->SetEnabled(false);
-        }
-        world.Destroy(found);
-        if (row.releaseOnHide) {
-            world.GetService<engine::Assets>().UnloadUnused();
-        }
-    } else {
-        std::string text = Or(row.hideNotFound, "GameObject.Find ", row.name, " == NULL");
-        if (row.hideNotFoundWarns) {
-            Log::Warning(text);
-        } else {
-            Log::Error(text);
-        }
+    if (HideScreen(world, row.name, Or(row.hideNotFound, "GameObject.Find ", row.name, " == NULL"),
+                   row.hideNotFoundWarns) &&
+        row.releaseOnHide) {
+        world.GetService<engine::Assets>().UnloadUnused();
     }
     if (row.releaseOnHide) {
         world.GetService<engine::Assets>().UnloadUnused();

@@ -1,9 +1,11 @@
 #include "app/ui/ScreenSupport.hpp"
 
+#include "app/core/Log.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/assets/ObjectTemplate.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/World.hpp"
+#include "engine/ui/Canvas.hpp"
 
 #include <string>
 
@@ -25,6 +27,24 @@ engine::SceneObject* CreateScreenObject(engine::World& world, std::string_view t
     }
     instance->SetName(std::string(name));
     return instance;
+}
+
+bool HideScreen(engine::World& world, std::string_view name, std::string_view notFound,
+                bool notFoundWarns) {
+    engine::SceneObject* found = world.Find(name);
+    if (!found) {
+        if (notFoundWarns) {
+            Log::Warning(notFound);
+        } else {
+            Log::Error(notFound);
+        }
+        return false;
+    }
+    if (auto* canvas = found->GetComponent<engine::Canvas>()) {
+        canvas->SetEnabled(false);
+    }
+    world.Destroy(found);
+    return true;
 }
 
 void SetActiveIfPresent(engine::SceneObject* object, bool active) {

@@ -15,6 +15,11 @@ namespace app {
 engine::SceneObject* CreateScreenObject(engine::World& world, std::string_view templatePath,
                                         std::string_view name, bool setPositionAgain = true);
 
+// Disables the canvas of the screen named `name` and destroys it (at the end of the frame);
+// logs `notFound` as an error, or a warning, when there is none. True when it was found.
+bool HideScreen(engine::World& world, std::string_view name, std::string_view notFound,
+                bool notFoundWarns);
+
 // Shows or hides an optional object.
 void SetActiveIfPresent(engine::SceneObject* object, bool active);
 

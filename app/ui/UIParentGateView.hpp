@@ -2,6 +2,7 @@
 // The parent gate: hold the named picture for three seconds. Its template sets the fields below.
 // FIXME: the parent gate's behaviour is still to come; LoadView and RemoveView do nothing yet.
 #include "app/core/BaseView.hpp"
+#include "app/core/EventGlobal.hpp"
 #include "engine/scene/RectTransform.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/Button.hpp"
@@ -11,6 +12,8 @@ namespace app {
 
 class UIParentGateView : public BaseView {
   public:
+    EventGlobal endEvent = EventGlobal::E_UICanvasSettingsShow;
+    EventGlobal endEventFalse = EventGlobal::E_UICanvasStartMenuShow;
     engine::Ref<engine::SceneObject> backgroundImage;
     engine::Ref<engine::SceneObject> panel;
     engine::Ref<engine::Text> message;

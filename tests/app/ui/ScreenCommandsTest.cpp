@@ -1,6 +1,7 @@
 // The screen command families: cached-canvas and direct show and hide, with their log texts.
 #include "app/ui/CachedScreenCommands.hpp"
 #include "app/ui/DirectScreenCommands.hpp"
+#include "app/ui/UIParentGateView.hpp"
 #include "engine/settings/StoredSettings.hpp"
 #include "engine/ui/Canvas.hpp"
 
@@ -169,6 +170,30 @@ TEST_F(ScreenCommandsTest, WithoutABinderCachedShowSkipsTheViewCheckAndDirectSho
     direct.Execute();
     ASSERT_EQ(Count("UIPrivacy"), 1);
     EXPECT_FALSE(world.Find("UIPrivacy")->GetComponent<app::BaseView>()->IsRegistered());
+}
+
+TEST_F(ScreenCommandsTest, TheParentGateTakesItsFollowUpFromTheEventsData) {
+    Raise(E::E_ShowParentGateView, E::E_OpenISBNwww);
+    Raise(E::E_ShowParentGateView);
+    auto gates = world.FindComponents<app::UIParentGateView>();
+    ASSERT_EQ(gates.size(), 2u) << "the check looks for \"ParentGate\", so each request makes one";
+    EXPECT_EQ(gates[0]->endEvent, E::E_OpenISBNwww);
+    EXPECT_EQ(gates[0]->endEventFalse, E::E_None);
+    EXPECT_EQ(gates[1]->endEvent, E::E_UICanvasSettingsShow);
+    EXPECT_EQ(gates[1]->endEventFalse, E::E_UICanvasStartMenuShow);
+    EXPECT_EQ(headless.log.Count("UICanvasParentGate End"), 2);
+    // Within a frame the first one is still found: each hide needs its frame.
+    Raise(E::E_HideParentGateView);
+    Raise(E::E_HideParentGateView);
+    Step();
+    EXPECT_EQ(Count("UICanvasParentGate"), 1);
+    Raise(E::E_HideParentGateView);
+    Step();
+    EXPECT_EQ(Count("UICanvasParentGate"), 0);
+    headless.log.Clear();
+    Raise(E::E_HideParentGateView);
+    EXPECT_TRUE(Logged("GameObject.Find UICanvasParentGate == NULL"));
+    EXPECT_TRUE(Logged("UICanvasParentGateHideCommand"));
 }
 
 } // namespace
