@@ -14,11 +14,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
 class PageVisitScenario : public ::testing::Test {
   protected:
+    void SetUp() override {
+        // NOTE: the recogniser needs the shipped target files, which the target compiler makes
+        // from the book; without them there is no page to find.
+        if (!std::filesystem::exists(std::filesystem::path(PB_SOURCE_DIR) /
+                                     "assets/StreamingAssets/pack1/marker008.etd")) {
+            GTEST_SKIP() << "no target files in assets/StreamingAssets";
+        }
+    }
+
     pbtest::HeadlessWorld headless{1.0f / 30.0f};
     engine::World& world = headless.world;
 
