@@ -7,6 +7,7 @@ namespace {
 
 [[maybe_unused]] const bool registered =
     engine::TypeRegistry::Register<UISharePopUpView>("UISharePopUpView")
+        .Base<UIBasePopUpView>()
         .Field("photo", &UISharePopUpView::photo)
         .Field("closeButton", &UISharePopUpView::closeButton)
         .Field("SaveButton", &UISharePopUpView::SaveButton)

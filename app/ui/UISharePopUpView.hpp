@@ -1,7 +1,7 @@
 #pragma once
 // The photo preview with save and share. Its template sets the fields below.
 // FIXME: the share pop-up's behaviour is still to come; LoadView and RemoveView do nothing yet.
-#include "app/core/BaseView.hpp"
+#include "app/ui/UIBasePopUpView.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/AspectRatioFitter.hpp"
 #include "engine/ui/Button.hpp"
@@ -9,7 +9,7 @@
 
 namespace app {
 
-class UISharePopUpView : public BaseView {
+class UISharePopUpView : public UIBasePopUpView {
   public:
     engine::Ref<engine::Image> photo;
     engine::Ref<engine::Button> closeButton;

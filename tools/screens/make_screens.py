@@ -481,7 +481,7 @@ def isbn_popup():
 
 def share_popup():
     root = canvas_root("UICanvasSharePopUp", "UISharePopUpView", 40)
-    fader(root)
+    dim = fader(root)
     window = root.add(Node("Window", at(0, 80, 900, 1500)))
     image(window, CREAM, "Panel", raycast=True)
     frame = window.add(Node("Frame", at(0, 120, 780, 1100)))
@@ -496,7 +496,8 @@ def share_popup():
     share = button(window, "ShareButton", at(200, -600, 360, 150), "Share", YELLOW, 56)
     close = close_x(window)
     return finish(root, photo=photo, closeButton=close, SaveButton=save, ShareButton=share,
-                  _ratioFitter=frame, _ratioFitter1=inner, GalleryPermissionDeniedobj=denied)
+                  _ratioFitter=frame, _ratioFitter1=inner, GalleryPermissionDeniedobj=denied,
+                  window=window, fader=dim)
 
 
 def privacy():
