@@ -88,6 +88,8 @@ void AttachBook(device::ImageTracker& tracker, bool withGenerated) {
         }
     }
     tracker.Start();
+    // The shared index is built on the first frame after attaching; keep that out of the timings.
+    tracker.ProcessFrame(pbtest::Clutter({640, 480}, 1));
 }
 
 pbtest::View ShowPage(int page, const pbtest::ViewSpec& spec) {
@@ -223,6 +225,15 @@ BENCHMARK(BM_PageTracked)
     ->Args({37, 1})
     ->Args({200, 1})
     ->Unit(benchmark::kMillisecond);
+
+// Attaching the targets and building the shared index (once per start-up).
+void BM_AttachAndIndex(benchmark::State& state) {
+    for (auto _ : state) {
+        device::ImageTracker tracker;
+        AttachBook(tracker, state.range(0) > 37);
+    }
+}
+BENCHMARK(BM_AttachAndIndex)->Arg(37)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_PlainNoPage(benchmark::State& state) {
     PlainPipeline plain(state.range(0) > 37);

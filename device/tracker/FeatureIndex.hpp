@@ -39,7 +39,7 @@ class FeatureIndex {
         uint32_t feature;
         float x, y;
     };
-    static constexpr int Tables = 12;
+    static constexpr int Tables = 10;
 
     uint32_t Key(const uint64_t* d, int table) const;
     bool SamePlace(uint32_t a, uint32_t b) const;

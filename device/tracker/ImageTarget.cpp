@@ -64,6 +64,9 @@ void ImageTarget::SetDataSource(TargetPathKind kind, std::string path) {
             tracker_->TargetChanged(*this);
         }
     }
+    if (tracker_ != nullptr) {
+        (void)Load();
+    }
 }
 
 engine::Status ImageTarget::Load() {

@@ -37,7 +37,8 @@ class ImageTarget {
     static void SetStreamingRoot(std::filesystem::path root);
     static std::filesystem::path StreamingRoot();
 
-    // Sets where the data comes from; drops data loaded from an earlier source.
+    // Sets where the data comes from; drops data loaded from an earlier source. An attached
+    // target loads at once.
     void SetDataSource(TargetPathKind kind, std::string path);
     TargetPathKind PathKind() const { return kind_; }
     const std::string& Path() const { return path_; }

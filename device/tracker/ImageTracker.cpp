@@ -54,7 +54,7 @@ void ImageTracker::Attach(ImageTarget& target) {
     modelsDirty_ = true;
     if (target.IsLoaded()) {
         TargetChanged(target);
-    } else {
+    } else if (!target.Path().empty()) {
         // A failure is logged by the target and leaves it attached but inactive.
         (void)target.Load();
     }
@@ -138,9 +138,8 @@ void ImageTracker::ProcessFrame(const engine::Texture& frame) {
     const int type = frame.format == engine::PixelFormat::RGB24 ? CV_8UC3 : CV_8UC4;
     cv::Mat pixels(frame.height, frame.width, type, const_cast<uint8_t*>(frame.pixels.data()),
                    frame.Stride());
-    cv::Mat gray;
-    cv::cvtColor(pixels, gray, type == CV_8UC3 ? cv::COLOR_RGB2GRAY : cv::COLOR_RGBA2GRAY);
-    ProcessFrame(gray);
+    cv::cvtColor(pixels, converted_, type == CV_8UC3 ? cv::COLOR_RGB2GRAY : cv::COLOR_RGBA2GRAY);
+    ProcessFrame(converted_);
 }
 
 void ImageTracker::ProcessFrame(const cv::Mat& gray) {

@@ -38,8 +38,9 @@ class ImageTracker {
     void Stop();
     bool IsRunning() const { return running_; }
 
-    // Attaching loads the target's data if needed; a target that cannot load stays attached
-    // but inactive. Attaching twice is harmless. Detaching drops tracking without a notification.
+    // Attaching loads the target's data if it has a data source (or as soon as it gets one); a
+    // target that cannot load stays attached but inactive. Attaching twice is harmless.
+    // Detaching drops tracking without a notification.
     void Attach(ImageTarget& target);
     void Detach(ImageTarget& target);
     bool IsAttached(const ImageTarget& target) const;
@@ -89,7 +90,7 @@ class ImageTracker {
     std::vector<Detection> detections_;
     std::vector<uint8_t> skip_;
     std::vector<Pending> pending_;
-    cv::Mat gray_;
+    cv::Mat gray_, converted_;
     cv::Size frameSize_;
     std::vector<cv::Mat> pyramid_, previous_;
     bool pyramidBuilt_ = false, previousValid_ = false;

@@ -16,8 +16,8 @@ namespace {
 constexpr int GridCell = 16;
 constexpr float RefineRadius = 5.0f;
 constexpr int RefineDistance = 64;
-constexpr size_t PolishPoints = 72;
-const cv::Size PolishWindow(13, 13);
+constexpr size_t PolishPoints = 56;
+const cv::Size PolishWindow(11, 11);
 
 int Hamming(const uint8_t* a, const uint8_t* b) {
     int d = 0;
@@ -71,6 +71,12 @@ void TargetRecogniser::FindCandidates(const FeatureSet& frame, const std::vector
     if (static_cast<int>(candidates_.size()) > settings.candidates) {
         candidates_.resize(settings.candidates);
     }
+    // NOTE: next to a page with many votes, one with a small fraction of them is the noise
+    // every frame gives; a second page in view draws votes of its own.
+    if (!candidates_.empty()) {
+        const int floor = votes_[candidates_[0]] / 5;
+        std::erase_if(candidates_, [&](int c) { return votes_[c] < floor; });
+    }
 }
 
 bool TargetRecogniser::Verify(int model, const FeatureSet& frame, cv::Size frameSize,
@@ -87,7 +93,7 @@ bool TargetRecogniser::Verify(int model, const FeatureSet& frame, cv::Size frame
     if (static_cast<int>(src_.size()) < settings.minInliers) {
         return false;
     }
-    cv::Mat h = cv::findHomography(src_, dst_, cv::RANSAC, 4.0, mask_, 1000, 0.995);
+    cv::Mat h = cv::findHomography(src_, dst_, cv::RANSAC, 4.0, mask_, 400, 0.995);
     if (h.empty()) {
         return false;
     }
@@ -263,11 +269,11 @@ bool TargetRecogniser::PolishOnce(const TargetModel& model, const std::vector<cv
     cv::warpPerspective(source, lit_, cv::Mat(shift * toFrame), box.size(), cv::INTER_LINEAR,
                         cv::BORDER_CONSTANT, cv::Scalar(0));
     lit_.convertTo(roi, CV_8U, std::max(0.05f, d.gain), d.offset);
-    cv::buildOpticalFlowPyramid(warped_, warpedPyramid_, PolishWindow, 2, false);
+    cv::buildOpticalFlowPyramid(warped_, warpedPyramid_, PolishWindow, 1, false);
     std::vector<cv::Point2f>& measured = src_;
     measured = refDst_;
     cv::calcOpticalFlowPyrLK(
-        warpedPyramid_, pyramid, refDst_, measured, mask_, flowError_, PolishWindow, 2,
+        warpedPyramid_, pyramid, refDst_, measured, mask_, flowError_, PolishWindow, 1,
         cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 12, 0.02),
         cv::OPTFLOW_USE_INITIAL_FLOW);
     std::vector<cv::Point2f>& reference = refDst_;

@@ -3,6 +3,7 @@
 
 #include "device/tracker/ImageTarget.hpp"
 #include "device/tracker/ImageTracker.hpp"
+#include "device/tracker/TargetCompiler.hpp"
 
 #include "engine/base/PlatformLog.hpp"
 
@@ -178,6 +179,152 @@ TEST_F(BookTracker, EveryPageIsTakenForItselfOnly) {
         tracker->ProcessFrame(view.gray);
         EXPECT_EQ(Tracked(), std::vector<std::string>{p.name});
     }
+}
+
+TEST_F(BookTracker, FollowsAMovingPageThenLosesItWithinFiveFramesOfACut) {
+    device::ImageTarget& target = *Target("marker011");
+    int found = 0, lost = 0;
+    auto f = target.AddFoundListener([&](device::ImageTarget&) { ++found; });
+    auto l = target.AddLostListener([&](device::ImageTarget&) { ++lost; });
+    pbtest::ViewSpec s = Spec(0.3f, 20, 25, 30, 0, 1, 2, 0, 40);
+    for (int i = 0; i < 12; ++i) {
+        s.shiftX = -0.1f + 0.02f * i;
+        s.roll = 20.0f + 2.0f * i;
+        s.seed = 40 + i;
+        pbtest::View view = Show("marker011", s);
+        tracker->ProcessFrame(view.gray);
+        ASSERT_TRUE(target.IsTracked()) << i;
+        EXPECT_LT(pbtest::CornerError(target.Pose().corners, view.corners), 5.0f) << i;
+    }
+    int frames = 0;
+    while (target.IsTracked() && frames < 10) {
+        tracker->ProcessFrame(pbtest::Clutter({640, 480}, 70 + frames));
+        ++frames;
+    }
+    EXPECT_FALSE(target.IsTracked());
+    EXPECT_LE(frames, 5);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(lost, 1);
+    target.RemoveListener(f);
+    target.RemoveListener(l);
+}
+
+TEST_F(BookTracker, LosesAPageThatSlidesOutOfView) {
+    device::ImageTarget& target = *Target("Brightmoor_markers_09");
+    pbtest::ViewSpec s = Spec(0.3f, 0, 10, 0, 0, 1, 2, 0, 50);
+    int frames = 0;
+    for (; frames < 20; ++frames) {
+        s.shiftX = 0.1f * frames;
+        tracker->ProcessFrame(Show("Brightmoor_markers_09", s).gray);
+        if (frames == 0) {
+            ASSERT_TRUE(target.IsTracked());
+        }
+        if (!target.IsTracked()) {
+            break;
+        }
+    }
+    // At 10% a frame the page is wholly outside by the 10th frame.
+    EXPECT_LE(frames, 10);
+}
+
+TEST_F(BookTracker, PoseFollowsTheCameraGeometry) {
+    device::ImageTarget& target = *Target("marker002");
+    tracker->ProcessFrame(Show("marker002", Spec(0.3f, 0, 0, 0, 0, 1, 2, 0, 60)).gray);
+    ASSERT_TRUE(target.IsTracked());
+    const device::TargetPose face = target.Pose();
+    EXPECT_NEAR(face.position.x, 0, 0.02f);
+    EXPECT_NEAR(face.position.y, 0, 0.02f);
+    EXPECT_GT(face.position.z, 1.0f);
+    EXPECT_LT(engine::Quat::Angle(face.rotation, engine::Quat::Identity()), 2.0f);
+
+    tracker->Stop();
+    tracker->Start();
+    // Tilted 30 degrees about the page's horizontal axis, shifted right of the centre.
+    pbtest::ViewSpec s = Spec(0.3f, 0, 30, 0, 0, 1, 2, 0, 61);
+    s.shiftX = 0.15f;
+    tracker->ProcessFrame(Show("marker002", s).gray);
+    ASSERT_TRUE(target.IsTracked());
+    const device::TargetPose tilted = target.Pose();
+    EXPECT_NEAR(engine::Quat::Angle(tilted.rotation, engine::Quat::Identity()), 30.0f, 1.5f);
+    EXPECT_GT(tilted.position.x, 0.05f);
+    // The page's x axis stays along the camera's x axis under a tilt about it.
+    engine::Vec3 x = tilted.rotation * engine::Vec3{1, 0, 0};
+    EXPECT_NEAR(x.x, 1.0f, 0.01f);
+}
+
+TEST_F(BookTracker, ListenersMayChangeTrackerAndListsDuringNotification) {
+    device::ImageTarget& a = *Target("marker004");
+    std::vector<std::string> calls;
+    device::ImageTarget::ListenerId second = 0, added = 0;
+    device::ImageTarget::ListenerId first = a.AddFoundListener([&](device::ImageTarget& t) {
+        calls.push_back("first " + t.Name());
+        t.RemoveListener(second); // removed before its turn: not called
+        added = t.AddFoundListener([&](device::ImageTarget&) { calls.push_back("added"); });
+    });
+    second = a.AddFoundListener([&](device::ImageTarget&) { calls.push_back("second"); });
+    auto lost =
+        a.AddLostListener([&](device::ImageTarget& t) { calls.push_back("lost " + t.Name()); });
+    tracker->ProcessFrame(Show("marker004", Spec(0.4f, 0, 0, 0, 0, 1, 2, 0, 80)).gray);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first marker004"}));
+    calls.clear();
+    // Stopping loses the page, with its notification, and starts nothing else.
+    tracker->Stop();
+    EXPECT_EQ(calls, (std::vector<std::string>{"lost marker004"}));
+    EXPECT_FALSE(a.IsTracked());
+    a.RemoveListener(first);
+    a.RemoveListener(lost);
+    a.RemoveListener(added);
+
+    // A found listener that detaches the page and stops the tracker.
+    tracker->Start();
+    calls.clear();
+    auto detach = a.AddFoundListener([&](device::ImageTarget& t) {
+        calls.push_back("found");
+        tracker->Detach(t);
+        tracker->Stop();
+    });
+    tracker->ProcessFrame(Show("marker004", Spec(0.4f, 0, 0, 0, 0, 1, 2, 0, 81)).gray);
+    EXPECT_EQ(calls.front(), "found");
+    EXPECT_FALSE(a.IsTracked());
+    EXPECT_FALSE(tracker->IsAttached(a));
+    a.RemoveListener(detach);
+    tracker->Attach(a);
+    EXPECT_TRUE(tracker->IsAttached(a));
+    EXPECT_EQ(tracker->AttachedCount(), 37);
+}
+
+TEST(ImageTracker, ATargetAttachedBeforeItsDataSourceLoadsWhenItGetsOne) {
+    engine::LogCapture log;
+    device::ImageTracker tracker;
+    device::ImageTarget target;
+    tracker.Attach(target);
+    EXPECT_FALSE(target.IsLoaded());
+    EXPECT_FALSE(log.Contains("not loaded"));
+    target.SetDataSource(device::TargetPathKind::StreamingAssets,
+                         "pack2/Brightmoor_markers_18.etd");
+    EXPECT_TRUE(target.IsLoaded());
+    EXPECT_EQ(target.Name(), "Brightmoor_markers_18");
+}
+
+TEST(ImageTracker, FindsATargetGivenInMemoryAndForgetsADestroyedOne) {
+    device::ImageTracker tracker;
+    auto target = std::make_unique<device::ImageTarget>();
+    target->SetData(device::CompileTarget(pbtest::TestPage(21), "loose"));
+    tracker.Attach(*target);
+    tracker.Start();
+    pbtest::View view = pbtest::RenderView(pbtest::TestPage(21), {480, 680},
+                                           Spec(0.3f, 200, 35, 70, 3, 0.6f, 3, 0.1f, 9));
+    tracker.ProcessFrame(view.gray);
+    ASSERT_TRUE(target->IsTracked());
+    EXPECT_EQ(target->Name(), "loose");
+    EXPECT_LT(pbtest::CornerError(target->Pose().corners, view.corners), 5.0f);
+    target.reset();
+    EXPECT_EQ(tracker.AttachedCount(), 0);
+    tracker.ProcessFrame(view.gray);
+
+    // Frames of another size and colour frames are taken too.
+    engine::Texture rgb(320, 240, engine::PixelFormat::RGB24);
+    tracker.ProcessFrame(rgb);
 }
 
 } // namespace
