@@ -24,7 +24,7 @@ struct Detection {
 
 struct RecogniserSettings {
     int maxDistance = 64;
-    float ratio = 0.8f;
+    float ratio = 0.85f;
     int minVotes = 6;
     int candidates = 3;
     int minInliers = 8;
