@@ -8,6 +8,8 @@
 #include "engine/base/PlatformLog.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
 #include <opencv2/imgcodecs.hpp>
 
 #include <filesystem>
@@ -111,6 +113,8 @@ struct PoseCase {
     pbtest::ViewSpec spec;
 };
 
+void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.label << " on " << c.page; }
+
 class PoseTable : public BookTracker, public ::testing::WithParamInterface<PoseCase> {};
 
 TEST_P(PoseTable, FoundWithinTwoFramesWithCornersWithinFivePixels) {
@@ -157,7 +161,16 @@ const PoseCase PoseCases[] = {
     {"everything", "marker014", Spec(0.3f, 120, 40, 60, 5, 0.5f, 3, 0.2f, 13)},
 };
 
-INSTANTIATE_TEST_SUITE_P(Views, PoseTable, ::testing::ValuesIn(PoseCases));
+// Test names from the case labels ("tilted 60 about x" -> tilted_60_about_x).
+std::string CaseName(const ::testing::TestParamInfo<PoseCase>& info) {
+    std::string name;
+    for (const char* p = info.param.label; *p; ++p) {
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, PoseTable, ::testing::ValuesIn(PoseCases), CaseName);
 
 TEST_F(BookTracker, FramesWithoutTheBookShowNothing) {
     for (uint32_t seed = 100; seed < 130; ++seed) {
