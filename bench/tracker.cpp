@@ -92,9 +92,9 @@ void AttachBook(device::ImageTracker& tracker, bool withGenerated) {
     tracker.ProcessFrame(pbtest::Clutter({640, 480}, 1));
 }
 
-pbtest::View ShowPage(int page, const pbtest::ViewSpec& spec) {
+pbtest::View ShowPage(int page, const pbtest::ViewSpec& shot) {
     const Page& p = Lib().pages[page];
-    return pbtest::RenderView(p.picture, Lib().book[page]->Data()->image.size(), spec);
+    return pbtest::RenderView(p.picture, Lib().book[page]->Data()->image.size(), shot);
 }
 
 pbtest::ViewSpec AppearingSpec() {
@@ -204,12 +204,12 @@ void BM_PageTracked(benchmark::State& state) {
     }
     device::ImageTracker tracker(settings);
     AttachBook(tracker, state.range(0) > 37);
-    pbtest::ViewSpec spec = AppearingSpec();
+    pbtest::ViewSpec shot = AppearingSpec();
     std::vector<cv::Mat> frames;
     for (int i = 0; i < 8; ++i) {
-        spec.shiftX = 0.01f * (i < 4 ? i : 8 - i);
-        spec.seed = 100 + i;
-        frames.push_back(ShowPage(5, spec).gray);
+        shot.shiftX = 0.01f * (i < 4 ? i : 8 - i);
+        shot.seed = 100 + i;
+        frames.push_back(ShowPage(5, shot).gray);
     }
     tracker.ProcessFrame(frames[0]);
     size_t i = 0;

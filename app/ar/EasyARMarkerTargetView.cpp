@@ -35,10 +35,10 @@ std::string EasyARMarkerTargetView::FormatPath(std::string_view pattern, int num
             break;
         }
         out.append(pattern.substr(i, open - i));
-        std::string_view spec = pattern.substr(open + 2, close - open - 2);
+        std::string_view shot = pattern.substr(open + 2, close - open - 2);
         int width = 0;
-        if (spec.size() > 2 && (spec[0] == ':') && (spec[1] == 'D' || spec[1] == 'd')) {
-            std::from_chars(spec.data() + 2, spec.data() + spec.size(), width);
+        if (shot.size() > 2 && (shot[0] == ':') && (shot[1] == 'D' || shot[1] == 'd')) {
+            std::from_chars(shot.data() + 2, shot.data() + shot.size(), width);
         }
         std::string digits = std::to_string(number < 0 ? -number : number);
         if (number < 0) {

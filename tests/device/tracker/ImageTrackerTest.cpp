@@ -89,9 +89,9 @@ class BookTracker : public ::testing::Test {
         }
         return names;
     }
-    static pbtest::View Show(const std::string& name, const pbtest::ViewSpec& spec) {
+    static pbtest::View Show(const std::string& name, const pbtest::ViewSpec& shot) {
         device::ImageTarget* t = Target(name);
-        return pbtest::RenderView(PagePicture(name), t->Data()->image.size(), spec);
+        return pbtest::RenderView(PagePicture(name), t->Data()->image.size(), shot);
     }
 
     static inline device::ImageTracker* tracker = nullptr;
@@ -110,7 +110,7 @@ TEST_F(BookTracker, AllBundledTargetsLoad) {
 struct PoseCase {
     const char* label;
     const char* page;
-    pbtest::ViewSpec spec;
+    pbtest::ViewSpec shot;
 };
 
 void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.label << " on " << c.page; }
@@ -119,7 +119,7 @@ class PoseTable : public BookTracker, public ::testing::WithParamInterface<PoseC
 
 TEST_P(PoseTable, FoundWithinTwoFramesWithCornersWithinFivePixels) {
     const PoseCase& c = GetParam();
-    pbtest::View view = Show(c.page, c.spec);
+    pbtest::View view = Show(c.page, c.shot);
     int frames = 0;
     while (frames < 2 && !Target(c.page)->IsTracked()) {
         tracker->ProcessFrame(view.gray);
@@ -130,7 +130,7 @@ TEST_P(PoseTable, FoundWithinTwoFramesWithCornersWithinFivePixels) {
     EXPECT_LT(pbtest::CornerError(Target(c.page)->Pose().corners, view.corners), 5.0f) << c.label;
 }
 
-pbtest::ViewSpec Spec(float fill, float roll, float tilt, float axis, float blur, float light,
+pbtest::ViewSpec Framing(float fill, float roll, float tilt, float axis, float blur, float light,
                       float noise, float cover, uint32_t seed) {
     pbtest::ViewSpec s;
     s.fill = fill;
@@ -146,19 +146,19 @@ pbtest::ViewSpec Spec(float fill, float roll, float tilt, float axis, float blur
 }
 
 const PoseCase PoseCases[] = {
-    {"face-on", "marker001", Spec(0.4f, 0, 0, 0, 0, 1, 2, 0, 1)},
-    {"small", "marker007", Spec(0.15f, 10, 0, 0, 0, 1, 2, 0, 2)},
-    {"filling", "Brightmoor_markers_05", Spec(0.95f, 0, 0, 0, 0, 1, 2, 0, 3)},
-    {"rolled 90", "game_sound", Spec(0.35f, 90, 0, 0, 0, 1, 2, 0, 4)},
-    {"rolled 180", "marker012", Spec(0.35f, 180, 0, 0, 0, 1, 2, 0, 5)},
-    {"rolled 235", "Brightmoor_markers_11", Spec(0.3f, 235, 10, 30, 0, 1, 2, 0, 6)},
-    {"tilted 45", "marker003", Spec(0.3f, 0, 45, 0, 0, 1, 2, 0, 7)},
-    {"tilted 60 about x", "ARmerker0", Spec(0.3f, 0, 60, 0, 0, 1, 2, 0, 8)},
-    {"tilted 60 about y", "Brightmoor_markers_18", Spec(0.3f, 20, 60, 90, 0, 1, 2, 0, 9)},
-    {"motion blur", "marker009", Spec(0.35f, 15, 10, 0, 7, 1, 2, 0, 10)},
-    {"dim", "Brightmoor_markers_02", Spec(0.35f, 0, 15, 45, 0, 0.3f, 3, 0, 11)},
-    {"covered 30%", "marker016", Spec(0.4f, 5, 0, 0, 0, 1, 2, 0.3f, 12)},
-    {"everything", "marker014", Spec(0.3f, 120, 40, 60, 5, 0.5f, 3, 0.2f, 13)},
+    {"face-on", "marker001", Framing(0.4f, 0, 0, 0, 0, 1, 2, 0, 1)},
+    {"small", "marker007", Framing(0.15f, 10, 0, 0, 0, 1, 2, 0, 2)},
+    {"filling", "Brightmoor_markers_05", Framing(0.95f, 0, 0, 0, 0, 1, 2, 0, 3)},
+    {"rolled 90", "game_sound", Framing(0.35f, 90, 0, 0, 0, 1, 2, 0, 4)},
+    {"rolled 180", "marker012", Framing(0.35f, 180, 0, 0, 0, 1, 2, 0, 5)},
+    {"rolled 235", "Brightmoor_markers_11", Framing(0.3f, 235, 10, 30, 0, 1, 2, 0, 6)},
+    {"tilted 45", "marker003", Framing(0.3f, 0, 45, 0, 0, 1, 2, 0, 7)},
+    {"tilted 60 about x", "ARmerker0", Framing(0.3f, 0, 60, 0, 0, 1, 2, 0, 8)},
+    {"tilted 60 about y", "Brightmoor_markers_18", Framing(0.3f, 20, 60, 90, 0, 1, 2, 0, 9)},
+    {"motion blur", "marker009", Framing(0.35f, 15, 10, 0, 7, 1, 2, 0, 10)},
+    {"dim", "Brightmoor_markers_02", Framing(0.35f, 0, 15, 45, 0, 0.3f, 3, 0, 11)},
+    {"covered 30%", "marker016", Framing(0.4f, 5, 0, 0, 0, 1, 2, 0.3f, 12)},
+    {"everything", "marker014", Framing(0.3f, 120, 40, 60, 5, 0.5f, 3, 0.2f, 13)},
 };
 
 // Test names from the case labels ("tilted 60 about x" -> tilted_60_about_x).
@@ -185,7 +185,7 @@ TEST_F(BookTracker, EveryPageIsTakenForItselfOnly) {
     for (const Page& p : BookPages()) {
         tracker->Stop();
         tracker->Start();
-        pbtest::View view = Show(p.name, Spec(0.3f, float(seed * 37 % 360), 20,
+        pbtest::View view = Show(p.name, Framing(0.3f, float(seed * 37 % 360), 20,
                                               float(seed * 53 % 180), 0, 1, 2, 0, seed));
         ++seed;
         tracker->ProcessFrame(view.gray);
@@ -199,7 +199,7 @@ TEST_F(BookTracker, FollowsAMovingPageThenLosesItWithinFiveFramesOfACut) {
     int found = 0, lost = 0;
     auto f = target.AddFoundListener([&](device::ImageTarget&) { ++found; });
     auto l = target.AddLostListener([&](device::ImageTarget&) { ++lost; });
-    pbtest::ViewSpec s = Spec(0.3f, 20, 25, 30, 0, 1, 2, 0, 40);
+    pbtest::ViewSpec s = Framing(0.3f, 20, 25, 30, 0, 1, 2, 0, 40);
     for (int i = 0; i < 12; ++i) {
         s.shiftX = -0.1f + 0.02f * i;
         s.roll = 20.0f + 2.0f * i;
@@ -224,7 +224,7 @@ TEST_F(BookTracker, FollowsAMovingPageThenLosesItWithinFiveFramesOfACut) {
 
 TEST_F(BookTracker, LosesAPageThatSlidesOutOfView) {
     device::ImageTarget& target = *Target("Brightmoor_markers_09");
-    pbtest::ViewSpec s = Spec(0.3f, 0, 10, 0, 0, 1, 2, 0, 50);
+    pbtest::ViewSpec s = Framing(0.3f, 0, 10, 0, 0, 1, 2, 0, 50);
     int frames = 0;
     for (; frames < 20; ++frames) {
         s.shiftX = 0.1f * frames;
@@ -242,7 +242,7 @@ TEST_F(BookTracker, LosesAPageThatSlidesOutOfView) {
 
 TEST_F(BookTracker, PoseFollowsTheCameraGeometry) {
     device::ImageTarget& target = *Target("marker002");
-    tracker->ProcessFrame(Show("marker002", Spec(0.3f, 0, 0, 0, 0, 1, 2, 0, 60)).gray);
+    tracker->ProcessFrame(Show("marker002", Framing(0.3f, 0, 0, 0, 0, 1, 2, 0, 60)).gray);
     ASSERT_TRUE(target.IsTracked());
     const device::TargetPose face = target.Pose();
     EXPECT_NEAR(face.position.x, 0, 0.02f);
@@ -253,7 +253,7 @@ TEST_F(BookTracker, PoseFollowsTheCameraGeometry) {
     tracker->Stop();
     tracker->Start();
     // Tilted 30 degrees about the page's horizontal axis, shifted right of the centre.
-    pbtest::ViewSpec s = Spec(0.3f, 0, 30, 0, 0, 1, 2, 0, 61);
+    pbtest::ViewSpec s = Framing(0.3f, 0, 30, 0, 0, 1, 2, 0, 61);
     s.shiftX = 0.15f;
     tracker->ProcessFrame(Show("marker002", s).gray);
     ASSERT_TRUE(target.IsTracked());
@@ -277,7 +277,7 @@ TEST_F(BookTracker, ListenersMayChangeTrackerAndListsDuringNotification) {
     second = a.AddFoundListener([&](device::ImageTarget&) { calls.push_back("second"); });
     auto lost =
         a.AddLostListener([&](device::ImageTarget& t) { calls.push_back("lost " + t.Name()); });
-    tracker->ProcessFrame(Show("marker004", Spec(0.4f, 0, 0, 0, 0, 1, 2, 0, 80)).gray);
+    tracker->ProcessFrame(Show("marker004", Framing(0.4f, 0, 0, 0, 0, 1, 2, 0, 80)).gray);
     EXPECT_EQ(calls, (std::vector<std::string>{"first marker004"}));
     calls.clear();
     // Stopping loses the page, with its notification, and starts nothing else.
@@ -296,7 +296,7 @@ TEST_F(BookTracker, ListenersMayChangeTrackerAndListsDuringNotification) {
         tracker->Detach(t);
         tracker->Stop();
     });
-    tracker->ProcessFrame(Show("marker004", Spec(0.4f, 0, 0, 0, 0, 1, 2, 0, 81)).gray);
+    tracker->ProcessFrame(Show("marker004", Framing(0.4f, 0, 0, 0, 0, 1, 2, 0, 81)).gray);
     EXPECT_EQ(calls.front(), "found");
     EXPECT_FALSE(a.IsTracked());
     EXPECT_FALSE(tracker->IsAttached(a));
@@ -326,7 +326,7 @@ TEST(ImageTracker, FindsATargetGivenInMemoryAndForgetsADestroyedOne) {
     tracker.Attach(*target);
     tracker.Start();
     pbtest::View view = pbtest::RenderView(pbtest::TestPage(21), {480, 680},
-                                           Spec(0.3f, 200, 35, 70, 3, 0.6f, 3, 0.1f, 9));
+                                           Framing(0.3f, 200, 35, 70, 3, 0.6f, 3, 0.1f, 9));
     tracker.ProcessFrame(view.gray);
     ASSERT_TRUE(target->IsTracked());
     EXPECT_EQ(target->Name(), "loose");

@@ -91,22 +91,22 @@ inline cv::Mat TestPage(uint32_t seed, cv::Size size = {480, 680}) {
     return page;
 }
 
-// Reference-to-picture homography for a page of reference size `ref` placed as spec says.
-inline cv::Matx33d PlacePage(cv::Size ref, const ViewSpec& spec,
+// Reference-to-picture homography for a page of reference size `ref` placed as shot says.
+inline cv::Matx33d PlacePage(cv::Size ref, const ViewSpec& shot,
                              const device::CameraIntrinsics& cam) {
     const double w = 1.0, h = double(ref.height) / ref.width;
     auto rotation = [&]() {
-        double a = spec.tiltAxis * CV_PI / 180, t = spec.tilt * CV_PI / 180;
+        double a = shot.tiltAxis * CV_PI / 180, t = shot.tilt * CV_PI / 180;
         cv::Vec3d axis(std::cos(a), std::sin(a), 0);
         cv::Matx33d k(0, -axis[2], axis[1], axis[2], 0, -axis[0], -axis[1], axis[0], 0);
         cv::Matx33d tilt = cv::Matx33d::eye() + std::sin(t) * k + (1 - std::cos(t)) * (k * k);
-        double r = spec.roll * CV_PI / 180;
+        double r = shot.roll * CV_PI / 180;
         cv::Matx33d roll(std::cos(r), -std::sin(r), 0, std::sin(r), std::cos(r), 0, 0, 0, 1);
         return tilt * roll;
     }();
     const cv::Matx33d scale(w / ref.width, 0, -w / 2, 0, w / ref.width, -h / 2, 0, 0, 1);
     auto homography = [&](double z) {
-        cv::Vec3d t(spec.shiftX * cam.width * z / cam.fx, spec.shiftY * cam.height * z / cam.fy, z);
+        cv::Vec3d t(shot.shiftX * cam.width * z / cam.fx, shot.shiftY * cam.height * z / cam.fy, z);
         cv::Matx33d rt(rotation(0, 0), rotation(0, 1), t[0], rotation(1, 0), rotation(1, 1), t[1],
                        rotation(2, 0), rotation(2, 1), t[2]);
         return cam.Matrix() * rt * scale;
@@ -127,7 +127,7 @@ inline cv::Matx33d PlacePage(cv::Size ref, const ViewSpec& spec,
         }
         return std::abs(a) / 2;
     };
-    const double want = spec.fill * cam.width * cam.height;
+    const double want = shot.fill * cam.width * cam.height;
     double z = std::sqrt(cam.fx * cam.fy * w * h / want);
     for (int i = 0; i < 4; ++i) {
         z *= std::sqrt(area(homography(z)) / want);
@@ -136,10 +136,10 @@ inline cv::Matx33d PlacePage(cv::Size ref, const ViewSpec& spec,
     return hm * (1.0 / hm(2, 2));
 }
 
-inline View RenderView(const cv::Mat& page, cv::Size ref, const ViewSpec& spec,
+inline View RenderView(const cv::Mat& page, cv::Size ref, const ViewSpec& shot,
                        const device::CameraIntrinsics& cam = {}) {
     View v;
-    v.homography = PlacePage(ref, spec, cam);
+    v.homography = PlacePage(ref, shot, cam);
     const cv::Size size(cam.width, cam.height);
     // The page picture may be larger than the reference; map its pixels through the reference,
     // halving it first until it is not much finer than its image (a lens integrates, a
@@ -155,7 +155,7 @@ inline View RenderView(const cv::Mat& page, cv::Size ref, const ViewSpec& spec,
         cv::pyrDown(source, source);
         fromPage = fromPage * cv::Matx33d(2, 0, 0.5, 0, 2, 0.5, 0, 0, 1);
     }
-    v.gray = Clutter(size, spec.seed);
+    v.gray = Clutter(size, shot.seed);
     cv::Mat warped, mask;
     cv::warpPerspective(source, warped, fromPage, size, cv::INTER_LINEAR);
     cv::warpPerspective(cv::Mat(source.size(), CV_8U, cv::Scalar(255)), mask, fromPage, size,
@@ -169,13 +169,13 @@ inline View RenderView(const cv::Mat& page, cv::Size ref, const ViewSpec& spec,
         cv::Vec3d p = v.homography * r[i];
         v.corners[i] = cv::Point2f(float(p[0] / p[2]), float(p[1] / p[2]));
     }
-    cv::RNG rng(spec.seed * 31u + 5u);
-    if (spec.cover > 0) {
+    cv::RNG rng(shot.seed * 31u + 5u);
+    if (shot.cover > 0) {
         // A flat patch over the right part of the page (reference x from 1 - cover to 1).
-        const cv::Vec3d q[4] = {{ref.width * (1 - spec.cover), -10, 1},
+        const cv::Vec3d q[4] = {{ref.width * (1 - shot.cover), -10, 1},
                                 {ref.width + 10.0, -10, 1},
                                 {ref.width + 10.0, ref.height + 10.0, 1},
-                                {ref.width * (1 - spec.cover), ref.height + 10.0, 1}};
+                                {ref.width * (1 - shot.cover), ref.height + 10.0, 1}};
         cv::Point poly[4];
         for (int i = 0; i < 4; ++i) {
             cv::Vec3d p = v.homography * q[i];
@@ -183,18 +183,18 @@ inline View RenderView(const cv::Mat& page, cv::Size ref, const ViewSpec& spec,
         }
         cv::fillConvexPoly(v.gray, poly, 4, cv::Scalar(rng.uniform(90, 170)), cv::LINE_AA);
     }
-    if (spec.blur > 1) {
-        const int k = static_cast<int>(std::ceil(spec.blur)) | 1;
+    if (shot.blur > 1) {
+        const int k = static_cast<int>(std::ceil(shot.blur)) | 1;
         cv::Mat kernel = cv::Mat::zeros(k, k, CV_32F);
         cv::line(kernel, cv::Point(0, k / 2), cv::Point(k - 1, k / 2), cv::Scalar(1.0));
         kernel /= cv::sum(kernel)[0];
         cv::filter2D(v.gray, v.gray, -1, kernel);
     }
     cv::Mat f;
-    v.gray.convertTo(f, CV_32F, spec.light);
-    if (spec.noise > 0) {
+    v.gray.convertTo(f, CV_32F, shot.light);
+    if (shot.noise > 0) {
         cv::Mat n(size, CV_32F);
-        rng.fill(n, cv::RNG::NORMAL, 0, spec.noise);
+        rng.fill(n, cv::RNG::NORMAL, 0, shot.noise);
         f += n;
     }
     f.convertTo(v.gray, CV_8U);
