@@ -14,27 +14,9 @@
 #include <new>
 #include <vector>
 
-namespace {
-long allocations = 0;
-} // namespace
+#include "bench/support/CountingAllocator.hpp"
 
-// NOTE: the replaced pair works on malloc/free; GCC mistakes the pair for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+using pbbench::allocations;
 
 namespace {
 

@@ -15,27 +15,9 @@
 #include <cstdlib>
 #include <new>
 
-// Counts allocations, so the recogniser's frame can show it makes none.
-namespace {
-std::atomic<long> allocations{0};
-}
-// NOTE: the compiler sees new and free side by side here and warns; they do match.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "bench/support/CountingAllocator.hpp"
+
+using pbbench::allocations;
 
 namespace {
 
