@@ -7,11 +7,28 @@
 #
 # Sources are the folder's *.cpp files; its tests are tests/<layer>/<folder>/*.cpp and build into
 # test_<name>, registered with CTest.
+#
+# A plugin module is loaded with dlopen by its host module instead of being linked, so programs
+# that never need it do not load it (nor the libraries it pulls in):
+#
+#   pb_module(device_capture PLUGIN_OF device_camera PRIVATE_LIBS ${OpenCV_LIBS})
+#
+# NOTE: a plugin does not link its host; the host's symbols come from the process that loads it.
+# The host builds after it and finds it through PB_PLUGIN_<NAME> (the file's full path).
 include(GoogleTest)
 
 function(pb_module name)
-    cmake_parse_arguments(PB "" "" "DEPS;PUBLIC_LIBS;PRIVATE_LIBS;TEST_LIBS" ${ARGN})
+    cmake_parse_arguments(PB "" "PLUGIN_OF" "DEPS;PUBLIC_LIBS;PRIVATE_LIBS;TEST_LIBS" ${ARGN})
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(PB_PLUGIN_OF)
+        add_library(${name} MODULE ${srcs})
+        target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+        target_link_libraries(${name} PRIVATE ${PB_PUBLIC_LIBS} ${PB_PRIVATE_LIBS})
+        add_dependencies(${PB_PLUGIN_OF} ${name})
+        string(TOUPPER ${name} upper)
+        target_compile_definitions(${PB_PLUGIN_OF} PRIVATE PB_PLUGIN_${upper}="$<TARGET_FILE:${name}>")
+        return()
+    endif()
     if(srcs)
         add_library(${name} SHARED ${srcs})
         target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})

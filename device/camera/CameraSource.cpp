@@ -1,7 +1,6 @@
 #include "device/camera/CameraSource.hpp"
 
-#include "device/camera/CaptureCamera.hpp"
-#include "device/camera/ImageFolderCamera.hpp"
+#include "device/camera/CaptureLibrary.hpp"
 #include "device/camera/SyntheticCamera.hpp"
 
 #include <charconv>
@@ -22,6 +21,11 @@ engine::Result<std::unique_ptr<CameraSource>> Up(engine::Result<std::unique_ptr<
     return std::unique_ptr<CameraSource>(std::move(r.Value()));
 }
 
+CaptureResult Capture(const char* kind, int index, std::filesystem::path path,
+                      const CameraOptions& options) {
+    return OpenCaptureSource({kind, index, std::move(path), options});
+}
+
 bool ParseIndex(std::string_view text, int& out) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc{} && end == text.data() + text.size() && out >= 0;
@@ -37,30 +41,30 @@ engine::Result<std::unique_ptr<CameraSource>> OpenCameraSource(std::string_view 
     }
     int index = 0;
     if (name == "webcam") {
-        return Up(CaptureCamera::OpenWebcam(0, options));
+        return Capture("webcam", 0, {}, options);
     }
     if (name.starts_with("webcam:")) {
         if (!ParseIndex(name.substr(7), index)) {
             return engine::Error{"bad webcam number in " + std::string(name)};
         }
-        return Up(CaptureCamera::OpenWebcam(index, options));
+        return Capture("webcam", index, {}, options);
     }
     if (name.starts_with("/dev/video") && ParseIndex(name.substr(10), index)) {
-        return Up(CaptureCamera::OpenWebcam(index, options));
+        return Capture("webcam", index, {}, options);
     }
     if (name.starts_with("video:")) {
-        return Up(CaptureCamera::OpenVideo(fs::path(name.substr(6)), options));
+        return Capture("video", 0, fs::path(name.substr(6)), options);
     }
     if (name.starts_with("folder:")) {
-        return Up(ImageFolderCamera::Open(fs::path(name.substr(7)), options));
+        return Capture("folder", 0, fs::path(name.substr(7)), options);
     }
     std::error_code ec;
     fs::path path(name);
     if (fs::is_directory(path, ec)) {
-        return Up(ImageFolderCamera::Open(path, options));
+        return Capture("folder", 0, path, options);
     }
     if (fs::is_regular_file(path, ec)) {
-        return Up(CaptureCamera::OpenVideo(path, options));
+        return Capture("video", 0, path, options);
     }
     return engine::Error{"unknown camera " + std::string(name)};
 }

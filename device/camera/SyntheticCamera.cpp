@@ -1,6 +1,7 @@
 #include "device/camera/SyntheticCamera.hpp"
 
-#include <opencv2/imgcodecs.hpp>
+#include "engine/assets/PngReader.hpp"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -96,12 +97,19 @@ SyntheticCamera::Open(const CameraOptions& options) {
     std::sort(files.begin(), files.end());
     std::vector<std::pair<std::string, cv::Mat>> pages;
     for (const fs::path& f : files) {
-        cv::Mat bgr = cv::imread(f.string(), cv::IMREAD_COLOR);
-        if (bgr.empty()) {
-            return engine::Error{"cannot read page image " + f.string()};
+        auto png = engine::ReadPngFile(f);
+        if (!png) {
+            return engine::Error{"cannot read page image " + f.string() + ": " + png.ErrorText()};
         }
+        const engine::Texture& t = **png;
+        cv::Mat view(t.height, t.width, t.Channels() == 4 ? CV_8UC4 : CV_8UC3,
+                     const_cast<uint8_t*>(t.pixels.data()), t.Stride());
         cv::Mat rgb;
-        cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+        if (t.Channels() == 4) {
+            cv::cvtColor(view, rgb, cv::COLOR_RGBA2RGB); // the table shows through no page
+        } else {
+            view.copyTo(rgb);
+        }
         pages.emplace_back(f.stem().string(), std::move(rgb));
     }
     if (pages.empty()) {

@@ -1,6 +1,6 @@
-#include "device/camera/CaptureCamera.hpp"
+#include "device/capture/CaptureCamera.hpp"
 
-#include "device/camera/Torch.hpp"
+#include "device/capture/Torch.hpp"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,4 +1,4 @@
-#include "device/camera/ImageFolderCamera.hpp"
+#include "device/capture/ImageFolderCamera.hpp"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>

@@ -1,4 +1,4 @@
-#include "device/camera/Torch.hpp"
+#include "device/capture/Torch.hpp"
 
 #include <fcntl.h>
 #include <linux/videodev2.h>
