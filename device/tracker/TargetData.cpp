@@ -1,6 +1,6 @@
 #include "device/tracker/TargetData.hpp"
 
-#include <opencv2/imgcodecs.hpp>
+#include <png.h>
 
 #include <array>
 #include <cstring>
@@ -86,6 +86,49 @@ class Reader {
     bool ok_ = true;
 };
 
+// NOTE: the reference image is stored as a grey PNG, written and read with libpng directly so the
+// tracker does not pull in every image and video codec.
+std::vector<uint8_t> EncodeGreyPng(const cv::Mat& grey) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(grey.cols);
+    image.height = static_cast<png_uint_32>(grey.rows);
+    image.format = PNG_FORMAT_GRAY;
+    auto stride = static_cast<png_int_32>(grey.step[0]);
+    png_alloc_size_t size = 0;
+    std::vector<uint8_t> png;
+    if (grey.empty() || grey.type() != CV_8UC1 ||
+        !png_image_write_to_memory(&image, nullptr, &size, 0, grey.data, stride, nullptr)) {
+        return png;
+    }
+    png.resize(size);
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, grey.data, stride, nullptr)) {
+        png.clear();
+    }
+    png.resize(size);
+    return png;
+}
+
+cv::Mat DecodeGreyPng(const uint8_t* data, size_t size, uint32_t width, uint32_t height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size)) {
+        return {};
+    }
+    if (image.width != width || image.height != height) {
+        png_image_free(&image);
+        return {};
+    }
+    image.format = PNG_FORMAT_GRAY;
+    cv::Mat grey(static_cast<int>(height), static_cast<int>(width), CV_8UC1);
+    if (!png_image_finish_read(&image, nullptr, grey.data, static_cast<png_int_32>(grey.step[0]),
+                               nullptr)) {
+        png_image_free(&image);
+        return {};
+    }
+    return grey;
+}
+
 std::vector<uint8_t> EncodePayload(const TargetData& data) {
     Writer w;
     w.U32(static_cast<uint32_t>(data.name.size()));
@@ -93,8 +136,7 @@ std::vector<uint8_t> EncodePayload(const TargetData& data) {
     w.F32(data.physicalWidth);
     w.U32(static_cast<uint32_t>(data.image.cols));
     w.U32(static_cast<uint32_t>(data.image.rows));
-    std::vector<uint8_t> png;
-    cv::imencode(".png", data.image, png);
+    std::vector<uint8_t> png = EncodeGreyPng(data.image);
     w.U32(static_cast<uint32_t>(png.size()));
     w.Raw(png.data(), png.size());
     w.U32(static_cast<uint32_t>(data.keypoints.size()));
@@ -132,8 +174,7 @@ engine::Result<TargetData> DecodePayload(Reader& r) {
         return engine::Error{"bad header fields"};
     }
     const uint8_t* png = r.Raw(pngSize);
-    cv::Mat encoded(1, static_cast<int>(pngSize), CV_8U, const_cast<uint8_t*>(png));
-    data.image = cv::imdecode(encoded, cv::IMREAD_GRAYSCALE);
+    data.image = DecodeGreyPng(png, pngSize, width, height);
     if (data.image.empty() || data.image.cols != static_cast<int>(width) ||
         data.image.rows != static_cast<int>(height)) {
         return engine::Error{"bad reference image"};
