@@ -2,6 +2,7 @@
 
 #include "engine/assets/PngReader.hpp"
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -95,22 +96,32 @@ SyntheticCamera::Open(const CameraOptions& options) {
         }
     }
     std::sort(files.begin(), files.end());
+    // NOTE: decoding the pages is most of opening the camera; they decode side by side.
+    std::vector<cv::Mat> images(files.size());
+    std::vector<std::string> errors(files.size());
+    cv::parallel_for_(cv::Range(0, static_cast<int>(files.size())), [&](const cv::Range& range) {
+        for (int i = range.start; i < range.end; ++i) {
+            auto png = engine::ReadPngFile(files[static_cast<size_t>(i)]);
+            if (!png) {
+                errors[static_cast<size_t>(i)] = png.ErrorText();
+                continue;
+            }
+            const engine::Texture& t = **png;
+            cv::Mat view(t.height, t.width, t.Channels() == 4 ? CV_8UC4 : CV_8UC3,
+                         const_cast<uint8_t*>(t.pixels.data()), t.Stride());
+            if (t.Channels() == 4) {
+                cv::cvtColor(view, images[static_cast<size_t>(i)], cv::COLOR_RGBA2RGB);
+            } else {
+                view.copyTo(images[static_cast<size_t>(i)]);
+            }
+        }
+    });
     std::vector<std::pair<std::string, cv::Mat>> pages;
-    for (const fs::path& f : files) {
-        auto png = engine::ReadPngFile(f);
-        if (!png) {
-            return engine::Error{"cannot read page image " + f.string() + ": " + png.ErrorText()};
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (images[i].empty()) {
+            return engine::Error{"cannot read page image " + files[i].string() + ": " + errors[i]};
         }
-        const engine::Texture& t = **png;
-        cv::Mat view(t.height, t.width, t.Channels() == 4 ? CV_8UC4 : CV_8UC3,
-                     const_cast<uint8_t*>(t.pixels.data()), t.Stride());
-        cv::Mat rgb;
-        if (t.Channels() == 4) {
-            cv::cvtColor(view, rgb, cv::COLOR_RGBA2RGB); // the table shows through no page
-        } else {
-            view.copyTo(rgb);
-        }
-        pages.emplace_back(f.stem().string(), std::move(rgb));
+        pages.emplace_back(files[i].stem().string(), std::move(images[i]));
     }
     if (pages.empty()) {
         return engine::Error{"no page images in " + options.bookFolder.string()};
