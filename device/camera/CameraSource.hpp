@@ -40,7 +40,7 @@ class CameraSource {
     virtual engine::Status SetTorch(bool on);
 };
 
-// Opens a source by name:
+// Opens a source by name (all but "synthetic" come from the capture library, CaptureLibrary.hpp):
 //   "synthetic"                     the bundled book on a table (options.bookFolder)
 //   "webcam", "webcam:N", "/dev/videoN"   a V4L2 capture device
 //   "video:PATH", or a file path     a video file
