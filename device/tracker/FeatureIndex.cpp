@@ -23,7 +23,6 @@ inline void LoadWords(const uint8_t* row, uint64_t* out) {
 
 void FeatureIndex::Clear() {
     count_ = 0;
-    words_.clear();
     entries_.clear();
     for (int t = 0; t < Tables; ++t) {
         offsets_[t].clear();
@@ -37,10 +36,12 @@ void FeatureIndex::Build(const std::vector<Source>& sources) {
         const cv::Mat& d = *sources[s].descriptors;
         const std::vector<cv::KeyPoint>& k = *sources[s].keypoints;
         for (int r = 0; r < sources[s].count; ++r) {
-            entries_.push_back(
-                {static_cast<uint16_t>(s), static_cast<uint32_t>(r), k[r].pt.x, k[r].pt.y});
-            words_.resize(words_.size() + 4);
-            LoadWords(d.ptr<uint8_t>(r), &words_[words_.size() - 4]);
+            Entry& e = entries_.emplace_back();
+            LoadWords(d.ptr<uint8_t>(r), e.words);
+            e.x = k[r].pt.x;
+            e.y = k[r].pt.y;
+            e.feature = static_cast<uint32_t>(r);
+            e.target = static_cast<uint16_t>(s);
         }
     }
     count_ = static_cast<int>(entries_.size());
@@ -69,7 +70,7 @@ void FeatureIndex::Build(const std::vector<Source>& sources) {
         std::vector<uint32_t>& offsets = offsets_[t];
         offsets.assign(buckets + 1, 0);
         for (int i = 0; i < count_; ++i) {
-            keys[i] = Key(&words_[size_t(i) * 4], t);
+            keys[i] = Key(entries_[i].words, t);
             ++offsets[keys[i] + 1];
         }
         for (size_t b = 0; b < buckets; ++b) {
@@ -108,20 +109,28 @@ void FeatureIndex::Query(const cv::Mat& queries, int maxDistance, float ratio,
         return;
     }
     uint64_t q[4];
+    uint32_t begin[Tables], end[Tables];
     for (int r = 0; r < queries.rows; ++r) {
         LoadWords(queries.ptr<uint8_t>(r), q);
+        // All buckets are located and their entries fetched ahead, so the misses overlap.
+        for (int t = 0; t < Tables; ++t) {
+            const uint32_t key = Key(q, t);
+            begin[t] = offsets_[t][key];
+            end[t] = offsets_[t][key + 1];
+            if (end[t] - begin[t] > maxBucket_) {
+                end[t] = begin[t];
+            }
+            for (uint32_t s = begin[t]; s < end[t]; ++s) {
+                __builtin_prefetch(&entries_[ids_[t][s]]);
+            }
+        }
         int best = 257, second = 257;
         uint32_t bestId = 0;
         for (int t = 0; t < Tables; ++t) {
-            uint32_t key = Key(q, t);
-            const std::vector<uint32_t>& offsets = offsets_[t];
             const uint32_t* ids = ids_[t].data();
-            if (offsets[key + 1] - offsets[key] > maxBucket_) {
-                continue;
-            }
-            for (uint32_t s = offsets[key]; s < offsets[key + 1]; ++s) {
+            for (uint32_t s = begin[t]; s < end[t]; ++s) {
                 uint32_t id = ids[s];
-                int d = Hamming(q, &words_[size_t(id) * 4]);
+                int d = Hamming(q, entries_[id].words);
                 if (d < best) {
                     if (best <= 256 && !SamePlace(id, bestId)) {
                         second = best;

@@ -34,10 +34,13 @@ class FeatureIndex {
     void Query(const cv::Mat& queries, int maxDistance, float ratio, std::vector<Match>& out) const;
 
   private:
-    struct Entry {
-        uint16_t target;
-        uint32_t feature;
+    // NOTE: nearly every entry a query meets is a cache miss, so its descriptor and its place
+    // share one line.
+    struct alignas(64) Entry {
+        uint64_t words[4];
         float x, y;
+        uint32_t feature;
+        uint16_t target;
     };
     static constexpr int Tables = 10;
 
@@ -47,7 +50,6 @@ class FeatureIndex {
     int count_ = 0;
     int keyBits_ = 0;
     uint32_t maxBucket_ = 0;
-    std::vector<uint64_t> words_; // 4 per entry
     std::vector<Entry> entries_;
     std::vector<uint16_t> bits_;            // Tables * keyBits_ bit positions
     std::vector<uint32_t> offsets_[Tables]; // bucket -> first slot in ids_
