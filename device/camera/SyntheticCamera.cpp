@@ -1,17 +1,45 @@
 #include "device/camera/SyntheticCamera.hpp"
 
 #include "engine/assets/PngReader.hpp"
+#include "engine/base/PlatformLog.hpp"
 
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <random>
 
 namespace device {
 
 namespace {
+
+struct PictureSize {
+    uint32_t width = 0, height = 0;
+};
+
+// A PNG picture's size from its header, without decoding it.
+engine::Result<PictureSize> PngSize(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) {
+        return engine::Error{"too short for a PNG picture"};
+    }
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!std::equal(signature, signature + 8, head) || !std::equal(head + 12, head + 16, "IHDR")) {
+        return engine::Error{"not a PNG picture"};
+    }
+    auto be32 = [&](int at) {
+        return uint32_t{head[at]} << 24 | uint32_t{head[at + 1]} << 16 |
+               uint32_t{head[at + 2]} << 8 | uint32_t{head[at + 3]};
+    };
+    PictureSize size{be32(16), be32(20)};
+    if (size.width == 0 || size.height == 0) {
+        return engine::Error{"a PNG picture without pixels"};
+    }
+    return size;
+}
 
 constexpr double Tau = 6.283185307179586;
 constexpr double Deg = 3.14159265358979323846 / 180.0;
@@ -96,37 +124,25 @@ SyntheticCamera::Open(const CameraOptions& options) {
         }
     }
     std::sort(files.begin(), files.end());
-    // NOTE: decoding the pages is most of opening the camera; they decode side by side.
-    std::vector<cv::Mat> images(files.size());
-    std::vector<std::string> errors(files.size());
-    cv::parallel_for_(cv::Range(0, static_cast<int>(files.size())), [&](const cv::Range& range) {
-        for (int i = range.start; i < range.end; ++i) {
-            auto png = engine::ReadPngFile(files[static_cast<size_t>(i)]);
-            if (!png) {
-                errors[static_cast<size_t>(i)] = png.ErrorText();
-                continue;
-            }
-            const engine::Texture& t = **png;
-            cv::Mat view(t.height, t.width, t.Channels() == 4 ? CV_8UC4 : CV_8UC3,
-                         const_cast<uint8_t*>(t.pixels.data()), t.Stride());
-            if (t.Channels() == 4) {
-                cv::cvtColor(view, images[static_cast<size_t>(i)], cv::COLOR_RGBA2RGB);
-            } else {
-                view.copyTo(images[static_cast<size_t>(i)]);
-            }
+    // NOTE: decoding the pages was most of opening the camera, so only their sizes are read
+    // now; a page is decoded the first time it is shown.
+    std::vector<Page> pages;
+    for (const fs::path& file : files) {
+        auto size = PngSize(file);
+        if (!size) {
+            return engine::Error{"cannot read page image " + file.string() + ": " +
+                                 size.ErrorText()};
         }
-    });
-    std::vector<std::pair<std::string, cv::Mat>> pages;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (images[i].empty()) {
-            return engine::Error{"cannot read page image " + files[i].string() + ": " + errors[i]};
-        }
-        pages.emplace_back(files[i].stem().string(), std::move(images[i]));
+        Page page;
+        page.name = file.stem().string();
+        page.aspect = static_cast<float>(size->height) / static_cast<float>(size->width);
+        page.file = file;
+        pages.push_back(std::move(page));
     }
     if (pages.empty()) {
         return engine::Error{"no page images in " + options.bookFolder.string()};
     }
-    return std::make_unique<SyntheticCamera>(options, std::move(pages));
+    return std::unique_ptr<SyntheticCamera>(new SyntheticCamera(options, std::move(pages)));
 }
 
 SyntheticCamera::SyntheticCamera(const CameraOptions& options,
@@ -137,21 +153,64 @@ SyntheticCamera::SyntheticCamera(const CameraOptions& options,
         Page page;
         page.name = name;
         page.aspect = static_cast<float>(image.rows) / static_cast<float>(image.cols);
-        page.pyramid.push_back(image);
-        while (page.pyramid.back().cols >= 128) {
-            cv::Mat half;
-            cv::pyrDown(page.pyramid.back(), half);
-            page.pyramid.push_back(std::move(half));
-        }
+        BuildPyramid(page, image);
         pages_.push_back(std::move(page));
     }
-    MakeTable(options.seed);
-    cv::RNG rng(options.seed * 0x2545F4914F6CDD1Dull + 3);
+    Prepare();
+}
+
+SyntheticCamera::SyntheticCamera(const CameraOptions& options, std::vector<Page> pages)
+    : options_(options), lens_(CameraLens::FromFieldOfView(options.width, options.height,
+                                                           options.horizontalFieldOfView)),
+      pages_(std::move(pages)) {
+    Prepare();
+}
+
+void SyntheticCamera::Prepare() {
+    MakeTable(options_.seed);
+    cv::RNG rng(options_.seed * 0x2545F4914F6CDD1Dull + 3);
     for (cv::Mat& bank : noise_) {
-        bank.create(options.height, options.width, CV_16SC3);
+        bank.create(options_.height, options_.width, CV_16SC3);
         rng.fill(bank, cv::RNG::NORMAL, 0, NoiseBankSigma);
     }
     hand_.reserve(32);
+}
+
+void SyntheticCamera::BuildPyramid(Page& page, cv::Mat image) {
+    page.pyramid.clear();
+    page.pyramid.push_back(std::move(image));
+    while (page.pyramid.back().cols >= 128) {
+        cv::Mat half;
+        cv::pyrDown(page.pyramid.back(), half);
+        page.pyramid.push_back(std::move(half));
+    }
+}
+
+bool SyntheticCamera::Decode(Page& page) {
+    if (!page.pyramid.empty()) {
+        return true;
+    }
+    if (page.unreadable || page.file.empty()) {
+        return false;
+    }
+    auto png = engine::ReadPngFile(page.file);
+    if (!png) {
+        page.unreadable = true;
+        engine::PlatformLog::Warn("synthetic camera: cannot read page image " + page.file.string() +
+                                  ": " + png.ErrorText());
+        return false;
+    }
+    const engine::Texture& t = **png;
+    cv::Mat view(t.height, t.width, t.Channels() == 4 ? CV_8UC4 : CV_8UC3,
+                 const_cast<uint8_t*>(t.pixels.data()), t.Stride());
+    cv::Mat image;
+    if (t.Channels() == 4) {
+        cv::cvtColor(view, image, cv::COLOR_RGBA2RGB);
+    } else {
+        view.copyTo(image);
+    }
+    BuildPyramid(page, std::move(image));
+    return true;
 }
 
 int SyntheticCamera::PageIndex(std::string_view name) const {
@@ -221,7 +280,10 @@ cv::Point2f SyntheticCamera::Project(const cv::Matx33d& r, const cv::Vec3d& t, d
 }
 
 void SyntheticCamera::DrawPage(const cv::Matx33d& r, const cv::Vec3d& t, cv::Mat& out) {
-    const Page& page = pages_[static_cast<size_t>(controls_.page)];
+    Page& page = pages_[static_cast<size_t>(controls_.page)];
+    if (!Decode(page)) {
+        return;
+    }
     double hw = 0.5, hh = 0.5 * page.aspect;
     const std::array<cv::Vec2d, 4> local{{{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}}};
     for (const cv::Vec2d& l : local) {

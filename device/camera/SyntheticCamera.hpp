@@ -12,6 +12,7 @@
 #include <opencv2/core.hpp>
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,9 +55,12 @@ class SyntheticCamera : public CameraSource {
         std::string name;             // file name without extension
         std::vector<cv::Mat> pyramid; // RGB, full size first, each level half the last
         float aspect = 1.414f;        // height / width
+        std::filesystem::path file;   // decoded on first use when set
+        bool unreadable = false;      // decoding failed once; the page is not drawn
     };
 
-    // Loads every .png below options.bookFolder (sorted by path); fails when there is none.
+    // Finds every .png below options.bookFolder (sorted by path) and reads their sizes; fails
+    // when there is none or one is not a PNG picture. A page is decoded when first shown.
     static engine::Result<std::unique_ptr<SyntheticCamera>> Open(const CameraOptions& options);
     // From pictures already in memory (RGB, 8-bit, 3 channels); for tests and tools.
     SyntheticCamera(const CameraOptions& options,
@@ -81,6 +85,11 @@ class SyntheticCamera : public CameraSource {
     void Render(double time, cv::Mat& out);
 
   private:
+    SyntheticCamera(const CameraOptions& options, std::vector<Page> pages);
+    void Prepare();
+    // The page's pictures, decoding them the first time; false when the file cannot be read.
+    static bool Decode(Page& page);
+    static void BuildPyramid(Page& page, cv::Mat image);
     void MakeTable(uint64_t seed);
     void Pose(double time, cv::Matx33d& rotation, cv::Vec3d& translation) const;
     cv::Point2f Project(const cv::Matx33d& r, const cv::Vec3d& t, double x, double y) const;
