@@ -1,9 +1,14 @@
 #include "device/camera/SyntheticCamera.hpp"
+#include "engine/base/PlatformLog.hpp"
+#include "tests/support/TempFolder.hpp"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -161,6 +166,46 @@ TEST(SyntheticCameraTest, GrabFillsAnRgbTextureAndBumpsItsVersion) {
     cam.Grab(1 / 60.0, tex);
     EXPECT_EQ(tex.version, v + 1);
     EXPECT_EQ(cam.FramesMade(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// A book folder whose pages are read lazily: a good page, and one whose header is fine but
+// whose pixels are cut off.
+TEST(SyntheticCameraTest, PagesDecodeWhenFirstShownAndABrokenOneIsSkipped) {
+    pbtest::TempFolder folder;
+    cv::Mat good(283, 200, CV_8UC3, cv::Scalar(40, 200, 60));
+    ASSERT_TRUE(cv::imwrite((folder / "a_good.png").string(), good));
+    std::ifstream in(folder.Path() / "a_good.png", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(folder.Path() / "b_cut.png", std::ios::binary) << bytes.substr(0, 60);
+
+    engine::LogCapture log;
+    CameraOptions options = Quiet();
+    options.bookFolder = folder.Path();
+    auto cam = SyntheticCamera::Open(options);
+    ASSERT_TRUE(cam.Ok()) << cam.ErrorText();
+    ASSERT_EQ((*cam)->Pages().size(), 2u);
+    EXPECT_TRUE((*cam)->Pages()[0].pyramid.empty()) << "nothing decoded before it is shown";
+    EXPECT_NEAR((*cam)->Pages()[0].aspect, 283.0f / 200.0f, 1e-4f);
+
+    cv::Mat frame(480, 640, CV_8UC3);
+    (*cam)->Controls().distance = 2;
+    (*cam)->Render(0, frame);
+    EXPECT_TRUE((*cam)->Truth().pageShown);
+    EXPECT_FALSE((*cam)->Pages()[0].pyramid.empty());
+
+    (*cam)->Controls().page = 1;
+    for (int i = 0; i < 3; ++i) {
+        (*cam)->Render(i, frame);
+        EXPECT_FALSE((*cam)->Truth().pageShown);
+    }
+    EXPECT_EQ(log.Count("cannot read page image"), 1) << "reported once";
+
+    std::ofstream(folder.Path() / "c_not_png.png") << "hello";
+    EXPECT_FALSE(SyntheticCamera::Open(options).Ok());
 }
 
 } // namespace
