@@ -38,10 +38,10 @@ struct CachedScreenRow {
     std::string_view showCommand;
     std::string_view hideCommand;
     // Empty texts take their usual form from the name (see the .cpp).
-    std::string_view canvasError;
-    std::string_view showEnd;
-    std::string_view hideNotFound;
-    std::string_view hideEnd;
+    std::string_view canvasError = {};
+    std::string_view showEnd = {};
+    std::string_view hideNotFound = {};
+    std::string_view hideEnd = {};
     bool keepRenderMode = false;    // the template's render mode stays
     bool hideNotFoundWarns = false; // a warning rather than an error
     bool releaseOnHide = false;     // hide releases resources nobody holds any more
