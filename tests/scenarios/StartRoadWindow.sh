@@ -48,6 +48,9 @@ keep() {
 wait_for "xdpyinfo" 10 || { echo "SKIP: Xvfb could not start"; exit 77; }
 
 # NOTE: as a test run: temporary data folders, no user configuration; the log still on stdout.
+# LeakSanitizer's tracer crashes in a process holding the X11 and audio driver threads, so leak
+# checking is off for the windowed run (the same paths run headless with it on).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 PB_TEST=1 PB_LOG_CONSOLE=1 "$bin" --frames-out "$out/frames" --every 5 >"$out/run.log" 2>&1 &
 app=$!
 wait_for "xdotool search --name '^picturebook$'" 20
