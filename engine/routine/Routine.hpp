@@ -6,7 +6,8 @@
 //
 // Waits: WaitForSeconds (scaled time), NextFrame, EndOfFrame, NextFixedUpdate, an
 // AsyncOperation, another routine's handle, or a Routine (started, then waited for). A routine
-// belongs to a component and stops when that component is disabled, deactivated or destroyed.
+// belongs to a component and stops when that component's object is deactivated or destroyed;
+// disabling the component alone leaves its routines running.
 #include <coroutine>
 #include <cstdint>
 #include <memory>
