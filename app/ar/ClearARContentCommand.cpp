@@ -49,7 +49,9 @@ void SetFlashModeCommand::Execute() {
         return;
     }
     device::CameraDevice camera(*world);
-    camera.SetFlashTorchMode(*on);
+    if (engine::Status s = camera.SetFlashTorchMode(*on); !s) {
+        Log::Warning("SetFlashModeCommand: " + s.ErrorText());
+    }
 }
 
 } // namespace app

@@ -147,7 +147,9 @@ void CameraScript::Feed(CameraService& camera, double time) {
                 }
             }
             if (ev.torch) {
-                camera.SetTorch(*ev.torch);
+                if (engine::Status s = camera.SetTorch(*ev.torch); !s) {
+                    engine::PlatformLog::Warn("camera script: " + s.ErrorText());
+                }
             }
             if (SyntheticCamera* synthetic = camera.Synthetic()) {
                 SyntheticControls& c = synthetic->Controls();

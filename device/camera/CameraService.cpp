@@ -1,6 +1,7 @@
 #include "device/camera/CameraService.hpp"
 
 #include "engine/assets/Assets.hpp"
+#include "engine/base/PlatformLog.hpp"
 #include "engine/input/Input.hpp"
 
 #include <algorithm>
@@ -34,7 +35,9 @@ engine::Status CameraService::Open(std::string_view name) {
         frame_->name = "CameraFrame";
     }
     if (torchOn_ && source_->HasTorch()) {
-        source_->SetTorch(true);
+        if (engine::Status s = source_->SetTorch(true); !s) {
+            engine::PlatformLog::Warn("camera: torch stays off: " + s.ErrorText());
+        }
     }
     return engine::Status::Success();
 }

@@ -10,7 +10,7 @@ struct Error {
     std::string message;
 };
 
-template <typename T> class Result {
+template <typename T> class [[nodiscard]] Result {
   public:
     Result(T value) : data_(std::move(value)) {}
     Result(Error error) : data_(std::move(error)) {}
@@ -30,7 +30,7 @@ template <typename T> class Result {
 };
 
 // A result without a value.
-class Status {
+class [[nodiscard]] Status {
   public:
     Status() = default;
     Status(Error error) : error_(std::move(error.message)), failed_(true) {}

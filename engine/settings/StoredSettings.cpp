@@ -90,7 +90,8 @@ StoredSettings::StoredSettings(const std::filesystem::path &file) : file_(file) 
 
 StoredSettings::~StoredSettings() {
     if (db_ && (cleared_ || !changed_.empty())) {
-        Save();
+        // NOTE: a failed save has logged why; a destructor has nobody else to tell.
+        (void)Save();
     }
 }
 
@@ -251,7 +252,9 @@ Status StoredSettings::Save() {
             s = db_->Run(db_->commit);
         }
         if (!s) {
-            db_->Run(db_->rollback);
+            if (Status undone = db_->Run(db_->rollback); !undone) {
+                PlatformLog::Error("settings: rollback failed: " + undone.ErrorText());
+            }
         }
     }
     if (!s) {

@@ -125,7 +125,7 @@ TEST_F(PageVisitScenario, PageSceneIsDrawnOnThePaper) {
     view->Render();
     engine::Texture shot = view->targetTexture->ReadPixels();
     if (const char* out = std::getenv("PB_SCENARIO_OUT")) {
-        engine::WritePng(shot, std::string(out) + "/page_scene.png");
+        EXPECT_TRUE(engine::WritePng(shot, std::string(out) + "/page_scene.png"));
     }
     // The poster's board covers the page centre: its cream colour is seen there, not the paper.
     engine::Vec3 centre =

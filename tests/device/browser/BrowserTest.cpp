@@ -55,11 +55,11 @@ TEST(BrowserTest, OnlyWebAndStoreLinksGoOut) {
 
 TEST(BrowserTest, TestsRecordInsteadOfLaunching) {
     pbtest::HeadlessWorld headless;
-    headless.world.GetService<engine::Config>().Set(std::string(Browser::StoreSetting) +
-                                                    "=https://store.example/");
+    ASSERT_TRUE(headless.world.GetService<engine::Config>().Set(
+        std::string(Browser::StoreSetting) + "=https://store.example/"));
     // An opener that would fail loudly if it were ever started.
-    headless.world.GetService<engine::Config>().Set(std::string(Browser::OpenerSetting) +
-                                                    "=/nonexistent/opener");
+    ASSERT_TRUE(headless.world.GetService<engine::Config>().Set(
+        std::string(Browser::OpenerSetting) + "=/nonexistent/opener"));
     auto &browser = headless.world.GetService<Browser>();
     ASSERT_TRUE(browser.Recording());
     EXPECT_TRUE(browser.OpenURL("https://example.com/a?token=1"));
@@ -82,7 +82,7 @@ TEST(BrowserTest, OpenerGetsTheLinkAsOneArgument) {
 
     pbtest::HeadlessWorld headless;
     auto &config = headless.world.GetService<engine::Config>();
-    config.Set(std::string(Browser::OpenerSetting) + "=" + (dir / "opener").string());
+    ASSERT_TRUE(config.Set(std::string(Browser::OpenerSetting) + "=" + (dir / "opener").string()));
     auto &browser = headless.world.GetService<Browser>();
     browser.SetRecording(false);
     const std::string url = "https://example.com/?q=';touch${IFS}pwned;'&a=$(id)`id`";
@@ -92,7 +92,7 @@ TEST(BrowserTest, OpenerGetsTheLinkAsOneArgument) {
     out << std::ifstream(dir / "opener.out").rdbuf();
     EXPECT_EQ(out.str(), "1|" + url);
 
-    config.Set(std::string(Browser::OpenerSetting) + "=" + (dir / "missing").string());
+    ASSERT_TRUE(config.Set(std::string(Browser::OpenerSetting) + "=" + (dir / "missing").string()));
     EXPECT_FALSE(browser.OpenURL("https://example.com"));
     EXPECT_TRUE(headless.log.Contains("browser: cannot start " + (dir / "missing").string() +
                                       ": No such file or directory"));

@@ -62,8 +62,8 @@ TEST(PermissionsTest, UndoingADenialGrants) {
 
 TEST(PermissionsTest, DeniedByConfiguration) {
     pbtest::HeadlessWorld headless;
-    headless.world.GetService<engine::Config>().Set(
-        std::string(device::Permissions::DeniedSetting) + "= " + Camera + " ," + Write);
+    ASSERT_TRUE(headless.world.GetService<engine::Config>().Set(
+        std::string(device::Permissions::DeniedSetting) + "= " + Camera + " ," + Write));
     auto &p = headless.world.GetService<device::Permissions>();
     EXPECT_FALSE(p.Request(Camera));
     EXPECT_FALSE(p.Request(Write));
