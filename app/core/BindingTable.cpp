@@ -1,5 +1,7 @@
 #include "app/core/BindingTable.hpp"
 
+#include <algorithm>
+
 namespace app {
 namespace {
 
@@ -118,7 +120,23 @@ const std::vector<MediationRow> mediations = {
     {"UIDesignedForFamiliesView", "UIDesignedForFamiliesMediator", E_DesignedForFamiliesHide},
 };
 
+// NOTE: shrinks as the classes land; a name here that does resolve is simply bound.
+const std::vector<std::string_view> notBuiltYet = {
+    // languages
+    "LocalizationManager",
+    // network and the contact form
+    "NetworkService", "SendEmailCommand",
+    // photos and sharing
+    "AddScreenshotViewCommand", "RemoveScreenshotViewCommand", "ScreenShotView", "ShareCommand",
+    // the adults' corner and message pop-ups
+    "ISBNPopUpWWWCommand", "UIPopUpShowCommand", "UIPopUpHideCommand", "UIWarningShowCommand",
+};
+
 } // namespace
+
+bool NotBuiltYet(std::string_view className) {
+    return std::find(notBuiltYet.begin(), notBuiltYet.end(), className) != notBuiltYet.end();
+}
 
 std::span<const InjectionRow> InjectionRows() {
     return injections;

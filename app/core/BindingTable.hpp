@@ -39,4 +39,8 @@ std::span<const InjectionRow> InjectionRows();
 std::span<const CommandRow> CommandRows();
 std::span<const MediationRow> MediationRows();
 
+// Classes the table names that are not written yet. Any other name that resolves to no class is
+// a mistake the context warns about when it installs the table.
+bool NotBuiltYet(std::string_view className);
+
 } // namespace app

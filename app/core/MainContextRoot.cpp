@@ -19,14 +19,27 @@ namespace {
     InjectionRegistry::Register<IEventTracking, FireBaseEventTracking>("FireBaseEventTracking") &&
     InjectionRegistry::Register<AppDataModel, AppDataModel>("AppDataModel");
 
+// A name of the table that no class answers to, unless it is one still to be written.
+void WarnUnresolved(std::string_view what, std::string_view name) {
+    if (!NotBuiltYet(name)) {
+        Log::Warning("binding table: no " + std::string(what) + " named " + std::string(name));
+    }
+}
+
 void BindRows(InjectionBinder& injector, InjectionRow::Where where) {
     for (const InjectionRow& row : InjectionRows()) {
         if (row.where != where) {
             continue;
         }
         auto bind = InjectionRegistry::Find(row.implementation);
+        if (!bind) {
+            WarnUnresolved("implementation", row.implementation);
+        }
         if (!bind && !row.fallback.empty()) {
             bind = InjectionRegistry::Find(row.fallback);
+            if (!bind) {
+                WarnUnresolved("implementation", row.fallback);
+            }
         }
         if (bind) {
             bind(injector);
@@ -41,6 +54,8 @@ void BindMediators(MediationBinder& binder, EventKey after) {
         }
         if (const MediationRegistry::Entry* entry = MediationRegistry::Find(row.view)) {
             binder.Bind(entry->view, entry->attach);
+        } else {
+            WarnUnresolved("view", row.view);
         }
     }
 }
@@ -75,6 +90,8 @@ void MainContextRoot::mapBindings() {
         for (std::string_view name : row.commands) {
             if (const CommandType* type = CommandRegistry::Find(name)) {
                 found.push_back(type);
+            } else {
+                WarnUnresolved("command", name);
             }
         }
         if (!found.empty()) {
