@@ -31,7 +31,9 @@ CaptureCamera::OpenVideo(const std::filesystem::path& file, const CameraOptions&
     auto cam = std::make_unique<CaptureCamera>(options, false);
     cam->file_ = file;
     try {
-        if (!cam->capture_.open(file.string(), cv::CAP_ANY)) {
+        // NOTE: FFmpeg only. Trying every back end would hand a file FFmpeg cannot read to
+        // GStreamer, which scans its plugins and writes a cache into the user's home.
+        if (!cam->capture_.open(file.string(), cv::CAP_FFMPEG)) {
             return engine::Error{"cannot open video " + file.string()};
         }
         double fps = cam->capture_.get(cv::CAP_PROP_FPS);
