@@ -6,6 +6,7 @@
 // routines waiting for a fixed update); Start of new components, then Update in creation order;
 // AfterUpdate systems (routines); Animate systems (state machines, tweens); LateUpdate; Render
 // systems; EndOfFrame systems (routines); destruction of marked objects; pending scene load.
+#include "engine/base/Random.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/Time.hpp"
@@ -89,6 +90,8 @@ class World {
     bool ShuttingDown() const { return shuttingDown_; }
     Time& GetTime() { return time_; }
     const Time& GetTime() const { return time_; }
+    // The world's random choices.
+    Random& GetRandom() { return random_; }
 
     void AddSystem(System* system);
     void RemoveSystem(System* system);
@@ -125,6 +128,7 @@ class World {
     void SetServiceSlot(std::type_index type, std::unique_ptr<Service> service);
 
     Time time_;
+    Random random_;
     std::vector<std::unique_ptr<SceneObject>> objects_; // creation order, null once freed
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_; // creation order, null once destroyed

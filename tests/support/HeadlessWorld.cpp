@@ -8,7 +8,7 @@
 namespace pbtest {
 
 HeadlessWorld::HeadlessWorld(float dt, uint64_t seed) : dt(dt) {
-    engine::Random::Seed(seed);
+    world.GetRandom().Seed(seed);
     engine::PlatformLog::SetConsole(std::getenv("PB_LOG_CONSOLE") != nullptr);
     world.SetService(engine::UserFolders::Temporary());
     world.SetService(std::make_unique<engine::Config>());

@@ -3,7 +3,6 @@
 // console (set PB_LOG_CONSOLE to see it). It is given temporary user folders and an empty
 // configuration; like any world it records links instead of opening them.
 #include "engine/base/PlatformLog.hpp"
-#include "engine/base/Random.hpp"
 #include "engine/scene/World.hpp"
 
 #include <gtest/gtest.h>
