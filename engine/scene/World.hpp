@@ -31,7 +31,9 @@ class System {
     virtual void RunPhase(FramePhase phase) = 0;
 };
 
-// Engine services owned by the world, one per type, created on first use.
+// Engine services owned by the world, one per type, created on first use. Those that reach the
+// user's things (UserFolders, Config, the URL opener) are given by the program with SetService;
+// made on first use they keep to themselves (temporary folders, no configuration, no launches).
 class Service {
   public:
     virtual ~Service() = default;
