@@ -1,11 +1,13 @@
 // picturebook: the companion application of the printed picture book.
 #include "app/core/MainScene.hpp"
+#include "device/browser/UrlOpener.hpp"
 #include "device/camera/CameraService.hpp"
 #include "device/info/Info.hpp"
 #include "engine/audio/AudioMixer.hpp"
 #include "engine/base/PlatformLog.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/Config.hpp"
+#include "engine/platform/UserFolders.hpp"
 #include "engine/render/AppRunner.hpp"
 #include "engine/scene/World.hpp"
 
@@ -13,9 +15,45 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The user's folders, their configuration and the desktop's URL opener. `configFile` empty: the
+// user's own file, which need not exist; none: no file at all. False when the configuration
+// cannot be read: running on without it would quietly drop what the user set.
+bool GiveServices(engine::World& world, const std::string& dataDir,
+                  const std::optional<std::string>& configFile, bool headless) {
+    std::unique_ptr<engine::UserFolders> folders = engine::UserFolders::Desktop();
+    if (!dataDir.empty()) {
+        folders = std::make_unique<engine::UserFolders>(dataDir, folders->Config());
+    }
+    auto config = std::make_unique<engine::Config>();
+    if (configFile) {
+        engine::Status loaded = configFile->empty()
+                                    ? config->Load(folders->ConfigFile())
+                                    : config->Load(*configFile, engine::Config::Missing::Error);
+        if (!loaded) {
+            // NOTE: the loader has said why; the secrets a file may hold stay out of it.
+            engine::PlatformLog::Error(
+                "picturebook: not started, fix or leave out the configuration");
+            return false;
+        }
+    }
+    world.SetService(std::move(folders));
+    world.SetService(std::move(config));
+    // NOTE: a headless run has nobody at the screen; the links it would open are only logged.
+    if (!headless) {
+        world.SetService<device::UrlOpener>(std::make_unique<device::DesktopUrlOpener>(world));
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"picturebook: point the camera at a page of the book and its scene appears on it"};
@@ -36,10 +74,29 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     std::vector<std::string> settings;
     cli.add_option("--set", settings, "override a configuration value (key=value, repeatable)");
+    std::string dataDir;
+    cli.add_option("--data-dir", dataDir,
+                   "folder for stored settings and other data (default: "
+                   "$XDG_DATA_HOME/picturebook, else ~/.local/share/picturebook)");
+    std::string configFile;
+    auto* configOption = cli.add_option("--config", configFile,
+                                        "configuration file (default: $XDG_CONFIG_HOME/picturebook/"
+                                        "config.json, else ~/.config/picturebook/config.json)");
+    bool noConfig = false;
+    cli.add_flag("--no-config", noConfig,
+                 "read no configuration file, only built-in defaults and --set")
+        ->excludes(configOption);
     CLI11_PARSE(cli, argc, argv);
 
     engine::World world;
-    world.GetService<engine::Config>().ApplyOverrides(settings);
+    if (!GiveServices(world, dataDir, noConfig ? std::nullopt : std::optional(configFile),
+                      run.headless)) {
+        return EXIT_FAILURE;
+    }
+    // NOTE: the configuration has logged which pair is wrong; a usage error ends the run.
+    if (!world.GetService<engine::Config>().ApplyOverrides(settings).Ok()) {
+        return 2;
+    }
     auto& camera = world.GetService<device::CameraService>();
     camera.SetDefaultSource(cameraSource);
     // Keys move the synthetic camera's page in a window; a script's camera events do headless.

@@ -13,9 +13,12 @@ runs=${2:-7}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# NOTE: a data folder of its own and no configuration, so the figures do not depend on what the
+# user has set, and the runs leave nothing in the user's folders.
+own=(--data-dir "$work/data" --no-config)
 
 # Once with the frames written, to check that frame 2 really holds the notice's screen.
-"$bin" --headless --frames 2 --frames-out "$work/frames" >"$work/check.log" 2>&1
+"$bin" --headless --frames 2 "${own[@]}" --frames-out "$work/frames" >"$work/check.log" 2>&1
 [ -f "$work/frames/frame_00002.png" ] || { echo "frame 2 was not drawn" >&2; exit 1; }
 grep -q "UICanvasLoadingScreen End" "$work/check.log" ||
     { echo "the loading screen did not come up" >&2; exit 1; }
@@ -23,7 +26,7 @@ grep -q "UICanvasLoadingScreen End" "$work/check.log" ||
 times=()
 peak=0
 for _ in $(seq "$runs"); do
-    /usr/bin/time -v "$bin" --headless --frames 2 >/dev/null 2>"$work/time.txt"
+    /usr/bin/time -v "$bin" --headless --frames 2 "${own[@]}" >/dev/null 2>"$work/time.txt"
     wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time.txt")
     # m:ss.cc -> milliseconds
     ms=$(awk -v t="$wall" 'BEGIN { n = split(t, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; printf "%d", s * 1000 }')

@@ -46,8 +46,8 @@ function(pb_module name)
         add_executable(test_${name} ${tests})
         target_link_libraries(test_${name} PRIVATE ${name} ${PB_TEST_LIBS} pb_testing
                               GTest::gtest_main GTest::gmock)
-        gtest_discover_tests(test_${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60
-                             PROPERTIES ENVIRONMENT "PB_TEST=1")
+        gtest_discover_tests(test_${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+        set_property(GLOBAL APPEND PROPERTY PB_TEST_PROGRAMS test_${name})
     endif()
 endfunction()
 

@@ -1,6 +1,7 @@
 #include "app/ar/ImageTargetController.hpp"
 
 #include "app/ar/ImageTrackerBehaviour.hpp"
+#include "engine/assets/Assets.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/Transform.hpp"
 #include "engine/scene/TypeRegistry.hpp"
@@ -22,6 +23,7 @@ ImageTargetController::ImageTargetController() {
 ImageTargetController::~ImageTargetController() = default;
 
 void ImageTargetController::SetDataSource(device::TargetPathKind kind, std::string path) {
+    target_.SetStreamingRoot(GetWorld().GetService<engine::Assets>().Root() / "StreamingAssets");
     target_.SetDataSource(kind, std::move(path));
 }
 

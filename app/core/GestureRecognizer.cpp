@@ -1,12 +1,10 @@
 #include "app/core/GestureRecognizer.hpp"
 
-#include "app/core/MainContextInput.hpp"
 #include "app/intro/DeviceTools.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/World.hpp"
 
 #include <algorithm>
-#include <memory>
 
 namespace app {
 namespace {
@@ -43,36 +41,10 @@ void Shift(GestureRecognizer::TouchHistory& h, const engine::Touch& latest) {
     h[0] = latest;
 }
 
-// The context's input root runs the recogniser through these hooks.
-[[maybe_unused]] const bool installed = [] {
-    MainContextInput::gestureReset = [](MainContextInput& context) {
-        DeviceTools::WatchInput(context.World().GetService<engine::Input>());
-        if (EventDispatcher* d = context.GetDispatcher()) {
-            context.gestureState = std::make_shared<GestureRecognizer>(context.World(), *d);
-        }
-    };
-    MainContextInput::gestureUpdate = [](MainContextInput& context) {
-        auto* recognizer = static_cast<GestureRecognizer*>(context.gestureState.get());
-        if (!recognizer) {
-            return;
-        }
-        recognizer->UpdateMainContextInput();
-        context.touchOneFingerID = recognizer->touchOneFingerID;
-        context.touchTwoFingerID = recognizer->touchTwoFingerID;
-    };
-    return true;
-}();
-
 } // namespace
 
 GestureRecognizer::GestureRecognizer(engine::World& world, EventDispatcher& dispatcher)
     : world_(world), dispatcher_(dispatcher), input_(world.GetService<engine::Input>()) {
-    touchClear1 = {};
-    touchClear2 = {};
-    mouseOldStatus = false;
-    mouseOldPosition = {};
-    mouseOldzoom = 0;
-    tempRaycastResults.clear();
     tempRaycastResults.reserve(32);
 }
 

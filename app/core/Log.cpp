@@ -2,7 +2,9 @@
 
 #include "app/core/MainContextView.hpp"
 
+#include "engine/assets/Assets.hpp"
 #include "engine/base/PlatformLog.hpp"
+#include "engine/scene/World.hpp"
 
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -125,6 +127,9 @@ std::string Log::TextProcessing(std::string_view textIn, Tags tags) {
 void Log::SaveLog(std::string_view text, std::string_view filename) {
     textFromFile.append("\n").append(text);
     std::filesystem::path path = pathForDocumentsFile(filename);
+    if (path.empty()) {
+        return;
+    }
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     // NOTE: logging never fails its caller; a file that cannot be written is simply skipped.
@@ -136,7 +141,12 @@ std::string Log::pathForDocumentsFile(std::string_view filename) {
     if (isMobilePlatform) {
         return MainContextView::APPLICATION_PERSISTENTDATAPATH + "/" + std::string(filename);
     }
-    std::string_view data = applicationDataPath;
+    if (!MainContextView::instance) {
+        return {};
+    }
+    const std::string dataPath =
+        MainContextView::instance->GetWorld().GetService<engine::Assets>().Root().string();
+    std::string_view data = dataPath;
     std::string folder(
         data.substr(0, data.rfind('/') == std::string_view::npos ? 0 : data.rfind('/')));
     folder += "/logs";

@@ -21,6 +21,7 @@ class Log {
     // The formatted line; empty when logging is off.
     static std::string TextProcessing(std::string_view textIn, Tags tags);
     static void SaveLog(std::string_view text, std::string_view filename);
+    // Empty before the root component has started: there is no data folder to go beside yet.
     static std::string pathForDocumentsFile(std::string_view filename);
     // The current call stack, one frame per line.
     static std::string StackText();
@@ -34,10 +35,9 @@ class Log {
     static inline int consoleLogMessageCount = 10;
     static inline int maxConsoleLogMessage = 10;
 
-    // The application's data folder; the log file goes to "logs" beside it.
-    static inline std::string applicationDataPath = PB_SOURCE_DIR "/assets";
-    // NOTE: a phone keeps the log in the persistent data folder instead; the desktop never does.
-    static inline bool isMobilePlatform = false;
+    // NOTE: a phone keeps the log in the persistent data folder; the desktop keeps it in "logs"
+    // beside the application's data folder (the assets folder of the root's world).
+    static constexpr bool isMobilePlatform = false;
 
     static constexpr std::size_t MaxTextLength = 160;
 };

@@ -1,7 +1,9 @@
 #include "app/core/MainContextInput.hpp"
 
+#include "app/core/GestureRecognizer.hpp"
 #include "app/core/Log.hpp"
 #include "app/core/MainContextView.hpp"
+#include "app/intro/DeviceTools.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/scene/World.hpp"
 
@@ -14,10 +16,12 @@ MainContextInput::~MainContextInput() = default;
 
 void MainContextInput::Start() {
     MainContextRoot::Start();
-    if (gestureReset) {
-        gestureReset(*this);
-    }
-    if (!GetDispatcher()) {
+    GestureRecognizer::touchClear1 = {};
+    GestureRecognizer::touchClear2 = {};
+    DeviceTools::WatchInput(*input_);
+    if (EventDispatcher* dispatcher = GetDispatcher()) {
+        gestures_ = std::make_unique<GestureRecognizer>(World(), *dispatcher);
+    } else {
         Log::Error("dispatcher == NULL E_ResetMainContextInput ERROR");
     }
 }
@@ -32,8 +36,10 @@ void MainContextInput::Update() {
         Log::Write("Escape Key EVENT", {"b", "size=14", "color=red"});
         dispatcher->Dispatch(EventGlobal::E_AppBackButton);
     }
-    if (gestureUpdate) {
-        gestureUpdate(*this);
+    if (gestures_) {
+        gestures_->UpdateMainContextInput();
+        touchOneFingerID = gestures_->touchOneFingerID;
+        touchTwoFingerID = gestures_->touchTwoFingerID;
     }
 }
 

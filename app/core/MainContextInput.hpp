@@ -11,6 +11,8 @@ class Input;
 
 namespace app {
 
+class GestureRecognizer;
+
 class MainContextInput : public MainContextRoot {
   public:
     explicit MainContextInput(MainContextView& view);
@@ -19,18 +21,15 @@ class MainContextInput : public MainContextRoot {
     void Start() override;
     void Update() override;
 
-    // The gesture recogniser's per-frame call and its reset at launch. Null until a recogniser
-    // installs itself (GestureRecognizer.cpp does so when it is linked in).
-    static inline void (*gestureUpdate)(MainContextInput& context) = nullptr;
-    static inline void (*gestureReset)(MainContextInput& context) = nullptr;
-    // Whatever the recogniser keeps for this context (made by it, freed with the context).
-    std::shared_ptr<void> gestureState;
+    // Made when the context starts (it needs the bus); null before, or without a bus.
+    GestureRecognizer* Gestures() const { return gestures_.get(); }
 
     int touchOneFingerID = -1;
     int touchTwoFingerID = -1;
 
   private:
     engine::Input* input_;
+    std::unique_ptr<GestureRecognizer> gestures_;
 };
 
 } // namespace app

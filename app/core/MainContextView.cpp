@@ -1,6 +1,7 @@
 #include "app/core/MainContextView.hpp"
 
 #include "app/core/AppDataModel.hpp"
+#include "app/core/ClassWideFields.hpp"
 #include "app/core/Log.hpp"
 #include "app/core/MainContextInput.hpp"
 #include "engine/platform/Application.hpp"
@@ -13,25 +14,19 @@
 namespace app {
 namespace {
 
-// Owns the context. NOTE: a world service rather than the component, so the bus outlives every
-// view and mediator: the world destroys its objects (whose hooks still remove listeners) before
-// its services.
+// Owns the world's context. Made with the first root component of a world; the class-wide
+// fields start from their initial values with it and go back to them when it goes, so nothing
+// of one world's run (a bus, a binder, a root) outlives it.
+// NOTE: a world service rather than the component, so the bus outlives every view and mediator:
+// the world destroys its objects (whose hooks still remove listeners) before its services.
 class ContextHost : public engine::Service {
   public:
-    explicit ContextHost(engine::World&) {}
+    explicit ContextHost(engine::World&) { ResetClassWideFields(); }
     ~ContextHost() override {
-        if (!context) {
-            return;
-        }
-        if (MainContextView::strangeDispatcher == context->GetDispatcher()) {
-            MainContextView::strangeDispatcher = nullptr;
-        }
-        if (MainContextView::injectionBinder == &context->GetInjectionBinder()) {
-            MainContextView::injectionBinder = nullptr;
-        }
         if (MainContextView::instance && MainContextView::instance->context == context.get()) {
             MainContextView::instance->context = nullptr;
         }
+        ResetClassWideFields();
     }
     std::unique_ptr<MainContextInput> context;
 };
@@ -39,6 +34,10 @@ class ContextHost : public engine::Service {
 constexpr const char* NotReady = "strangeDispatcher Not Ready";
 
 } // namespace
+
+void MainContextView::Awake() {
+    GetWorld().GetService<ContextHost>();
+}
 
 void MainContextView::Start() {
     engine::Application& application = GetWorld().GetService<engine::Application>();

@@ -69,6 +69,7 @@ class MainContextView : public engine::Component {
     static MediationBinder* GetMediationBinder();
 
   protected:
+    void Awake() override;
     void Start() override;
     void Update() override;
     void FixedUpdate() override;

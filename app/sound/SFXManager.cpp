@@ -1,6 +1,8 @@
 #include "app/sound/SFXManager.hpp"
 
 #include "app/core/Log.hpp"
+#include "app/core/MainContextInput.hpp"
+#include "app/core/MainContextView.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/audio/AudioClip.hpp"
 #include "engine/audio/AudioListener.hpp"
@@ -21,8 +23,10 @@ constexpr std::string_view RegistryPath = "sounds";
 constexpr std::string_view VolumeKey = "SFXVolume";
 constexpr std::string_view MusicVolumeKey = "SFXMusicVolume";
 
-engine::World* CurrentWorld() {
-    return engine::World::Current();
+// The world of the running context; none before the root component has made it.
+engine::World* ContextWorld() {
+    MainContextView* root = MainContextView::instance;
+    return root && root->context ? &root->context->World() : nullptr;
 }
 
 // Marks a world the manager has already met.
@@ -31,7 +35,7 @@ struct SFXManagerWorld : engine::Service {
 };
 
 std::shared_ptr<engine::AudioClip> LoadClip(std::string_view path) {
-    engine::World* world = CurrentWorld();
+    engine::World* world = ContextWorld();
     if (!world) {
         return nullptr;
     }
@@ -46,12 +50,26 @@ std::shared_ptr<engine::AudioClip> LoadClip(std::string_view path) {
 
 // Every enabled camera in the engine's order.
 std::vector<engine::Camera*> Cameras() {
-    engine::World* world = CurrentWorld();
+    engine::World* world = ContextWorld();
     return world ? engine::Camera::AllCameras(*world) : std::vector<engine::Camera*>{};
 }
 
 bool Usable(const std::string& value) {
     return !value.empty() && value != NoSound;
+}
+
+void StoreVolume(std::string_view key, float volume) {
+    engine::World* world = ContextWorld();
+    if (!world) {
+        return;
+    }
+    auto& settings = world->GetService<engine::StoredSettings>();
+    settings.SetFloat(key, volume);
+    if (engine::Status saved = settings.Save(); !saved) {
+        engine::PlatformLog::Error(
+            "SFXManager: " + std::string(key) +
+            " lasts until the application ends, it is not saved: " + saved.ErrorText());
+    }
 }
 
 } // namespace
@@ -64,7 +82,7 @@ SFXManager& SFXManager::SFXManagerCreator::instance() {
 
 SFXManager& SFXManager::Instance() {
     SFXManager& sfx = SFXManagerCreator::instance();
-    engine::World* world = CurrentWorld();
+    engine::World* world = ContextWorld();
     if (world && !world->FindService<SFXManagerWorld>()) {
         sfx.Reload();
     }
@@ -79,7 +97,7 @@ void SFXManager::Reload() {
     sfxEfectstarted.clear();
     lastMusic.clear();
     jClass = nlohmann::json::object();
-    engine::World* world = CurrentWorld();
+    engine::World* world = ContextWorld();
     if (!world) {
         return;
     }
@@ -201,30 +219,22 @@ void SFXManager::StopBGM() {
 }
 
 float SFXManager::GetVolume() const {
-    engine::World* world = CurrentWorld();
+    engine::World* world = ContextWorld();
     return world ? world->GetService<engine::StoredSettings>().GetFloat(VolumeKey, 1.0f) : 1.0f;
 }
 
 void SFXManager::SetVolume(float volume) {
-    if (engine::World* world = CurrentWorld()) {
-        auto& settings = world->GetService<engine::StoredSettings>();
-        settings.SetFloat(VolumeKey, volume);
-        settings.Save();
-    }
+    StoreVolume(VolumeKey, volume);
 }
 
 float SFXManager::GetMusicVolume() const {
-    engine::World* world = CurrentWorld();
+    engine::World* world = ContextWorld();
     return world ? world->GetService<engine::StoredSettings>().GetFloat(MusicVolumeKey, 1.0f)
                  : 1.0f;
 }
 
 void SFXManager::SetMusicVolume(float volume) {
-    if (engine::World* world = CurrentWorld()) {
-        auto& settings = world->GetService<engine::StoredSettings>();
-        settings.SetFloat(MusicVolumeKey, volume);
-        settings.Save();
-    }
+    StoreVolume(MusicVolumeKey, volume);
     SetBGMvolume(volume);
 }
 
@@ -246,7 +256,7 @@ bool SFXManager::isEffectPlaying(std::string_view SFXname, int maxCount) {
 }
 
 bool SFXManager::isEffectPlaying() {
-    engine::World* world = CurrentWorld();
+    engine::World* world = ContextWorld();
     const double now = world ? world->GetTime().unscaledTime : 0.0;
     for (auto it = sfxEfectstarted.begin(); it != sfxEfectstarted.end(); ++it) {
         if (it->EffectTime < now) {
@@ -258,7 +268,7 @@ bool SFXManager::isEffectPlaying() {
 }
 
 void SFXManager::SetEffectPlaying(std::string_view SFXname, float duration) {
-    engine::World* world = CurrentWorld();
+    engine::World* world = ContextWorld();
     const double now = world ? world->GetTime().unscaledTime : 0.0;
     sfxEfectstarted.push_back({std::string(SFXname), static_cast<float>(now + duration)});
     PurgeExpired();
@@ -270,7 +280,7 @@ void SFXManager::PurgeExpired() {
 }
 
 engine::SceneObject* SFXManager::getCamera() {
-    engine::World* world = CurrentWorld();
+    engine::World* world = ContextWorld();
     if (world) {
         engine::Camera* main = engine::Camera::Main(*world);
         if (main && main->Object().GetComponent<engine::AudioListener>()) {
@@ -287,7 +297,7 @@ engine::SceneObject* SFXManager::getCamera() {
 }
 
 void SFXManager::SaveToFile() const {
-    engine::World* world = CurrentWorld();
+    engine::World* world = ContextWorld();
     if (!world) {
         return;
     }

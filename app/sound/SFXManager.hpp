@@ -1,9 +1,10 @@
 #pragma once
 // The one way screens play interface sounds and the menu music: by sound key, looked up in the
 // "sounds" registry (key -> clip resource path, or "nosound"). Also owns the two stored volumes.
-// A plain object made on first use and kept for the whole process; it works on the current
-// world each time it is called, and starts afresh (Reload) the first time it meets a new world,
-// whose clocks and resources are not the old one's. Main thread only.
+// A plain object made on first use and kept for the whole process; it works on the world of the
+// running context (MainContextView's) each time it is called, does nothing before there is one,
+// and starts afresh (Reload) the first time it meets a new world, whose clocks and resources are
+// not the old one's. Main thread only.
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/Transform.hpp"
 

@@ -31,7 +31,8 @@ CaptureCamera::OpenVideo(const std::filesystem::path& file, const CameraOptions&
     auto cam = std::make_unique<CaptureCamera>(options, false);
     cam->file_ = file;
     try {
-        // NOTE: FFmpeg only: probing every back-end would also scan USB for still cameras.
+        // NOTE: FFmpeg only. Trying every back end would scan USB for still cameras and hand a
+        // file FFmpeg cannot read to GStreamer, which writes a plugin cache into the user's home.
         if (!cam->capture_.open(file.string(), cv::CAP_FFMPEG)) {
             return engine::Error{"cannot open video " + file.string()};
         }

@@ -11,11 +11,6 @@ namespace device {
 
 namespace {
 
-std::filesystem::path& RootOverride() {
-    static std::filesystem::path root;
-    return root;
-}
-
 // NOTE: a data source names a file inside the shipped folder; absolute paths and ".." steps
 // would let a template read any file on the machine.
 bool StaysInside(const std::filesystem::path& relative) {
@@ -39,13 +34,9 @@ ImageTarget::~ImageTarget() {
     }
 }
 
-void ImageTarget::SetStreamingRoot(std::filesystem::path root) {
-    RootOverride() = std::move(root);
-}
-
-std::filesystem::path ImageTarget::StreamingRoot() {
-    if (!RootOverride().empty()) {
-        return RootOverride();
+std::filesystem::path ImageTarget::StreamingRoot() const {
+    if (!streamingRoot_.empty()) {
+        return streamingRoot_;
     }
     if (const char* assets = std::getenv("PB_ASSETS"); assets != nullptr && *assets != '\0') {
         return std::filesystem::path(assets) / "StreamingAssets";

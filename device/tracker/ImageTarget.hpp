@@ -32,10 +32,11 @@ class ImageTarget {
     ImageTarget(const ImageTarget&) = delete;
     ImageTarget& operator=(const ImageTarget&) = delete;
 
-    // The folder streaming-assets paths are read from. Defaults to "$PB_ASSETS/StreamingAssets"
-    // or, without that variable, the source tree's assets/StreamingAssets.
-    static void SetStreamingRoot(std::filesystem::path root);
-    static std::filesystem::path StreamingRoot();
+    // The folder this target's streaming-assets path is read from; set it before the data
+    // source. Empty: "$PB_ASSETS/StreamingAssets" or, without that variable, the source tree's
+    // assets/StreamingAssets.
+    void SetStreamingRoot(std::filesystem::path root) { streamingRoot_ = std::move(root); }
+    std::filesystem::path StreamingRoot() const;
 
     // Sets where the data comes from; drops data loaded from an earlier source. An attached
     // target loads at once.
@@ -73,6 +74,7 @@ class ImageTarget {
     void Notify(bool found);
 
     TargetPathKind kind_ = TargetPathKind::StreamingAssets;
+    std::filesystem::path streamingRoot_;
     std::string path_;
     std::string name_;
     std::unique_ptr<TargetData> data_;

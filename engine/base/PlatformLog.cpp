@@ -5,7 +5,6 @@
 #include <spdlog/spdlog.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -16,7 +15,7 @@ std::atomic<LogCapture*> capture{nullptr};
 
 struct Logger {
     std::shared_ptr<spdlog::logger> logger;
-    bool console = std::getenv("PB_TEST") == nullptr || std::getenv("PB_LOG_CONSOLE") != nullptr;
+    bool console = true;
     std::shared_ptr<spdlog::sinks::sink> consoleSink =
         std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
 

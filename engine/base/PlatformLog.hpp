@@ -22,7 +22,7 @@ void Warn(std::string_view text);
 void Error(std::string_view text);
 void Write(LogLevel level, std::string_view text);
 
-// Console output on or off (tests keep it quiet unless PB_LOG_CONSOLE is set).
+// Console output, on until turned off (the test world keeps it quiet).
 void SetConsole(bool on);
 // Adds a rotating file "<folder>/picturebook.log"; false when the file cannot be opened.
 bool OpenFile(const std::string& folder);

@@ -1,5 +1,6 @@
 #pragma once
-// The engine's one source of random choices; tests seed it so runs repeat.
+// A source of random choices. Each world has its own (World::GetRandom()), started from the same
+// seed, so a run repeats; tests seed it to pick another sequence.
 #include <cstdint>
 #include <random>
 
@@ -7,23 +8,25 @@ namespace engine {
 
 class Random {
   public:
-    static void Seed(uint64_t seed) { Engine().seed(seed); }
+    static constexpr uint64_t DefaultSeed = 0x5eed;
+
+    void Seed(uint64_t seed) { engine_.seed(seed); }
     // Uniform in [min, max] for floats.
-    static float Range(float min, float max) {
-        return std::uniform_real_distribution<float>(min, max)(Engine());
+    float Range(float min, float max) {
+        return std::uniform_real_distribution<float>(min, max)(engine_);
     }
     // Uniform in [min, max) for integers; min when the range is empty.
-    static int Range(int min, int max) {
+    int Range(int min, int max) {
         if (max <= min) {
             return min;
         }
-        return std::uniform_int_distribution<int>(min, max - 1)(Engine());
+        return std::uniform_int_distribution<int>(min, max - 1)(engine_);
     }
-    static float Value() { return Range(0.0f, 1.0f); }
-    static std::mt19937_64& Engine() {
-        static std::mt19937_64 engine{0x5eed};
-        return engine;
-    }
+    float Value() { return Range(0.0f, 1.0f); }
+    std::mt19937_64& Engine() { return engine_; }
+
+  private:
+    std::mt19937_64 engine_{DefaultSeed};
 };
 
 } // namespace engine

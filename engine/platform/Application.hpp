@@ -10,17 +10,12 @@ namespace engine {
 
 class Application : public Service {
   public:
-    explicit Application(World &world);
-    Application();
-    ~Application() override;
+    explicit Application(World& world);
     Application(const Application &) = delete;
     Application &operator=(const Application &) = delete;
 
-    // The user's data folder followed by "picturebook" (created by whoever writes there).
-    // NOTE: under tests it is a fresh temporary folder per instance, removed with it, so no
-    // test reads or leaves the user's own data.
-    const std::string &PersistentDataPath() const;
-    void SetPersistentDataPath(std::string path) { dataPath_ = std::move(path); }
+    // The data folder of the world's UserFolders (created by whoever writes there).
+    std::string PersistentDataPath() const;
 
     // The build's version text (PB_VERSION).
     const std::string &Version() const { return version_; }
@@ -34,8 +29,7 @@ class Application : public Service {
     bool QuitRequested() const { return quitRequested_; }
 
   private:
-    mutable std::string dataPath_;
-    mutable std::string testFolder_;
+    World& world_;
     std::string version_;
     bool developmentBuild_ = true;
     bool quitRequested_ = false;

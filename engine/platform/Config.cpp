@@ -1,7 +1,6 @@
 #include "engine/platform/Config.hpp"
 
 #include "engine/base/PlatformLog.hpp"
-#include "engine/platform/UserFolders.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -38,19 +37,14 @@ std::string Lower(std::string_view text) {
 
 } // namespace
 
-Config::Config(World &) {
-    if (!RunningTests()) {
-        Load(DefaultFile());
-    }
-}
-
-std::filesystem::path Config::DefaultFile() {
-    return UserConfigFolder() / "picturebook" / "config.json";
-}
-
-Status Config::Load(const std::filesystem::path &file) {
+Status Config::Load(const std::filesystem::path& file, Missing missing) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
+        if (missing == Missing::Error) {
+            Error e{"config: no file at " + file.string()};
+            PlatformLog::Error(e.message);
+            return e;
+        }
         PlatformLog::Info("config: no file at " + file.string() + ", using the defaults");
         return Status::Success();
     }

@@ -3,7 +3,9 @@
 // then the user's file, then command-line "--set key=value" pairs, the later winning.
 // Keys are dotted paths into the JSON file ({"email": {"host": "x"}} gives "email.host").
 // NOTE: values are never logged, only keys: some of them are secrets.
-// A world service: world.GetService<engine::Config>().
+// A world service: world.GetService<engine::Config>(). It reads no file by itself: the program
+// loads the user's (UserFolders::ConfigFile()) or the one it was told, so a world nobody
+// configured (tests, tools) sees only its defaults.
 #include "engine/base/Result.hpp"
 #include "engine/scene/World.hpp"
 
@@ -18,15 +20,13 @@ namespace engine {
 
 class Config : public Service {
   public:
-    // Reads DefaultFile(), except under tests.
-    explicit Config(World &world);
+    explicit Config(World&) {}
     Config() = default;
 
-    // The user's configuration folder followed by "picturebook/config.json".
-    static std::filesystem::path DefaultFile();
-
-    // A missing file is no error (there is nothing to configure yet).
-    Status Load(const std::filesystem::path &file);
+    enum class Missing { Allowed, Error };
+    // A missing file is no error unless asked for (the user's own file need not exist yet; a
+    // file named on the command line must).
+    Status Load(const std::filesystem::path& file, Missing missing = Missing::Allowed);
     Status LoadText(std::string_view json, std::string_view origin = "config");
 
     void SetDefault(std::string key, std::string value);

@@ -1,14 +1,53 @@
 #pragma once
-// The user's per-application folders on the desktop, after the XDG base directory rules.
+// The folders of the user's that the application reads and writes: its data folder (stored
+// settings and whatever else it keeps) and its configuration folder. A world service the program
+// gives its world:
+//
+//   world.SetService(engine::UserFolders::Desktop());
+//
+// A world given none gets fresh temporary folders, removed with the service, so tests, tools and
+// benchmarks never read or write the user's own.
+#include "engine/scene/World.hpp"
+
 #include <filesystem>
+#include <memory>
 
 namespace engine {
+
+class UserFolders : public Service {
+  public:
+    // Temporary folders, as Temporary() makes them.
+    explicit UserFolders(World& world);
+    UserFolders(std::filesystem::path data, std::filesystem::path config);
+    ~UserFolders() override;
+    UserFolders(const UserFolders&) = delete;
+    UserFolders& operator=(const UserFolders&) = delete;
+
+    // The desktop's folders for the application: UserDataFolder() and UserConfigFolder(), each
+    // followed by "picturebook".
+    static std::unique_ptr<UserFolders> Desktop();
+    // "data" and "config" in a fresh folder under the system's temporary folder. Neither is made
+    // until someone writes there; the whole folder goes with the service.
+    static std::unique_ptr<UserFolders> Temporary();
+
+    // Nothing here creates these folders; whoever writes creates them.
+    const std::filesystem::path& Data() const { return data_; }
+    const std::filesystem::path& Config() const { return config_; }
+    // Config() followed by "config.json".
+    std::filesystem::path ConfigFile() const { return config_ / "config.json"; }
+
+  private:
+    struct TemporaryTag {};
+    explicit UserFolders(TemporaryTag);
+
+    std::filesystem::path data_;
+    std::filesystem::path config_;
+    std::filesystem::path owned_; // removed on destruction; empty for the desktop's folders
+};
 
 // XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
 std::filesystem::path UserDataFolder();
 // XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
 std::filesystem::path UserConfigFolder();
-// Tests run with PB_TEST set; they must not read or write the user's own folders.
-bool RunningTests();
 
 } // namespace engine

@@ -6,6 +6,7 @@
 // routines waiting for a fixed update); Start of new components, then Update in creation order;
 // AfterUpdate systems (routines); Animate systems (state machines, tweens); LateUpdate; Render
 // systems; EndOfFrame systems (routines); destruction of marked objects; pending scene load.
+#include "engine/base/Random.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/Time.hpp"
@@ -30,7 +31,9 @@ class System {
     virtual void RunPhase(FramePhase phase) = 0;
 };
 
-// Engine services owned by the world, one per type, created on first use.
+// Engine services owned by the world, one per type, created on first use. Those that reach the
+// user's things (UserFolders, Config, the URL opener) are given by the program with SetService;
+// made on first use they keep to themselves (temporary folders, no configuration, no launches).
 class Service {
   public:
     virtual ~Service() = default;
@@ -89,6 +92,8 @@ class World {
     bool ShuttingDown() const { return shuttingDown_; }
     Time& GetTime() { return time_; }
     const Time& GetTime() const { return time_; }
+    // The world's random choices.
+    Random& GetRandom() { return random_; }
 
     void AddSystem(System* system);
     void RemoveSystem(System* system);
@@ -125,6 +130,7 @@ class World {
     void SetServiceSlot(std::type_index type, std::unique_ptr<Service> service);
 
     Time time_;
+    Random random_;
     std::vector<std::unique_ptr<SceneObject>> objects_; // creation order, null once freed
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_; // creation order, null once destroyed

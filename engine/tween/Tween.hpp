@@ -14,6 +14,7 @@
 
 namespace engine {
 
+class Random;
 class RectTransform;
 
 enum class TweenKind : uint8_t { AnchorPos, Scale, Rotation, Color, Alpha, Float, ShakeRotation };
@@ -73,7 +74,7 @@ class Tween {
 
     void Reset();
     // Reads the target's value as the start value; false when the target is gone.
-    bool Capture();
+    bool Capture(Random& random);
     void Apply(float eased);
     bool TargetAlive() const { return !hasOwner_ || (owner_.Token() && owner_.Token()->alive); }
 

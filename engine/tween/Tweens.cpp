@@ -45,7 +45,7 @@ void Tween::Reset() {
     keys_ = std::move(keys);
 }
 
-bool Tween::Capture() {
+bool Tween::Capture(Random& random) {
     if (!TargetAlive()) {
         return false;
     }
@@ -91,7 +91,7 @@ bool Tween::Capture() {
         for (int i = 0; i < count; ++i) {
             float fade = fadeOut_ ? static_cast<float>(count - i) / count : 1.0f;
             float sign = i % 2 == 0 ? 1.0f : -1.0f;
-            float factor = std::cos(Random::Range(-spread, spread) * Deg2Rad);
+            float factor = std::cos(random.Range(-spread, spread) * Deg2Rad);
             keys_.push_back(strength_ * (sign * fade * factor));
         }
         keys_.push_back({});
@@ -289,7 +289,7 @@ void Tweens::Advance(float dt) {
                 continue;
             }
             t->started_ = true;
-            t->Capture();
+            t->Capture(world_.GetRandom());
         }
         float run = t->elapsed_ - t->delay_;
         float p = t->duration_ > 0 ? std::min(run / t->duration_, 1.0f) : 1.0f;

@@ -9,7 +9,7 @@ set -euo pipefail
 bin=$1
 out=${2:-$(mktemp -d)}
 mkdir -p "$out"
-rm -rf "$out/frames" "$out"/*.png
+rm -rf "$out/frames" "$out/data" "$out"/*.png
 for tool in Xvfb xdotool xdpyinfo; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -47,11 +47,11 @@ keep() {
 
 wait_for "xdpyinfo" 10 || { echo "SKIP: Xvfb could not start"; exit 77; }
 
-# NOTE: as a test run: temporary data folders, no user configuration; the log still on stdout.
+# NOTE: as a test run: a data folder of its own, no user configuration.
 # LeakSanitizer's tracer crashes in a process holding the X11 and audio driver threads, so leak
 # checking is off for the windowed run (the same paths run headless with it on).
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-PB_TEST=1 PB_LOG_CONSOLE=1 "$bin" --frames-out "$out/frames" --every 5 >"$out/run.log" 2>&1 &
+"$bin" --data-dir "$out/data" --no-config --frames-out "$out/frames" --every 5 >"$out/run.log" 2>&1 &
 app=$!
 wait_for "xdotool search --name '^picturebook$'" 20
 wid=$(xdotool search --name '^picturebook$' | head -1)

@@ -1,7 +1,8 @@
 #pragma once
-// A world for tests: fixed frame duration, seeded randomness, log captured.
+// A world for tests: fixed frame duration, seeded randomness, log captured and kept off the
+// console (set PB_LOG_CONSOLE to see it). It is given temporary user folders and an empty
+// configuration; like any world it records links instead of opening them.
 #include "engine/base/PlatformLog.hpp"
-#include "engine/base/Random.hpp"
 #include "engine/scene/World.hpp"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,7 @@ namespace pbtest {
 
 class HeadlessWorld {
   public:
-    explicit HeadlessWorld(float dt = 1.0f / 60.0f, uint64_t seed = 1234) : dt(dt) {
-        engine::Random::Seed(seed);
-    }
+    explicit HeadlessWorld(float dt = 1.0f / 60.0f, uint64_t seed = 1234);
     void Step(int frames = 1) { world.StepFrames(frames, dt); }
     // Steps until `seconds` of scaled time have passed since now.
     void StepSeconds(double seconds);

@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
 
     engine::PlatformLog::SetConsole(false);
+    // NOTE: a checker keeps the temporary folders and empty configuration a world starts with,
+    // so loading templates reads and writes none of the user's things.
     engine::World world;
     auto& assets = world.GetService<engine::Assets>();
     if (!root.empty()) {

@@ -147,6 +147,7 @@ TEST_F(EasyARTargetsTest, TargetTrackedBeforeItsRelayStartsIsFoundInTheFirstFram
         engine::Instantiate(world, **assets.LoadTemplate("Prefabs/EasyAR/ImageTarget"));
     auto* controller = extra->GetComponent<app::ImageTargetController>();
     controller->SetDataSource(device::TargetPathKind::StreamingAssets, "pack1/marker009.etd");
+    EXPECT_EQ(controller->Target().StreamingRoot(), assets.Root() / "StreamingAssets");
     controller->NotifyFound(); // before the relay's first frame
     long frame = world.GetTime().frameCount;
     raised.clear();

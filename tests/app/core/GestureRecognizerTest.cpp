@@ -1,4 +1,5 @@
 #include "app/core/GestureRecognizer.hpp"
+#include "app/core/ClassWideFields.hpp"
 #include "app/intro/DeviceTools.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/scene/RectTransform.hpp"
@@ -50,6 +51,8 @@ struct Recorder {
 class GestureTest : public pbtest::WorldTest {
   protected:
     GestureTest() {
+        // NOTE: no context here to start the class-wide touch and mouse fields afresh.
+        ResetClassWideFields();
         world.GetService<engine::Screen>().SetSize(400, 800);
         for (EventGlobal e : {EventGlobal::E_InputBeginDrag, EventGlobal::E_InputDrag,
                               EventGlobal::E_InputEndDrag}) {

@@ -1,6 +1,10 @@
 #include "app/core/Log.hpp"
 
+#include "app/core/ClassWideFields.hpp"
+#include "app/core/MainScene.hpp"
+#include "engine/assets/Assets.hpp"
 #include "tests/support/HeadlessWorld.hpp"
+#include "tests/support/TempFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +18,8 @@ namespace {
 // Restores the class-wide switches after each test.
 class LogTest : public ::testing::Test {
   protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset() {
-        app::Log::isLogEnadle = true;
-        app::Log::isTrimEnable = true;
-        app::Log::isSaveToFileEnable = false;
-        app::Log::isSaveToLogConsoleEnable = false;
-        app::Log::textFromFile.clear();
-        app::Log::textFromLogConsole.clear();
-        app::Log::consoleLogMessageCount = 10;
-        app::Log::maxConsoleLogMessage = 10;
-        app::Log::applicationDataPath = PB_SOURCE_DIR "/assets";
-    }
+    void SetUp() override { app::ResetClassWideFields(); }
+    void TearDown() override { app::ResetClassWideFields(); }
     engine::LogCapture log;
 };
 
@@ -116,11 +109,19 @@ TEST_F(LogTest, ConsoleTextRestartsAfterTheLimit) {
 }
 
 TEST_F(LogTest, FileHoldsThisRunsUntrimmedLines) {
-    auto dir = std::filesystem::temp_directory_path() / "pb_logtest";
-    std::filesystem::remove_all(dir);
-    app::Log::applicationDataPath = (dir / "Data").string();
-    EXPECT_EQ(app::Log::pathForDocumentsFile("LOG.txt"), (dir / "logs" / "LOG.txt").string());
+    pbtest::TempFolder dir;
+    pbtest::HeadlessWorld headless;
+    // Before the root starts there is no folder: the text is kept, no file is written.
     app::Log::isSaveToFileEnable = true;
+    app::Log::Write("early");
+    EXPECT_EQ(app::Log::pathForDocumentsFile("LOG.txt"), "");
+    EXPECT_EQ(app::Log::textFromFile, "\nearly");
+
+    headless.world.GetService<engine::Assets>().SetRoot(dir / "Data");
+    app::BuildMainScene(headless.world);
+    headless.Step();
+    EXPECT_EQ(app::Log::pathForDocumentsFile("LOG.txt"), (dir / "logs" / "LOG.txt").string());
+    app::Log::isSaveToFileEnable = true; // the root's world started the fields afresh
     std::string longText(200, 'q');
     app::Log::Write("first", {"b"});
     app::Log::Write(longText);
@@ -128,7 +129,6 @@ TEST_F(LogTest, FileHoldsThisRunsUntrimmedLines) {
     std::stringstream content;
     content << in.rdbuf();
     EXPECT_EQ(content.str(), "\nfirst\n" + longText);
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/core/BaseView.hpp"
 #include "app/core/CoroutineExecutor.hpp"
 #include "app/core/FireBaseEventTracking.hpp"
+#include "app/core/GestureRecognizer.hpp"
 #include "app/core/ILocalization.hpp"
 #include "app/core/Log.hpp"
 #include "app/core/MainContextInput.hpp"
@@ -228,13 +229,30 @@ TEST_F(ContextTest, BackKeyRaisesOnePressPerKeyDown) {
     EXPECT_EQ(headless.log.Count(line), 2);
 }
 
-int gestureFrames = 0;
+struct InputOrder : engine::Component {
+    std::vector<std::string> heard;
+    void OnBack() { heard.push_back("back"); }
+    void OnTap() { heard.push_back("tap"); }
+};
+
 TEST_F(ContextTest, TheGestureRecogniserRunsEveryFrameAfterTheBackKey) {
-    auto installed = std::exchange(app::MainContextInput::gestureUpdate,
-                                   [](app::MainContextInput&) { ++gestureFrames; });
-    Step(4); // the first frame makes the context
-    app::MainContextInput::gestureUpdate = installed;
-    EXPECT_EQ(gestureFrames, 3);
+    FinishStartUp();
+    ASSERT_NE(Context().Gestures(), nullptr);
+    auto* order = world.CreateObject("order")->AddComponent<InputOrder>();
+    Bus().AddListener(EventGlobal::E_AppBackButton, order, &InputOrder::OnBack);
+    Bus().AddListener(EventGlobal::E_InputTap, order, &InputOrder::OnTap);
+    auto& input = world.GetService<engine::Input>();
+    // The mouse stands in for the finger on a desktop: a press is a tap.
+    input.InjectKey(engine::KeyCode::Escape, true);
+    input.InjectMouseButton(0, true);
+    Step();
+    EXPECT_EQ(order->heard, (std::vector<std::string>{"back", "tap"}));
+    input.InjectKey(engine::KeyCode::Escape, false);
+    input.InjectMouseButton(0, false);
+    Step();
+    input.InjectMouseButton(0, true);
+    Step();
+    EXPECT_EQ(order->heard, (std::vector<std::string>{"back", "tap", "tap"}));
 }
 
 // A component that uses the class-wide bus operations from its first frame on.
@@ -508,6 +526,49 @@ TEST_F(ContextTest, CoreServicesAreBoundAndTextsAreEmptyForNow) {
     EXPECT_NE(injector.Get<app::IEventTracking>(), nullptr);
     EXPECT_NE(injector.Get<app::AppDataModel>(), nullptr);
     EXPECT_EQ(injector.Get<app::EventDispatcher>(), Context().GetDispatcher());
+}
+
+// What one world's run leaves in the class-wide fields, and what another run starts from.
+void ChangeClassWideFields() {
+    app::AppDataModel::isDebug = true;
+    app::AppLoadCommand::isNormalStart = false;
+    MainContextView::UseGyro = true;
+    app::GestureRecognizer::tapGlobalCount = 7;
+    app::GestureRecognizer::mouseOldStatus = true;
+    app::Log::isSaveToLogConsoleEnable = true;
+    app::Log::Write("kept");
+}
+void ExpectInitialClassWideFields(const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(MainContextView::instance, nullptr);
+    EXPECT_EQ(MainContextView::strangeDispatcher, nullptr);
+    EXPECT_EQ(MainContextView::injectionBinder, nullptr);
+    EXPECT_EQ(app::CoroutineExecutor::instance, nullptr);
+    EXPECT_FALSE(MainContextView::UseGyro);
+    EXPECT_FALSE(app::AppDataModel::isDebug);
+    EXPECT_TRUE(app::AppLoadCommand::isNormalStart);
+    EXPECT_EQ(app::GestureRecognizer::tapGlobalCount, 0);
+    EXPECT_FALSE(app::GestureRecognizer::mouseOldStatus);
+    EXPECT_FALSE(app::Log::isSaveToLogConsoleEnable);
+    EXPECT_EQ(app::Log::textFromLogConsole, "");
+}
+
+TEST(ClassWideFieldsTest, EachWorldsContextStartsThemAfreshAndPutsThemBack) {
+    {
+        pbtest::HeadlessWorld first;
+        app::BuildMainScene(first.world);
+        first.Step(2);
+        ASSERT_NE(MainContextView::strangeDispatcher, nullptr);
+        ASSERT_NE(app::CoroutineExecutor::instance, nullptr);
+        ChangeClassWideFields();
+    }
+    ExpectInitialClassWideFields("after a world");
+    ChangeClassWideFields();
+    pbtest::HeadlessWorld second;
+    app::BuildMainScene(second.world);
+    ExpectInitialClassWideFields("a new world's root");
+    second.Step();
+    EXPECT_NE(MainContextView::instance, nullptr);
 }
 
 TEST(FireBaseEventTrackingTest, BlanksBecomeUnderscoresAndNothingIsSent) {

@@ -1,5 +1,7 @@
 #include "app/sound/SFXManager.hpp"
 
+#include "app/core/MainScene.hpp"
+
 #include "engine/assets/Assets.hpp"
 #include "engine/audio/AudioClip.hpp"
 #include "engine/audio/AudioListener.hpp"
@@ -61,6 +63,9 @@ class SFXManagerTest : public pbtest::WorldTest {
         sfx.Reload();
     }
     void SetUp() override {
+        // The manager plays in the world of the running context.
+        app::BuildMainScene(world);
+        Step();
         SetUpAssets(R"({"click": "Sounds/click", "tap": "Sounds/click", "music": "Sounds/music",
                         "silent": "nosound", "empty": "", "lost": "Sounds/none",
                         "broken": "Sounds/broken"})");
@@ -229,6 +234,38 @@ TEST_F(SFXManagerTest, VolumesAreStoredAndApplied) {
     EXPECT_EQ(Holders(), 3);
     EXPECT_TRUE(silent->IsPlaying());
     EXPECT_FLOAT_EQ(silent->volume, 0.0f);
+}
+
+TEST_F(SFXManagerTest, AVolumeThatCannotBeSavedIsKeptAndSaidSo) {
+    std::ofstream(dir / "blocker") << "x"; // a file where the settings' folder would go
+    world.SetService(std::make_unique<engine::StoredSettings>(dir / "blocker" / "settings.db"));
+    headless.log.Clear();
+    sfx.SetVolume(0);
+    sfx.SetMusicVolume(0.5f);
+    EXPECT_FLOAT_EQ(sfx.GetVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(sfx.GetMusicVolume(), 0.5f);
+    for (const char* key : {"SFXVolume", "SFXMusicVolume"}) {
+        EXPECT_EQ(headless.log.Count(std::string("SFXManager: ") + key +
+                                     " lasts until the application ends, it is not saved: "
+                                     "settings: not saved"),
+                  1)
+            << key;
+    }
+}
+
+TEST(SFXManagerWorldTest, WithoutARunningContextItPlaysNothing) {
+    pbtest::HeadlessWorld headless;
+    engine::SceneObject* camera = headless.world.CreateObject("Main Camera");
+    camera->SetTag("MainCamera");
+    camera->AddComponent<engine::Camera>();
+    camera->AddComponent<engine::AudioListener>();
+    SFXManager& sfx = SFXManager::Instance();
+    sfx.SetValue("click", "Sounds/click");
+    sfx.PlaySFXFile("Sounds/click");
+    sfx.SetVolume(0.5f);
+    EXPECT_EQ(camera->ChildCount(), 0);
+    EXPECT_EQ(sfx.getCamera(), nullptr);
+    EXPECT_FALSE(headless.world.FindService<engine::StoredSettings>());
 }
 
 TEST_F(SFXManagerTest, TheListenerCameraIsTheMainOneOrTheFirstWithAListener) {

@@ -1,5 +1,6 @@
 #include "app/sound/SFXManager.hpp"
 
+#include "app/core/MainScene.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/audio/AudioClip.hpp"
 #include "tests/support/HeadlessWorld.hpp"
@@ -16,6 +17,10 @@ TEST(ShippedSoundsTest, EveryKeyNamesAClipOfTheRightLength) {
     pbtest::HeadlessWorld headless;
     auto& assets = headless.world.GetService<engine::Assets>();
     assets.SetRoot(std::filesystem::path(PB_SOURCE_DIR) / "assets");
+    // The manager reads the registry of the running context's world.
+    app::BuildMainScene(headless.world);
+    headless.Step();
+    headless.log.Clear();
     app::SFXManager sfx;
     const char* effects[] = {
         "window_appear",     "settings_window_appear", "open_window_1", "close_window_1",

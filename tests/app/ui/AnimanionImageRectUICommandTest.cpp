@@ -6,7 +6,6 @@
 #include "app/ui/BasePopUpMonoBehaviour.hpp"
 #include "app/ui/UIBasePopUpView.hpp"
 #include "engine/anim/Animator.hpp"
-#include "engine/base/Random.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/tween/Tweens.hpp"
@@ -183,7 +182,7 @@ TEST_F(UIAnimationTest, DelaysAreIgnoredByHideBottomToTopAndShake) {
     EXPECT_EQ(rect->anchoredPosition.y, 100); // still waiting
 
     auto shakePath = [&](Action action) {
-        engine::Random::Seed(99);
+        world.GetRandom().Seed(99);
         element->GetTransform().SetLocalEulerAngles({});
         Request(Type::Shake, action, 1, 5);
         std::vector<float> path;

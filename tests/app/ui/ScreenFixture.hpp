@@ -26,8 +26,9 @@ class ScreenTest : public pbtest::WorldTest {
   protected:
     void SetUp() override {
         raised.clear();
-        app::AppLoadCommand::isNormalStart = false;
+        // NOTE: after the root is made: its world's context starts the class-wide fields afresh.
         app::BuildMainScene(world);
+        app::AppLoadCommand::isNormalStart = false;
         Step(2);
         headless.log.Clear();
     }

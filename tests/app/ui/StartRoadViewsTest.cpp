@@ -4,7 +4,7 @@
 #include "app/ui/IneractiveHintActivator.hpp"
 #include "app/ui/UICanvasInstructionsView.hpp"
 #include "app/ui/UIStartMenuView.hpp"
-#include "device/browser/Browser.hpp"
+#include "device/browser/UrlOpener.hpp"
 #include "engine/anim/Animator.hpp"
 #include "engine/anim/AnimatorController.hpp"
 #include "engine/platform/Application.hpp"
@@ -145,7 +145,6 @@ TEST_F(StartRoadViewsTest, StarMachinesStartAtTheirPhase) {
 }
 
 TEST_F(StartRoadViewsTest, StartMenuPagesStartSiteAndAnIgnoredBack) {
-    world.GetService<device::Browser>().SetRecording(true);
     world.GetService<engine::Config>().SetDefault(app::UIStartMenuView::SiteSetting,
                                                   "https://example.org/books");
     Watch({E::E_UICanvasHUDShow, E::E_UICanvasStartMenuHide});
@@ -183,7 +182,7 @@ TEST_F(StartRoadViewsTest, StartMenuPagesStartSiteAndAnIgnoredBack) {
     menu->firstPageButtons[1]->Press();
     EXPECT_EQ(shown(), 0);
 
-    const auto& opened = world.GetService<device::Browser>().Opened();
+    const auto& opened = world.GetService<device::UrlOpener>().Opened();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], "https://example.org/books");
 

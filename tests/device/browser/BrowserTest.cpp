@@ -1,21 +1,19 @@
 #include "device/browser/Browser.hpp"
 
+#include "device/browser/UrlOpener.hpp"
 #include "engine/platform/Config.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 #include "tests/support/TempFolder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace {
 
-// NOTE: also when the binary runs outside ctest: tests must never start a browser.
-[[maybe_unused]] const int testMode = setenv("PB_TEST", "1", 0);
-
 using device::Browser;
+using device::DesktopUrlOpener;
 
 TEST(BrowserTest, OnlyWebAndStoreLinksGoOut) {
     struct Case {
@@ -53,20 +51,20 @@ TEST(BrowserTest, OnlyWebAndStoreLinksGoOut) {
     }
 }
 
-TEST(BrowserTest, TestsRecordInsteadOfLaunching) {
+TEST(BrowserTest, AWorldGivenNoOpenerRecordsInsteadOfLaunching) {
     pbtest::HeadlessWorld headless;
     ASSERT_TRUE(headless.world.GetService<engine::Config>().Set(
         std::string(Browser::StoreSetting) + "=https://store.example/"));
     // An opener that would fail loudly if it were ever started.
     ASSERT_TRUE(headless.world.GetService<engine::Config>().Set(
-        std::string(Browser::OpenerSetting) + "=/nonexistent/opener"));
-    auto &browser = headless.world.GetService<Browser>();
-    ASSERT_TRUE(browser.Recording());
+        std::string(DesktopUrlOpener::OpenerSetting) + "=/nonexistent/opener"));
+    auto& browser = headless.world.GetService<Browser>();
     EXPECT_TRUE(browser.OpenURL("https://example.com/a?token=1"));
     EXPECT_TRUE(browser.OpenURL("market://details?id=x"));
     EXPECT_FALSE(browser.OpenURL("ftp://example.com"));
-    EXPECT_EQ(browser.Opened(), (std::vector<std::string>{"https://example.com/a?token=1",
-                                                          "https://store.example/details?id=x"}));
+    EXPECT_EQ(headless.world.GetService<device::UrlOpener>().Opened(),
+              (std::vector<std::string>{"https://example.com/a?token=1",
+                                        "https://store.example/details?id=x"}));
     EXPECT_TRUE(headless.log.Contains("browser: opened https://example.com/a"));
     EXPECT_EQ(headless.log.Count("browser: refused a link that is not http, https or market"), 1);
     for (const std::string &line : headless.log.Texts()) {
@@ -82,18 +80,21 @@ TEST(BrowserTest, OpenerGetsTheLinkAsOneArgument) {
 
     pbtest::HeadlessWorld headless;
     auto &config = headless.world.GetService<engine::Config>();
-    ASSERT_TRUE(config.Set(std::string(Browser::OpenerSetting) + "=" + (dir / "opener").string()));
-    auto &browser = headless.world.GetService<Browser>();
-    browser.SetRecording(false);
+    ASSERT_TRUE(config.Set(std::string(DesktopUrlOpener::OpenerSetting) + "=" + (dir / "opener").string()));
+    auto desktop = std::make_unique<DesktopUrlOpener>(headless.world);
+    DesktopUrlOpener& opener = *desktop;
+    headless.world.SetService<device::UrlOpener>(std::move(desktop));
+    auto& browser = headless.world.GetService<Browser>();
     const std::string url = "https://example.com/?q=';touch${IFS}pwned;'&a=$(id)`id`";
     ASSERT_TRUE(browser.OpenURL(url));
-    browser.WaitForOpeners();
+    opener.WaitForOpeners();
     std::stringstream out;
     out << std::ifstream(dir / "opener.out").rdbuf();
     EXPECT_EQ(out.str(), "1|" + url);
 
-    ASSERT_TRUE(config.Set(std::string(Browser::OpenerSetting) + "=" + (dir / "missing").string()));
+    ASSERT_TRUE(config.Set(std::string(DesktopUrlOpener::OpenerSetting) + "=" + (dir / "missing").string()));
     EXPECT_FALSE(browser.OpenURL("https://example.com"));
+    EXPECT_EQ(opener.Opened(), std::vector<std::string>{url});
     EXPECT_TRUE(headless.log.Contains("browser: cannot start " + (dir / "missing").string() +
                                       ": No such file or directory"));
 }

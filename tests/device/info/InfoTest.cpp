@@ -6,14 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <fstream>
 
 namespace {
-
-// NOTE: also when the binary runs outside ctest, so the user's own configuration stays out.
-[[maybe_unused]] const int testMode = setenv("PB_TEST", "1", 0);
 
 TEST(InfoTest, ModelNameFromTheFirmwareFile) {
     struct Case {

@@ -5,12 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace {
-
-// NOTE: also when the binary runs outside ctest, so the user's own configuration stays out.
-[[maybe_unused]] const int testMode = setenv("PB_TEST", "1", 0);
 
 constexpr const char *Camera = "android.permission.CAMERA";
 constexpr const char *Write = "android.permission.WRITE_EXTERNAL_STORAGE";

@@ -95,10 +95,10 @@ TEST_F(TargetFiles, MissingOrCorruptTargetIsLoggedOnceAndStaysInactive) {
     std::vector<uint8_t> bytes = device::TargetFile::Encode(Compiled());
     bytes.resize(bytes.size() - 100);
     Write(folder / "pack1" / "broken.etd", bytes);
-    device::ImageTarget::SetStreamingRoot(folder);
-
     device::ImageTracker tracker;
     device::ImageTarget broken, missing;
+    broken.SetStreamingRoot(folder);
+    missing.SetStreamingRoot(folder);
     broken.SetDataSource(device::TargetPathKind::StreamingAssets, "pack1/broken.etd");
     missing.SetDataSource(device::TargetPathKind::StreamingAssets, "pack1/missing.etd");
     EXPECT_EQ(broken.Name(), "broken");
@@ -117,20 +117,18 @@ TEST_F(TargetFiles, MissingOrCorruptTargetIsLoggedOnceAndStaysInactive) {
     pbtest::View view = pbtest::RenderView(pbtest::TestPage(7), {480, 680}, {});
     tracker.ProcessFrame(view.gray);
     EXPECT_FALSE(broken.IsTracked());
-    device::ImageTarget::SetStreamingRoot({});
 }
 
 TEST_F(TargetFiles, PathsThatLeaveTheStreamingFolderAreRefused) {
     engine::LogCapture log;
     Write(folder / "outside.etd", device::TargetFile::Encode(Compiled()));
-    device::ImageTarget::SetStreamingRoot(folder / "streaming");
     for (const char* path : {"../outside.etd", "/etc/passwd", "pack1/../../outside.etd", ""}) {
         device::ImageTarget t;
+        t.SetStreamingRoot(folder / "streaming");
         t.SetDataSource(device::TargetPathKind::StreamingAssets, path);
         EXPECT_FALSE(t.Load().Ok()) << path;
     }
     EXPECT_EQ(log.Count("not loaded"), 4);
-    device::ImageTarget::SetStreamingRoot({});
 }
 
 TEST(TargetQuality, SharedLayoutIsLeftOutOfRecognitionAndScoresReflectIt) {

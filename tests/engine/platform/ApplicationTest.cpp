@@ -1,17 +1,18 @@
 #include "engine/platform/Application.hpp"
 
+#include "engine/platform/Config.hpp"
 #include "engine/platform/UserFolders.hpp"
 #include "tests/support/HeadlessWorld.hpp"
+#include "tests/support/TempFolder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
-
-[[maybe_unused]] const int testMode = setenv("PB_TEST", "1", 0);
 
 TEST(ApplicationTest, VersionBuildKindAndQuit) {
     pbtest::HeadlessWorld headless;
@@ -23,20 +24,12 @@ TEST(ApplicationTest, VersionBuildKindAndQuit) {
     EXPECT_TRUE(app.QuitRequested());
 }
 
-TEST(ApplicationTest, TestsGetAFreshDataFolderThatGoesWithTheWorld) {
-    std::filesystem::path first, second;
-    {
-        engine::Application a, b;
-        first = a.PersistentDataPath();
-        second = b.PersistentDataPath();
-        EXPECT_NE(first, second);
-        EXPECT_TRUE(std::filesystem::is_directory(first));
-        EXPECT_EQ(a.PersistentDataPath(), first.string()); // stable for the run
-    }
-    EXPECT_FALSE(std::filesystem::exists(first));
-    engine::Application c;
-    c.SetPersistentDataPath("/some/where");
-    EXPECT_EQ(c.PersistentDataPath(), "/some/where");
+TEST(ApplicationTest, PersistentDataPathIsTheWorldsDataFolder) {
+    pbtest::HeadlessWorld headless;
+    headless.world.SetService(
+        std::make_unique<engine::UserFolders>("/some/where/data", "/some/where/config"));
+    EXPECT_EQ(headless.world.GetService<engine::Application>().PersistentDataPath(),
+              "/some/where/data");
 }
 
 // Sets an environment variable for one scope, putting the old value back after.
@@ -69,7 +62,36 @@ TEST(ApplicationTest, UserFoldersFollowXdgVariables) {
         ScopedEnv data("XDG_DATA_HOME", c.xdg), config("XDG_CONFIG_HOME", c.xdg);
         EXPECT_EQ(engine::UserDataFolder(), c.data) << (c.xdg ? c.xdg : "unset");
         EXPECT_EQ(engine::UserConfigFolder(), c.config) << (c.xdg ? c.xdg : "unset");
+        auto desktop = engine::UserFolders::Desktop();
+        EXPECT_EQ(desktop->Data(), c.data / "picturebook");
+        EXPECT_EQ(desktop->ConfigFile(), c.config / "picturebook" / "config.json");
     }
+}
+
+// Whatever the user has, a world nobody gave folders or a configuration reads none of it and
+// writes only into temporary folders that go with it.
+TEST(ApplicationTest, AWorldGivenNothingLeavesTheUsersFoldersAlone) {
+    pbtest::TempFolder home;
+    std::filesystem::create_directories(home / ".config/picturebook");
+    std::ofstream(home / ".config/picturebook/config.json") << R"({"web": {"site": "mine"}})";
+    ScopedEnv homeVariable("HOME", home.Path().c_str());
+    ScopedEnv data("XDG_DATA_HOME", nullptr), config("XDG_CONFIG_HOME", nullptr);
+
+    std::filesystem::path written, other;
+    {
+        engine::World world;
+        EXPECT_FALSE(world.GetService<engine::Config>().Has("web.site"));
+        written =
+            std::filesystem::path(world.GetService<engine::Application>().PersistentDataPath());
+        EXPECT_FALSE(written.string().starts_with(home.Path().string())) << written;
+        other = engine::UserFolders::Temporary()->Data();
+        EXPECT_NE(other, written);
+        std::filesystem::create_directories(written);
+        std::ofstream(written / "settings.db") << "x";
+    }
+    EXPECT_FALSE(std::filesystem::exists(written));
+    EXPECT_FALSE(std::filesystem::exists(other.parent_path()));
+    EXPECT_FALSE(std::filesystem::exists(home / ".local"));
 }
 
 } // namespace

@@ -47,6 +47,8 @@ TEST(ConfigTest, FileOnDiskAndItsFailures) {
     engine::LogCapture log;
     Config config;
     EXPECT_TRUE(config.Load(dir / "absent.json")); // nothing configured yet is fine
+    EXPECT_FALSE(config.Load(dir / "absent.json", Config::Missing::Error)); // one asked for
+    EXPECT_TRUE(LogMentions(log, "config: no file at " + (dir / "absent.json").string()));
 
     std::ofstream(dir / "config.json") << R"({"email": {"apiToken": "s3cr3t"}})";
     std::filesystem::permissions(dir / "config.json", std::filesystem::perms(0644));

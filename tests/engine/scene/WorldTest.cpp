@@ -278,4 +278,20 @@ TEST_F(SceneTest, DestroyingDuringUpdateSkipsLaterComponents) {
     EXPECT_THAT(log, ElementsAre("victim.Start", "victim.OnDisable", "victim.OnDestroy"));
 }
 
+// Random choices belong to the world: a run repeats whatever earlier worlds drew.
+TEST(WorldRandomTest, EveryWorldStartsFromTheSameSeed) {
+    auto draws = [](int skip) {
+        engine::World world;
+        std::vector<int> out;
+        for (int i = 0; i < skip + 4; ++i) {
+            out.push_back(world.GetRandom().Range(0, 1000));
+        }
+        return std::vector<int>(out.begin() + skip, out.end());
+    };
+    std::vector<int> first = draws(0);
+    draws(50);
+    std::vector<int> again = draws(0);
+    EXPECT_EQ(first, again);
+}
+
 } // namespace

@@ -1,7 +1,7 @@
 #include "engine/settings/StoredSettings.hpp"
 
 #include "engine/base/PlatformLog.hpp"
-#include "engine/platform/Application.hpp"
+#include "engine/platform/UserFolders.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 #include "tests/support/TempFolder.hpp"
 
@@ -17,9 +17,6 @@
 namespace {
 
 using engine::StoredSettings;
-
-// NOTE: also when the binary runs outside ctest, so no test touches the user's own data.
-[[maybe_unused]] const int testMode = setenv("PB_TEST", "1", 0);
 
 // What a pragma answers on the file, opened on its own.
 std::string Pragma(const std::filesystem::path &file, const char *sql) {
@@ -118,14 +115,15 @@ TEST(StoredSettingsTest, WorldServiceKeepsItsFileInThePersistentDataFolder) {
     pbtest::TempFolder dir;
     {
         pbtest::HeadlessWorld headless;
-        headless.world.GetService<engine::Application>().SetPersistentDataPath(dir.Path().string());
+        headless.world.SetService(
+            std::make_unique<engine::UserFolders>(dir.Path(), dir / "config"));
         auto &settings = headless.world.GetService<StoredSettings>();
         EXPECT_EQ(settings.File(), dir / "settings.db");
         settings.SetInt("IntroMovie", 1);
     }
     EXPECT_EQ(StoredSettings(dir / "settings.db").GetInt("IntroMovie"), 1);
 
-    // Under tests the default folder is a fresh one that goes with its world.
+    // The test world's data folder is a fresh one that goes with it.
     std::filesystem::path file;
     {
         pbtest::HeadlessWorld headless;

@@ -215,7 +215,7 @@ TEST_F(TweensTest, ColourAlphaAndFloat) {
 TEST_F(TweensTest, ShakeComesBackToItsStartAnglesAndRepeatsWithTheSameSeed) {
     Transform& tr = object->GetTransform();
     auto run = [&](bool fadeOut) {
-        Random::Seed(7);
+        world.GetRandom().Seed(7);
         tr.SetLocalEulerAngles({0, 0, 30});
         tweens.ShakeRotation(*rect, 1, {0, 0, 90}, 10, 45, fadeOut);
         std::vector<float> path;

@@ -1,0 +1,15 @@
+#pragma once
+// The application's class-wide fields are those its rules name: the caches of MainContextView,
+// AppDataModel::isDebug, AppLoadCommand::isNormalStart, CoroutineExecutor::instance, the touch
+// histories and mouse fields of GestureRecognizer and the switches and texts of Log. The cached
+// canvases of the show commands and EasyARLoadARContentCommand::lastTarget are handles that read
+// as none once their world is gone; SFXManager starts afresh in each new world.
+//
+// The context host of a world (MainContextView.cpp) puts them back to their initial values when
+// it is made and when it goes, so every run of the context, each test world's included, starts
+// from them. Anything else that lasts belongs to a world or a context, not to a class.
+namespace app {
+
+void ResetClassWideFields();
+
+} // namespace app
