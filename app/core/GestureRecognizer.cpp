@@ -46,7 +46,6 @@ void Shift(GestureRecognizer::TouchHistory& h, const engine::Touch& latest) {
 // The context's input root runs the recogniser through these hooks.
 [[maybe_unused]] const bool installed = [] {
     MainContextInput::gestureReset = [](MainContextInput& context) {
-        DeviceTools::WatchInput(context.World().GetService<engine::Input>());
         if (EventDispatcher* d = context.GetDispatcher()) {
             context.gestureState = std::make_shared<GestureRecognizer>(context.World(), *d);
         }
