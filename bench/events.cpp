@@ -138,6 +138,15 @@ void BM_BusDispatchBoolPayload(benchmark::State& state) {
 }
 BENCHMARK(BM_BusDispatchBoolPayload);
 
+// One emit before the timed loop, then emits counted and timed.
+void TimedEmits(benchmark::State& state, engine::Signal<>& signal) {
+    signal.Emit();
+    AllocationCounter count(state);
+    for (auto _ : state) {
+        signal.Emit();
+    }
+}
+
 // The engine's signal, member listeners on scoped connections: Connect<&Receiver::OnEvent>(&r).
 void BM_SignalEmit(benchmark::State& state) {
     engine::Signal<> signal;
@@ -146,13 +155,7 @@ void BM_SignalEmit(benchmark::State& state) {
     for (Receiver& r : receivers) {
         connections.push_back(signal.Connect<&Receiver::OnEvent>(&r));
     }
-    signal.Emit();
-    {
-        AllocationCounter count(state);
-        for (auto _ : state) {
-            signal.Emit();
-        }
-    }
+    TimedEmits(state, signal);
     benchmark::DoNotOptimize(receivers.data());
 }
 BENCHMARK(BM_SignalEmit)->Arg(0)->Arg(1)->Arg(8)->Arg(64);
@@ -165,13 +168,7 @@ void BM_SignalEmitCallable(benchmark::State& state) {
     for (Receiver& r : receivers) {
         connections.push_back(signal.Connect([&r] { r.OnEvent(); }));
     }
-    signal.Emit();
-    {
-        AllocationCounter count(state);
-        for (auto _ : state) {
-            signal.Emit();
-        }
-    }
+    TimedEmits(state, signal);
     benchmark::DoNotOptimize(receivers.data());
 }
 BENCHMARK(BM_SignalEmitCallable)->Arg(1)->Arg(8)->Arg(64);
@@ -188,13 +185,7 @@ void BM_SignalEmitOwned(benchmark::State& state) {
         signal.ConnectOwned<&Listening::OnEvent>(
             world.CreateObject("listener")->AddComponent<Listening>());
     }
-    signal.Emit();
-    {
-        AllocationCounter count(state);
-        for (auto _ : state) {
-            signal.Emit();
-        }
-    }
+    TimedEmits(state, signal);
 }
 BENCHMARK(BM_SignalEmitOwned)->Arg(1)->Arg(8)->Arg(64);
 
