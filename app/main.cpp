@@ -2,10 +2,8 @@
 #include "app/core/MainScene.hpp"
 #include "device/browser/UrlOpener.hpp"
 #include "device/camera/CameraService.hpp"
-#include "device/info/Info.hpp"
 #include "engine/audio/AudioMixer.hpp"
 #include "engine/base/PlatformLog.hpp"
-#include "engine/input/Input.hpp"
 #include "engine/platform/Config.hpp"
 #include "engine/platform/UserFolders.hpp"
 #include "engine/render/AppRunner.hpp"
@@ -109,9 +107,6 @@ int main(int argc, char** argv) {
             engine::PlatformLog::Warn(loaded.ErrorText());
         }
     }
-    // The first touch makes this a touch device for the application's input paths.
-    world.GetService<engine::Input>().SetTouchSeenHandler(
-        [&world] { world.GetService<device::Info>().SetTouchScreenSeen(); });
     world.RegisterScene(1, app::BuildMainScene);
     world.LoadScene(1);
     // Sound goes to the device only in windowed runs; headless runs keep the null output.

@@ -1,9 +1,12 @@
 // The event bus: a dispatch without payload to 0, 1, 8 and 64 listeners and to one pooled
-// command, beside the same emits through libsigc++ 3 and Boost.Signals2. Every benchmark counts
-// the heap allocations made inside its timed loop ("allocs/op").
+// command, beside the same emits through the engine's signal, libsigc++ 3 and Boost.Signals2.
+// Every benchmark counts the heap allocations made inside its timed loop ("allocs/op").
 #include "app/core/Command.hpp"
 #include "app/core/CommandBinder.hpp"
 #include "app/core/EventDispatcher.hpp"
+#include "engine/base/Signal.hpp"
+#include "engine/scene/SceneObject.hpp"
+#include "engine/scene/World.hpp"
 
 #include <benchmark/benchmark.h>
 #include <boost/signals2.hpp>
@@ -134,6 +137,57 @@ void BM_BusDispatchBoolPayload(benchmark::State& state) {
     benchmark::DoNotOptimize(receivers.data());
 }
 BENCHMARK(BM_BusDispatchBoolPayload);
+
+// One emit before the timed loop, then emits counted and timed.
+void TimedEmits(benchmark::State& state, engine::Signal<>& signal) {
+    signal.Emit();
+    AllocationCounter count(state);
+    for (auto _ : state) {
+        signal.Emit();
+    }
+}
+
+// The engine's signal, member listeners on scoped connections: Connect<&Receiver::OnEvent>(&r).
+void BM_SignalEmit(benchmark::State& state) {
+    engine::Signal<> signal;
+    std::vector<Receiver> receivers(static_cast<size_t>(state.range(0)));
+    std::vector<engine::Connection> connections;
+    for (Receiver& r : receivers) {
+        connections.push_back(signal.Connect<&Receiver::OnEvent>(&r));
+    }
+    TimedEmits(state, signal);
+    benchmark::DoNotOptimize(receivers.data());
+}
+BENCHMARK(BM_SignalEmit)->Arg(0)->Arg(1)->Arg(8)->Arg(64);
+
+// Lambdas the signal keeps, as widgets' listeners mostly are.
+void BM_SignalEmitCallable(benchmark::State& state) {
+    engine::Signal<> signal;
+    std::vector<Receiver> receivers(static_cast<size_t>(state.range(0)));
+    std::vector<engine::Connection> connections;
+    for (Receiver& r : receivers) {
+        connections.push_back(signal.Connect([&r] { r.OnEvent(); }));
+    }
+    TimedEmits(state, signal);
+    benchmark::DoNotOptimize(receivers.data());
+}
+BENCHMARK(BM_SignalEmitCallable)->Arg(1)->Arg(8)->Arg(64);
+
+// Listeners owned by components, each checked for its owner's life at every emit.
+void BM_SignalEmitOwned(benchmark::State& state) {
+    struct Listening : engine::Component {
+        long hits = 0;
+        void OnEvent() { ++hits; }
+    };
+    engine::World world;
+    engine::Signal<> signal;
+    for (int i = 0; i < state.range(0); ++i) {
+        signal.ConnectOwned<&Listening::OnEvent>(
+            world.CreateObject("listener")->AddComponent<Listening>());
+    }
+    TimedEmits(state, signal);
+}
+BENCHMARK(BM_SignalEmitOwned)->Arg(1)->Arg(8)->Arg(64);
 
 void BM_SigcEmit(benchmark::State& state) {
     sigc::signal<void()> signal;

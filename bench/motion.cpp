@@ -2,7 +2,7 @@
 // recogniser's frame with two fingers down in at most 1 us, allocating nothing.
 #include "app/core/EventDispatcher.hpp"
 #include "app/core/GestureRecognizer.hpp"
-#include "app/intro/DeviceTools.hpp"
+#include "device/info/Info.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/scene/RectTransform.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -71,7 +71,7 @@ void GestureFrameTwoFingers(benchmark::State& state) {
                                app::EventGlobal::E_Swipe, app::EventGlobal::E_InputTap}) {
         dispatcher.AddListener(e, &sink, &Sink::On);
     }
-    app::DeviceTools::SetTouchDevice(true);
+    world.GetService<device::Info>().SetTouchScreenSeen();
     input.InjectTouch(0, engine::TouchPhase::Began, {100, 200});
     input.InjectTouch(1, engine::TouchPhase::Began, {300, 600});
     for (int i = 0; i < 4; ++i) {

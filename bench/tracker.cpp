@@ -407,8 +407,9 @@ void LostFrames(device::ImageTracker& tracker) {
 
 void FalseFounds(device::ImageTracker& tracker) {
     int founds = 0;
+    std::vector<engine::Connection> counting;
     for (auto& t : Lib().book) {
-        t->AddFoundListener([&founds](device::ImageTarget&) { ++founds; });
+        counting.push_back(t->onFound.Connect([&founds](device::ImageTarget&) { ++founds; }));
     }
     tracker.Stop();
     tracker.Start();

@@ -6,8 +6,6 @@
 #include "engine/scene/Transform.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
-#include <algorithm>
-
 namespace app {
 
 namespace {
@@ -16,8 +14,8 @@ namespace {
 } // namespace
 
 ImageTargetController::ImageTargetController() {
-    target_.AddFoundListener([this](device::ImageTarget&) { NotifyFound(); });
-    target_.AddLostListener([this](device::ImageTarget&) { NotifyLost(); });
+    target_.onFound.ConnectOwned(*this, [this](device::ImageTarget&) { NotifyFound(); });
+    target_.onLost.ConnectOwned(*this, [this](device::ImageTarget&) { NotifyLost(); });
 }
 
 ImageTargetController::~ImageTargetController() = default;
@@ -41,48 +39,14 @@ ImageTrackerBehaviour* ImageTargetController::Tracker() const {
     return tracker_.Get();
 }
 
-ImageTargetController::HandlerId ImageTargetController::AddFoundListener(Handler fn) {
-    handlers_.push_back({nextId_, true, std::move(fn)});
-    return nextId_++;
-}
-
-ImageTargetController::HandlerId ImageTargetController::AddLostListener(Handler fn) {
-    handlers_.push_back({nextId_, false, std::move(fn)});
-    return nextId_++;
-}
-
-void ImageTargetController::RemoveListener(HandlerId id) {
-    for (Entry& e : handlers_) {
-        if (e.id == id) {
-            e.fn = nullptr; // NOTE: emptied, not erased, so a walk in progress stays valid
-        }
-    }
-}
-
-void ImageTargetController::Call(bool found) {
-    // Walks by index over the entries present when the call began; handlers added meanwhile
-    // wait for the next notification.
-    size_t n = handlers_.size();
-    std::shared_ptr<engine::LifeToken> life = Life();
-    for (size_t i = 0; i < n && life->alive; ++i) {
-        if (handlers_[i].found == found && handlers_[i].fn) {
-            Handler fn = handlers_[i].fn;
-            fn();
-        }
-    }
-    if (life->alive) {
-        std::erase_if(handlers_, [](const Entry& e) { return !e.fn; });
-    }
-}
-
 void ImageTargetController::NotifyFound() {
     tracked_ = true;
-    Call(true);
+    onFound.Emit();
 }
 
 void ImageTargetController::NotifyLost() {
     tracked_ = false;
-    Call(false);
+    onLost.Emit();
 }
 
 void ImageTargetController::ApplyPose(const engine::Transform& camera) {

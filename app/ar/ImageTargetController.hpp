@@ -1,14 +1,13 @@
 #pragma once
 // The scene side of one image target: a component on the target's object that holds the
 // recogniser's target (data source, loaded data), is attached to an image tracker, keeps the
-// tracked flag, tells its listeners when the page is found and lost, and carries the page's pose
+// tracked flag, raises its signals when the page is found and lost, and carries the page's pose
 // on its transform while tracked. Content placed under the object sits on the page.
 #include "device/tracker/ImageTarget.hpp"
+#include "engine/base/Signal.hpp"
 #include "engine/scene/Component.hpp"
 
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace engine {
 class Transform;
@@ -20,9 +19,6 @@ class ImageTrackerBehaviour;
 
 class ImageTargetController : public engine::Component {
   public:
-    using Handler = std::function<void()>;
-    using HandlerId = uint64_t;
-
     ImageTargetController();
     ~ImageTargetController() override;
 
@@ -40,9 +36,8 @@ class ImageTargetController : public engine::Component {
     const std::string& TargetName() const { return target_.Name(); }
     device::ImageTarget& Target() { return target_; }
 
-    HandlerId AddFoundListener(Handler fn);
-    HandlerId AddLostListener(Handler fn);
-    void RemoveListener(HandlerId id);
+    engine::Signal<> onFound;
+    engine::Signal<> onLost;
 
     // The recogniser's notifications (tests call them to stand in for a camera).
     void NotifyFound();
@@ -55,17 +50,8 @@ class ImageTargetController : public engine::Component {
     void OnDestroy() override;
 
   private:
-    struct Entry {
-        HandlerId id;
-        bool found;
-        Handler fn;
-    };
-    void Call(bool found);
-
     device::ImageTarget target_;
     engine::Ref<ImageTrackerBehaviour> tracker_;
-    std::vector<Entry> handlers_;
-    HandlerId nextId_ = 1;
     bool tracked_ = false;
 };
 

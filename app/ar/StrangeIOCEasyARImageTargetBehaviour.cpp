@@ -21,17 +21,11 @@ void StrangeIOCEasyARImageTargetBehaviour::Start() {
     if (!controller) {
         return;
     }
-    foundId_ = controller->AddFoundListener([this] { OnTrackingFound(); });
-    lostId_ = controller->AddLostListener([this] { OnTrackingLost(); });
+    // NOTE: owned by this relay, so a relay removed from its target no longer reports it.
+    controller->onFound.ConnectOwned<&StrangeIOCEasyARImageTargetBehaviour::OnTrackingFound>(this);
+    controller->onLost.ConnectOwned<&StrangeIOCEasyARImageTargetBehaviour::OnTrackingLost>(this);
     if (controller->IsTracked()) {
         OnTrackingFound();
-    }
-}
-
-void StrangeIOCEasyARImageTargetBehaviour::OnDestroy() {
-    if (ImageTargetController* controller = target.Get()) {
-        controller->RemoveListener(foundId_);
-        controller->RemoveListener(lostId_);
     }
 }
 

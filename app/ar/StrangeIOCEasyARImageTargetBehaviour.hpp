@@ -16,10 +16,6 @@ class StrangeIOCEasyARImageTargetBehaviour : public engine::Component {
 
   protected:
     void Start() override;
-    void OnDestroy() override;
-
-  private:
-    ImageTargetController::HandlerId foundId_ = 0, lostId_ = 0;
 };
 
 } // namespace app

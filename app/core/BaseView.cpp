@@ -21,8 +21,8 @@ void BaseView::AddListenerToButton(engine::Button* button, std::function<void()>
     if (!button) {
         return;
     }
-    button->onClick.RemoveAllListeners();
-    button->onClick.AddListener(*this, std::move(call));
+    button->onClick.DisconnectAll();
+    button->onClick.ConnectOwned(*this, std::move(call));
 }
 
 void BaseView::AddListenerToToggle(engine::Toggle* button, std::function<void(bool)> call) {
@@ -30,8 +30,8 @@ void BaseView::AddListenerToToggle(engine::Toggle* button, std::function<void(bo
         Log::Error("Button - NULL");
         return;
     }
-    button->onValueChanged.RemoveAllListeners();
-    button->onValueChanged.AddListener(*this, std::move(call));
+    button->onValueChanged.DisconnectAll();
+    button->onValueChanged.ConnectOwned(*this, std::move(call));
 }
 
 } // namespace app

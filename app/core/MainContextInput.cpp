@@ -18,7 +18,6 @@ void MainContextInput::Start() {
     MainContextRoot::Start();
     GestureRecognizer::touchClear1 = {};
     GestureRecognizer::touchClear2 = {};
-    DeviceTools::WatchInput(*input_);
     if (EventDispatcher* dispatcher = GetDispatcher()) {
         gestures_ = std::make_unique<GestureRecognizer>(World(), *dispatcher);
     } else {

@@ -1,8 +1,14 @@
 #include "app/intro/DeviceTools.hpp"
 
+#include "device/info/Info.hpp"
 #include "engine/platform/Screen.hpp"
 
 namespace app {
+
+bool DeviceTools::isDevice() {
+    engine::World* world = engine::World::Current();
+    return world != nullptr && world->GetService<device::Info>().IsTouchDevice();
+}
 
 engine::Rect DeviceTools::ScreenRect(float left, float top, float width, float height) {
     engine::World* world = engine::World::Current();

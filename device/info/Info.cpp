@@ -1,5 +1,6 @@
 #include "device/info/Info.hpp"
 
+#include "engine/input/Input.hpp"
 #include "engine/platform/Application.hpp"
 
 #include <algorithm>
@@ -17,7 +18,11 @@ constexpr std::array<std::string_view, 4> Placeholders = {
 
 } // namespace
 
-Info::Info(engine::World &world) : world_(world), model_(ReadModel()) {}
+Info::Info(engine::World& world) : world_(world), model_(ReadModel()) {
+    auto& input = world.GetService<engine::Input>();
+    touchScreenSeen_ = input.TouchScreenSeen();
+    touchWatch_ = input.onTouchScreenSeen.Connect<&Info::SetTouchScreenSeen>(this);
+}
 
 std::string Info::ReadModel(const std::filesystem::path &file) {
     std::ifstream in(file, std::ios::binary);

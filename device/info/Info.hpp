@@ -1,6 +1,7 @@
 #pragma once
-// What the application may know of the machine: its model name, whether it has shown a touch
-// screen, and the application's version. A world service: world.GetService<device::Info>().
+// What the application may know of the machine: its model name, whether it is a touch device,
+// and the application's version. A world service: world.GetService<device::Info>().
+#include "engine/base/Signal.hpp"
 #include "engine/scene/World.hpp"
 
 #include <filesystem>
@@ -20,7 +21,8 @@ class Info : public engine::Service {
     const std::string &DeviceModel() const { return model_; }
     void SetDeviceModel(std::string model) { model_ = std::move(model); }
 
-    // False until input reports a touch screen.
+    // False until the world's input sees its first touch (or this is told so). The one answer
+    // to whether this is a touch device.
     bool IsTouchDevice() const { return touchScreenSeen_; }
     void SetTouchScreenSeen() { touchScreenSeen_ = true; }
 
@@ -30,6 +32,7 @@ class Info : public engine::Service {
     engine::World &world_;
     std::string model_;
     bool touchScreenSeen_ = false;
+    engine::Connection touchWatch_;
 };
 
 } // namespace device

@@ -4,7 +4,6 @@
 
 #include "engine/base/PlatformLog.hpp"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace device {
@@ -28,7 +27,6 @@ bool StaysInside(const std::filesystem::path& relative) {
 } // namespace
 
 ImageTarget::~ImageTarget() {
-    *alive_ = false;
     if (tracker_ != nullptr) {
         tracker_->Detach(*this);
     }
@@ -101,48 +99,6 @@ void ImageTarget::SetData(TargetData data) {
     data_ = std::make_unique<TargetData>(std::move(data));
     if (tracker_ != nullptr) {
         tracker_->TargetChanged(*this);
-    }
-}
-
-ImageTarget::ListenerId ImageTarget::Add(std::vector<Entry>& list, Listener fn) {
-    ListenerId id = nextId_++;
-    list.push_back({id, std::move(fn)});
-    return id;
-}
-
-void ImageTarget::RemoveListener(ListenerId id) {
-    for (std::vector<Entry>* list : {&found_, &lost_}) {
-        for (Entry& e : *list) {
-            if (e.id == id) {
-                // NOTE: during a notification the entry is only emptied; the walk would skip
-                // or repeat listeners if the list moved under it.
-                e.fn = nullptr;
-            }
-        }
-        if (notifying_ == 0) {
-            std::erase_if(*list, [](const Entry& e) { return !e.fn; });
-        }
-    }
-}
-
-void ImageTarget::Notify(bool found) {
-    std::vector<Entry>& list = found ? found_ : lost_;
-    std::shared_ptr<bool> alive = alive_;
-    ++notifying_;
-    // Listeners added during the walk wait for the next notification.
-    const size_t count = list.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (list[i].fn) {
-            Listener fn = list[i].fn;
-            fn(*this);
-            if (!*alive) {
-                return;
-            }
-        }
-    }
-    if (--notifying_ == 0) {
-        std::erase_if(found_, [](const Entry& e) { return !e.fn; });
-        std::erase_if(lost_, [](const Entry& e) { return !e.fn; });
     }
 }
 

@@ -1,17 +1,16 @@
 #pragma once
 // One image target: where its data file is, its loaded data, whether it is tracked now and
-// where, and the found and lost notifications. Owned by whoever created it; the tracker it is
-// attached to only points at it, and a target detaches itself when destroyed.
+// where, and the found and lost signals. Owned by whoever created it; the tracker it is attached
+// to only points at it, and a target detaches itself when destroyed.
 #include "device/tracker/TargetData.hpp"
 #include "device/tracker/TargetPose.hpp"
 
 #include "engine/base/Result.hpp"
+#include "engine/base/Signal.hpp"
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace device {
 
@@ -24,9 +23,6 @@ enum class TargetPathKind {
 
 class ImageTarget {
   public:
-    using Listener = std::function<void(ImageTarget&)>;
-    using ListenerId = uint64_t;
-
     ImageTarget() = default;
     ~ImageTarget();
     ImageTarget(const ImageTarget&) = delete;
@@ -58,20 +54,12 @@ class ImageTarget {
     const TargetPose& Pose() const { return pose_; }
     ImageTracker* Tracker() const { return tracker_; }
 
-    ListenerId AddFoundListener(Listener fn) { return Add(found_, std::move(fn)); }
-    ListenerId AddLostListener(Listener fn) { return Add(lost_, std::move(fn)); }
-    void RemoveListener(ListenerId id);
+    // Raised by the tracker on the main thread.
+    engine::Signal<ImageTarget&> onFound;
+    engine::Signal<ImageTarget&> onLost;
 
   private:
     friend class ImageTracker;
-    struct Entry {
-        ListenerId id;
-        Listener fn;
-    };
-
-    ListenerId Add(std::vector<Entry>& list, Listener fn);
-    // Called by the tracker on the main thread.
-    void Notify(bool found);
 
     TargetPathKind kind_ = TargetPathKind::StreamingAssets;
     std::filesystem::path streamingRoot_;
@@ -82,10 +70,6 @@ class ImageTarget {
     bool tracked_ = false;
     TargetPose pose_;
     ImageTracker* tracker_ = nullptr;
-    std::vector<Entry> found_, lost_;
-    ListenerId nextId_ = 1;
-    int notifying_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace device

@@ -236,7 +236,7 @@ void ImageTracker::Deliver() {
     for (size_t i = 0; i < pending_.size(); ++i) {
         Pending p = pending_[i];
         if (p.slot < slots_.size() && slots_[p.slot].target == p.target) {
-            p.target->Notify(p.found);
+            (p.found ? p.target->onFound : p.target->onLost).Emit(*p.target);
         }
     }
     pending_.clear();

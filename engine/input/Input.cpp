@@ -237,9 +237,7 @@ void Input::ApplyTouch(int fingerId, TouchPhase phase, Vec2 position) {
         }
         if (!touchSeen_) {
             touchSeen_ = true;
-            if (onTouchSeen_) {
-                onTouchSeen_();
-            }
+            onTouchScreenSeen.Emit();
         }
         return;
     }

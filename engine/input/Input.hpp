@@ -6,10 +6,10 @@
 //
 // Positions are screen pixels with the origin at the bottom-left corner, y up.
 #include "engine/base/Math.hpp"
+#include "engine/base/Signal.hpp"
 #include "engine/scene/World.hpp"
 
 #include <array>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,8 +127,8 @@ class Input : public Service, public System {
     void InjectText(std::string_view utf8);
     void SetAcceleration(Vec3 value);
 
-    // Called once, the first time a touch is seen (the application tells its device record).
-    void SetTouchSeenHandler(std::function<void()> handler) { onTouchSeen_ = std::move(handler); }
+    // Raised once, the first time a touch is seen (the device record listens).
+    Signal<> onTouchScreenSeen;
 
     // A source asked for its events at the start of every frame, before they are applied
     // (the input script). Not owned; remove it before it goes away.
@@ -183,7 +183,6 @@ class Input : public Service, public System {
     int vibrations_ = 0;
     bool anyKeyDown_ = false;
     bool touchSeen_ = false;
-    std::function<void()> onTouchSeen_;
 };
 
 } // namespace engine

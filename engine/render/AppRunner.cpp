@@ -86,8 +86,10 @@ int RunLoop(World& world, const RunOptions& options) {
             PlatformLog::Warn(opened.ErrorText() + ": running headless");
         }
     }
+    Connection presenting;
     if (window) {
-        renderer.SetFrameHandler([&window](const RenderTexture& f) { window->Present(f); });
+        presenting = renderer.onFrameRendered.Connect(
+            [&window](const RenderTexture& f) { window->Present(f); });
         if (options.onWindow) {
             options.onWindow(window->NativeId());
         }
@@ -123,7 +125,7 @@ int RunLoop(World& world, const RunOptions& options) {
             break;
         }
     }
-    renderer.SetFrameHandler(nullptr);
+    presenting.Disconnect();
     if (script) {
         input.RemoveSource(&*script);
     }

@@ -167,9 +167,7 @@ void Renderer::RenderFrame() {
     if (framesRendered_ % 600 == 0) {
         surfaces_.Prune();
     }
-    if (frameHandler_) {
-        frameHandler_(frame_);
-    }
+    onFrameRendered.Emit(frame_);
 }
 
 void Renderer::DrawBackground(cairo_t* cr, Camera& cam, Vec2 size) {

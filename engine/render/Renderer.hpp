@@ -2,8 +2,9 @@
 // The CPU renderer: each frame (FramePhase::Render, when automatic rendering is on, or on
 // request) the cameras draw in order of depth into their targets or the screen's frame, then
 // the overlay canvases are drawn over the whole frame. The frame can be read back as an RGB
-// texture, and a handler (the window) is told of every finished frame.
+// texture, and listeners (the window) are told of every finished frame.
 // A world service: world.GetService<engine::Renderer>().
+#include "engine/base/Signal.hpp"
 #include "engine/render/CanvasPainter.hpp"
 #include "engine/render/PerspectiveWarp.hpp"
 #include "engine/render/RenderTexture.hpp"
@@ -11,7 +12,6 @@
 #include "engine/render/TextLayout.hpp"
 #include "engine/scene/World.hpp"
 
-#include <functional>
 #include <vector>
 
 namespace engine {
@@ -38,9 +38,8 @@ class Renderer : public Service, public System {
     // The last frame as an RGB 24-bit texture.
     Texture ReadFrame() const { return frame_.ReadPixels(); }
     long FramesRendered() const { return framesRendered_; }
-    void SetFrameHandler(std::function<void(const RenderTexture&)> handler) {
-        frameHandler_ = std::move(handler);
-    }
+    // Raised with each finished frame.
+    Signal<const RenderTexture&> onFrameRendered;
 
     const std::vector<Camera*>& Cameras() const { return cameras_; }
 
@@ -74,7 +73,6 @@ class Renderer : public Service, public System {
     std::vector<Camera*> sortedCameras_;
     std::vector<Drawable*> drawables_;
     std::vector<Item> items_;
-    std::function<void(const RenderTexture&)> frameHandler_;
     long framesRendered_ = 0;
     bool autoRender_ = false;
 };

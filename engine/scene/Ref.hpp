@@ -1,14 +1,11 @@
 #pragma once
 // Handles to scene objects and components that know when their target is gone. Anything kept
 // across frames holds one of these and checks it at use; a stale handle reads as null.
+#include "engine/base/LifeToken.hpp"
+
 #include <memory>
 
 namespace engine {
-
-// Shared between an object and every handle to it; cleared when the object is destroyed.
-struct LifeToken {
-    bool alive = true;
-};
 
 template <typename T> class Ref {
   public:

@@ -16,7 +16,7 @@ void Button::OnPointerClick(const PointerEventData&) {
 
 void Button::Press() {
     if (IsActiveAndEnabled() && IsInteractable()) {
-        onClick.Invoke();
+        onClick.Emit();
     }
 }
 

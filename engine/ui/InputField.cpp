@@ -41,7 +41,7 @@ void InputField::SetText(std::string value) {
         return;
     }
     SetTextWithoutNotify(std::move(value));
-    onValueChanged.Invoke(text_);
+    onValueChanged.Emit(text_);
 }
 
 void InputField::SetTextWithoutNotify(std::string value) {
@@ -104,7 +104,7 @@ void InputField::Update() {
     if (!IsSelected() || !IsInteractable()) {
         if (focused_) {
             focused_ = false;
-            onEndEdit.Invoke(text_);
+            onEndEdit.Emit(text_);
         }
         return;
     }
@@ -141,12 +141,12 @@ void InputField::Update() {
             if (EventSystem* es = GetWorld().FindService<EventSystem>()) {
                 es->SetSelectedObject(nullptr);
             }
-            onEndEdit.Invoke(text_);
+            onEndEdit.Emit(text_);
         }
     }
     if (text_ != before) {
         ShowText();
-        onValueChanged.Invoke(text_);
+        onValueChanged.Emit(text_);
     }
 }
 

@@ -3,9 +3,9 @@
 // arrows, Home, End; shift extends the selection; Return ends a single-line edit). Each change
 // calls the value-changed listeners; the text shows in its text component, the placeholder
 // while it is empty.
+#include "engine/base/Signal.hpp"
 #include "engine/ui/Selectable.hpp"
 #include "engine/ui/Text.hpp"
-#include "engine/ui/UIEvent.hpp"
 
 #include <array>
 #include <string>
@@ -32,8 +32,8 @@ class InputField : public Selectable, public PointerClickHandler {
     int characterLimit = 0; // 0: no limit
     LineType lineType = LineType::SingleLine;
     ContentType contentType = ContentType::Standard;
-    UIEvent<std::string> onValueChanged;
-    UIEvent<std::string> onEndEdit;
+    Signal<const std::string&> onValueChanged;
+    Signal<const std::string&> onEndEdit;
 
     const std::string& GetText() const { return text_; }
     // Sets the text, calling the value-changed listeners when it differs.

@@ -41,7 +41,7 @@ void Slider::SetValue(float v) {
     }
     value = c;
     UpdateVisuals();
-    onValueChanged.Invoke(value);
+    onValueChanged.Emit(value);
 }
 
 void Slider::SetValueWithoutNotify(float v) {

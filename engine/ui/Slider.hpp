@@ -1,8 +1,8 @@
 #pragma once
 // A value between a minimum and a maximum shown by a fill and a handle; dragging sets it.
+#include "engine/base/Signal.hpp"
 #include "engine/scene/RectTransform.hpp"
 #include "engine/ui/Selectable.hpp"
-#include "engine/ui/UIEvent.hpp"
 
 #include <array>
 #include <utility>
@@ -26,7 +26,7 @@ class Slider : public Selectable, public DragHandler {
     SliderDirection direction = SliderDirection::LeftToRight;
     Ref<RectTransform> fillRect;
     Ref<RectTransform> handleRect;
-    UIEvent<float> onValueChanged;
+    Signal<float> onValueChanged;
 
     void SetValue(float v);
     void SetValueWithoutNotify(float v);

@@ -78,7 +78,7 @@ void Toggle::Set(bool on, bool notify) {
     }
     ShowGraphic();
     if (notify) {
-        onValueChanged.Invoke(isOn);
+        onValueChanged.Emit(isOn);
     }
 }
 
@@ -134,7 +134,7 @@ void ToggleGroup::TurnOffAllBut(const Toggle* keep, bool notify) {
             t->isOn = false;
             t->ShowGraphic();
             if (notify) {
-                t->onValueChanged.Invoke(false);
+                t->onValueChanged.Emit(false);
             }
         }
     }

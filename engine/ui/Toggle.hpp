@@ -2,8 +2,8 @@
 // An on/off switch. A click flips it; value changes call the listeners with the new value.
 // In a group, turning one on turns the others off, and unless the group allows it the last
 // one on cannot be turned off.
+#include "engine/base/Signal.hpp"
 #include "engine/ui/Selectable.hpp"
-#include "engine/ui/UIEvent.hpp"
 
 namespace engine {
 
@@ -15,7 +15,7 @@ class Toggle : public Selectable, public PointerClickHandler {
     // Shown while on (the check mark).
     Ref<Graphic> graphic;
     Ref<ToggleGroup> group;
-    UIEvent<bool> onValueChanged;
+    Signal<bool> onValueChanged;
 
     bool IsOn() const { return isOn; }
     void SetIsOn(bool on);

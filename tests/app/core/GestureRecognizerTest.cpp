@@ -1,6 +1,7 @@
 #include "app/core/GestureRecognizer.hpp"
 #include "app/core/ClassWideFields.hpp"
 #include "app/intro/DeviceTools.hpp"
+#include "device/info/Info.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/scene/RectTransform.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -63,7 +64,8 @@ class GestureTest : public pbtest::WorldTest {
         dispatcher.AddListener(EventGlobal::E_Swipe, &recorder, &Recorder::Swipe);
         dispatcher.AddListener(EventGlobal::E_Zoom, &recorder, &Recorder::Zoom);
     }
-    ~GestureTest() override { DeviceTools::SetTouchDevice(false); }
+    // As a phone: touches, not the mouse, from the first frame.
+    void UseTouch() { world.GetService<device::Info>().SetTouchScreenSeen(); }
 
     // A screen with a 100 x 100 touch blocker around (50, 50) and a plain panel over it all.
     void AddBlocker() {
@@ -171,7 +173,7 @@ TEST_F(GestureTest, TouchSequences) {
          "|h|z1 h|z2 tap1|z3|h||"},
     };
     AddBlocker();
-    DeviceTools::SetTouchDevice(true);
+    UseTouch();
     for (const Script& s : scripts) {
         EXPECT_EQ(Run(s.frames), s.expected) << s.name;
         EXPECT_EQ(recognizer.state, stateTouch::STdefault) << s.name;
@@ -179,7 +181,7 @@ TEST_F(GestureTest, TouchSequences) {
 }
 
 TEST_F(GestureTest, HoldTimeGrowsAndRestartsAfterAMove) {
-    DeviceTools::SetTouchDevice(true);
+    UseTouch();
     Run({"B0@200,400", "-", "-", "-", "M0@210,400", "-", "-", "E0@210,400"});
     ASSERT_EQ(recorder.holdTimes.size(), 5u);
     const float expected[] = {0.05f, 0.1f, 0.15f, 0.05f, 0.1f};
@@ -189,7 +191,7 @@ TEST_F(GestureTest, HoldTimeGrowsAndRestartsAfterAMove) {
 }
 
 TEST_F(GestureTest, TapPayloadCarriesTheStateAndTheCounts) {
-    DeviceTools::SetTouchDevice(true);
+    UseTouch();
     int before = GestureRecognizer::tapGlobalCount;
     Run({"B0@200,400", "E0@200,400", "-", "B0@200,400", "E0@200,400", "-"});
     ASSERT_EQ(recorder.taps.size(), 2u);

@@ -608,7 +608,8 @@ TEST(BaseViewTest, WiringAWidgetAgainLeavesOnlyTheLastCall) {
     auto* button = headless.world.CreateObject("Button", object)->AddComponent<engine::Button>();
     auto* toggle = headless.world.CreateObject("Toggle", object)->AddComponent<engine::Toggle>();
     std::vector<std::string> calls;
-    button->onClick.AddListener([&] { calls.push_back("from the template"); });
+    engine::Connection fromTemplate =
+        button->onClick.Connect([&] { calls.push_back("from the template"); });
     view->AddListenerToButton(button, [&] { calls.push_back("first"); });
     view->AddListenerToButton(button, [&] { calls.push_back("second"); });
     view->AddListenerToButton(nullptr, [&] { calls.push_back("never"); });

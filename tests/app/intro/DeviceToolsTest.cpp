@@ -1,4 +1,5 @@
 #include "app/intro/DeviceTools.hpp"
+#include "device/info/Info.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/Screen.hpp"
 #include "tests/support/HeadlessWorld.hpp"
@@ -7,10 +8,7 @@
 
 namespace {
 
-class DeviceToolsTest : public pbtest::WorldTest {
-  protected:
-    ~DeviceToolsTest() override { app::DeviceTools::SetTouchDevice(false); }
-};
+class DeviceToolsTest : public pbtest::WorldTest {};
 
 TEST_F(DeviceToolsTest, ScreenRectScalesByTheScreenSizeLessOnePixel) {
     world.GetService<engine::Screen>().SetSize(1081, 1921);
@@ -23,7 +21,6 @@ TEST_F(DeviceToolsTest, ScreenRectScalesByTheScreenSizeLessOnePixel) {
 
 TEST_F(DeviceToolsTest, TheDesktopBecomesATouchDeviceAtItsFirstTouch) {
     auto& input = world.GetService<engine::Input>();
-    app::DeviceTools::WatchInput(input);
     EXPECT_FALSE(app::DeviceTools::isDevice());
     input.InjectMouseButton(0, true);
     Step();
@@ -31,6 +28,11 @@ TEST_F(DeviceToolsTest, TheDesktopBecomesATouchDeviceAtItsFirstTouch) {
     input.InjectTouch(0, engine::TouchPhase::Began, {10, 10});
     Step();
     EXPECT_TRUE(app::DeviceTools::isDevice());
+    EXPECT_TRUE(world.GetService<device::Info>().IsTouchDevice()) << "one answer for both";
+}
+
+TEST(DeviceToolsNoWorld, WithoutAWorldItIsNoTouchDevice) {
+    EXPECT_FALSE(app::DeviceTools::isDevice());
 }
 
 } // namespace

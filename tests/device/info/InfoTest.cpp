@@ -1,5 +1,6 @@
 #include "device/info/Info.hpp"
 
+#include "engine/input/Input.hpp"
 #include "engine/platform/Application.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 #include "tests/support/TempFolder.hpp"
@@ -48,6 +49,20 @@ TEST(InfoTest, TouchFlagAndVersion) {
     EXPECT_EQ(info.ApplicationVersion(), PB_VERSION);
     headless.world.GetService<engine::Application>().SetVersion("");
     EXPECT_EQ(info.ApplicationVersion(), "");
+}
+
+// The record learns of the first touch whether it existed before the touch or is made after it.
+TEST(InfoTest, BecomesATouchDeviceAtTheInputsFirstTouch) {
+    for (bool madeFirst : {true, false}) {
+        pbtest::HeadlessWorld headless;
+        auto& input = headless.world.GetService<engine::Input>();
+        if (madeFirst) {
+            EXPECT_FALSE(headless.world.GetService<device::Info>().IsTouchDevice());
+        }
+        input.InjectTouch(0, engine::TouchPhase::Began, {5, 5});
+        headless.Step();
+        EXPECT_TRUE(headless.world.GetService<device::Info>().IsTouchDevice()) << madeFirst;
+    }
 }
 
 } // namespace

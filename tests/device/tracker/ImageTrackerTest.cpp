@@ -197,8 +197,8 @@ TEST_F(BookTracker, EveryPageIsTakenForItselfOnly) {
 TEST_F(BookTracker, FollowsAMovingPageThenLosesItWithinFiveFramesOfACut) {
     device::ImageTarget& target = *Target("marker011");
     int found = 0, lost = 0;
-    auto f = target.AddFoundListener([&](device::ImageTarget&) { ++found; });
-    auto l = target.AddLostListener([&](device::ImageTarget&) { ++lost; });
+    engine::Connection f = target.onFound.Connect([&](device::ImageTarget&) { ++found; });
+    engine::Connection l = target.onLost.Connect([&](device::ImageTarget&) { ++lost; });
     pbtest::ViewSpec s = Framing(0.3f, 20, 25, 30, 0, 1, 2, 0, 40);
     for (int i = 0; i < 12; ++i) {
         s.shiftX = -0.1f + 0.02f * i;
@@ -218,8 +218,6 @@ TEST_F(BookTracker, FollowsAMovingPageThenLosesItWithinFiveFramesOfACut) {
     EXPECT_LE(frames, 5);
     EXPECT_EQ(found, 1);
     EXPECT_EQ(lost, 1);
-    target.RemoveListener(f);
-    target.RemoveListener(l);
 }
 
 TEST_F(BookTracker, LosesAPageThatSlidesOutOfView) {
@@ -268,15 +266,15 @@ TEST_F(BookTracker, PoseFollowsTheCameraGeometry) {
 TEST_F(BookTracker, ListenersMayChangeTrackerAndListsDuringNotification) {
     device::ImageTarget& a = *Target("marker004");
     std::vector<std::string> calls;
-    device::ImageTarget::ListenerId second = 0, added = 0;
-    device::ImageTarget::ListenerId first = a.AddFoundListener([&](device::ImageTarget& t) {
+    engine::Connection second, added;
+    engine::Connection first = a.onFound.Connect([&](device::ImageTarget& t) {
         calls.push_back("first " + t.Name());
-        t.RemoveListener(second); // removed before its turn: not called
-        added = t.AddFoundListener([&](device::ImageTarget&) { calls.push_back("added"); });
+        second.Disconnect(); // removed before its turn: not called
+        added = t.onFound.Connect([&](device::ImageTarget&) { calls.push_back("added"); });
     });
-    second = a.AddFoundListener([&](device::ImageTarget&) { calls.push_back("second"); });
-    auto lost =
-        a.AddLostListener([&](device::ImageTarget& t) { calls.push_back("lost " + t.Name()); });
+    second = a.onFound.Connect([&](device::ImageTarget&) { calls.push_back("second"); });
+    engine::Connection lost =
+        a.onLost.Connect([&](device::ImageTarget& t) { calls.push_back("lost " + t.Name()); });
     tracker->ProcessFrame(Show("marker004", Framing(0.4f, 0, 0, 0, 0, 1, 2, 0, 80)).gray);
     EXPECT_EQ(calls, (std::vector<std::string>{"first marker004"}));
     calls.clear();
@@ -284,14 +282,14 @@ TEST_F(BookTracker, ListenersMayChangeTrackerAndListsDuringNotification) {
     tracker->Stop();
     EXPECT_EQ(calls, (std::vector<std::string>{"lost marker004"}));
     EXPECT_FALSE(a.IsTracked());
-    a.RemoveListener(first);
-    a.RemoveListener(lost);
-    a.RemoveListener(added);
+    first.Disconnect();
+    lost.Disconnect();
+    added.Disconnect();
 
     // A found listener that detaches the page and stops the tracker.
     tracker->Start();
     calls.clear();
-    auto detach = a.AddFoundListener([&](device::ImageTarget& t) {
+    engine::Connection detach = a.onFound.Connect([&](device::ImageTarget& t) {
         calls.push_back("found");
         tracker->Detach(t);
         tracker->Stop();
@@ -300,7 +298,7 @@ TEST_F(BookTracker, ListenersMayChangeTrackerAndListsDuringNotification) {
     EXPECT_EQ(calls.front(), "found");
     EXPECT_FALSE(a.IsTracked());
     EXPECT_FALSE(tracker->IsAttached(a));
-    a.RemoveListener(detach);
+    detach.Disconnect();
     tracker->Attach(a);
     EXPECT_TRUE(tracker->IsAttached(a));
     EXPECT_EQ(tracker->AttachedCount(), 37);

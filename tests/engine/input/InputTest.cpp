@@ -37,7 +37,7 @@ TEST_F(InputTest, TouchGoesThroughItsPhasesFrameByFrame) {
 
 TEST_F(InputTest, QuickSecondTapCountsTwo) {
     int seen = 0;
-    input.SetTouchSeenHandler([&] { ++seen; });
+    engine::Connection watch = input.onTouchScreenSeen.Connect([&] { ++seen; });
     for (int i = 0; i < 2; ++i) {
         input.InjectTouch(0, TouchPhase::Began, {50, 50});
         Step();

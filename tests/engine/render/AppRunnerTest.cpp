@@ -29,7 +29,7 @@ class AppRunnerTest : public pbtest::WorldTest {
         SceneObject* b = world.CreateObject("Button", canvas);
         b->AddComponent<RectTransform>()->sizeDelta = {20, 20};
         b->AddComponent<Image>();
-        b->AddComponent<Button>()->onClick.AddListener([this] {
+        quitOnClick = b->AddComponent<Button>()->onClick.Connect([this] {
             ++clicks;
             world.GetService<Application>().Quit();
         });
@@ -38,6 +38,7 @@ class AppRunnerTest : public pbtest::WorldTest {
 
     std::filesystem::path dir;
     int clicks = 0;
+    Connection quitOnClick;
 };
 
 TEST_F(AppRunnerTest, HeadlessRunFollowsTheScriptAndWritesEveryKthFrame) {

@@ -97,7 +97,7 @@ TEST(WindowUnderXvfb, AClickThroughTheXServerRunsTheButtonsListener) {
     buttonObject->AddComponent<Image>()->color = {0.2f, 0.5f, 0.9f, 1};
     auto* button = buttonObject->AddComponent<Button>();
     int clicks = 0;
-    button->onClick.AddListener([&] { ++clicks; });
+    Connection counting = button->onClick.Connect([&] { ++clicks; });
 
     unsigned long windowId = 0;
     pid_t xdotool = -1;

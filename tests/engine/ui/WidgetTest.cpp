@@ -150,13 +150,15 @@ TEST_F(UITest, ClickRunsListenersAndAReplacementTakesEffectNextClick) {
     Button* button =
         Element(&canvas->Object(), "button", {}, {100, 40})->Object().AddComponent<Button>();
     std::vector<std::string> calls;
-    button->onClick.AddListener([&] {
+    Connection replacement;
+    Connection first = button->onClick.Connect([&] {
         calls.push_back("first");
         // What a view does when it rebinds a button inside its own handler.
-        button->onClick.RemoveAllListeners();
-        button->onClick.AddListener([&] { calls.push_back("replacement"); });
+        button->onClick.DisconnectAll();
+        replacement = button->onClick.Connect([&] { calls.push_back("replacement"); });
     });
-    button->onClick.AddListener([&] { calls.push_back("removed before its turn"); });
+    Connection second =
+        button->onClick.Connect([&] { calls.push_back("removed before its turn"); });
     Click({200, 400});
     EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
     EXPECT_EQ(events.CurrentSelectedObject(), &button->Object());
@@ -184,9 +186,10 @@ TEST_F(UITest, ToggleGroupKeepsOneOnAndListenersSeeEachChange) {
         toggles.push_back(t);
     }
     Step();
+    std::vector<Connection> listening;
     for (int i = 0; i < 3; ++i) {
-        toggles[static_cast<size_t>(i)]->onValueChanged.AddListener(
-            [&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
+        listening.push_back(toggles[static_cast<size_t>(i)]->onValueChanged.Connect(
+            [&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); }));
     }
     Click({200 + 100, 400});
     EXPECT_EQ(changes, (std::vector<std::string>{"0-", "2+"}));
@@ -199,7 +202,7 @@ TEST_F(UITest, ToggleGroupKeepsOneOnAndListenersSeeEachChange) {
     toggles[2]->SetIsOn(false);
     EXPECT_FALSE(group->AnyTogglesOn());
     // Replacing listeners on a toggle works as on a button.
-    toggles[1]->onValueChanged.RemoveAllListeners();
+    toggles[1]->onValueChanged.DisconnectAll();
     toggles[1]->SetIsOn(true);
     EXPECT_EQ(changes.back(), "2-");
 }
@@ -214,7 +217,8 @@ TEST_F(UITest, TypingIntoAnInputFieldFiresValueChanged) {
     field->placeholder = Ref<Graphic>(hint);
     field->characterLimit = 8;
     std::vector<std::string> values;
-    field->onValueChanged.AddListener([&](std::string v) { values.push_back(v); });
+    Connection listening =
+        field->onValueChanged.Connect([&](const std::string& v) { values.push_back(v); });
     Step();
     EXPECT_TRUE(hint->Enabled());
     Input& in = world.GetService<Input>();
