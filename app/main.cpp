@@ -1,7 +1,10 @@
 // picturebook: the companion application of the printed picture book.
+#include "app/RegisterTypes.hpp"
 #include "app/core/MainScene.hpp"
+#include "device/RegisterTypes.hpp"
 #include "device/camera/CameraService.hpp"
 #include "device/info/Info.hpp"
+#include "engine/RegisterTypes.hpp"
 #include "engine/audio/AudioMixer.hpp"
 #include "engine/base/PlatformLog.hpp"
 #include "engine/input/Input.hpp"
@@ -38,6 +41,9 @@ int main(int argc, char** argv) {
     cli.add_option("--set", settings, "override a configuration value (key=value, repeatable)");
     CLI11_PARSE(cli, argc, argv);
 
+    engine::RegisterTypes();
+    device::RegisterTypes();
+    app::RegisterTypes();
     engine::World world;
     world.GetService<engine::Config>().ApplyOverrides(settings);
     auto& camera = world.GetService<device::CameraService>();

@@ -1,6 +1,7 @@
 #include "app/core/GestureRecognizer.hpp"
 
 #include "app/core/MainContextInput.hpp"
+#include "app/core/RegisterTypes.hpp"
 #include "app/intro/DeviceTools.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/World.hpp"
@@ -43,8 +44,10 @@ void Shift(GestureRecognizer::TouchHistory& h, const engine::Touch& latest) {
     h[0] = latest;
 }
 
+} // namespace
+
 // The context's input root runs the recogniser through these hooks.
-[[maybe_unused]] const bool installed = [] {
+void core::RegisterGestureRecognizer() {
     MainContextInput::gestureReset = [](MainContextInput& context) {
         DeviceTools::WatchInput(context.World().GetService<engine::Input>());
         if (EventDispatcher* d = context.GetDispatcher()) {
@@ -60,10 +63,7 @@ void Shift(GestureRecognizer::TouchHistory& h, const engine::Touch& latest) {
         context.touchOneFingerID = recognizer->touchOneFingerID;
         context.touchTwoFingerID = recognizer->touchTwoFingerID;
     };
-    return true;
-}();
-
-} // namespace
+}
 
 GestureRecognizer::GestureRecognizer(engine::World& world, EventDispatcher& dispatcher)
     : world_(world), dispatcher_(dispatcher), input_(world.GetService<engine::Input>()) {

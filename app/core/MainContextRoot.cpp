@@ -8,16 +8,10 @@
 #include "app/core/ILocalization.hpp"
 #include "app/core/Log.hpp"
 #include "app/core/MainContextView.hpp"
+#include "app/core/RegisterTypes.hpp"
 
 namespace app {
 namespace {
-
-// The core's own implementations, so the table names them like any other.
-[[maybe_unused]] const bool registered =
-    InjectionRegistry::Register<IExecutor, CoroutineExecutor>("CoroutineExecutor") &&
-    InjectionRegistry::Register<ILocalization, EmptyLocalization>("EmptyLocalization") &&
-    InjectionRegistry::Register<IEventTracking, FireBaseEventTracking>("FireBaseEventTracking") &&
-    InjectionRegistry::Register<AppDataModel, AppDataModel>("AppDataModel");
 
 void BindRows(InjectionBinder& injector, InjectionRow::Where where) {
     for (const InjectionRow& row : InjectionRows()) {
@@ -46,6 +40,14 @@ void BindMediators(MediationBinder& binder, EventKey after) {
 }
 
 } // namespace
+
+// The core's own implementations, so the table names them like any other.
+void core::RegisterMainContextRoot() {
+    InjectionRegistry::Register<IExecutor, CoroutineExecutor>("CoroutineExecutor");
+    InjectionRegistry::Register<ILocalization, EmptyLocalization>("EmptyLocalization");
+    InjectionRegistry::Register<IEventTracking, FireBaseEventTracking>("FireBaseEventTracking");
+    InjectionRegistry::Register<AppDataModel, AppDataModel>("AppDataModel");
+}
 
 MainContextRoot::MainContextRoot(MainContextView& view)
     : view_(view), world_(view.GetWorld()),

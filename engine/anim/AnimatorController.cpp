@@ -1,6 +1,7 @@
 #include "engine/anim/AnimatorController.hpp"
 
 #include "engine/anim/AnimProperties.hpp"
+#include "engine/anim/RegisterTypes.hpp"
 #include "engine/assets/Assets.hpp"
 
 #include <algorithm>
@@ -94,8 +95,10 @@ Result<AnimEvent> ParseEvent(const nlohmann::json& j) {
     return e;
 }
 
+} // namespace
+
 // Controllers as assets: "Animations/Chest" is assets/Resources/Animations/Chest.json.
-[[maybe_unused]] const bool loaderRegistered = [] {
+void anim::RegisterAnimatorController() {
     Assets::RegisterLoader<AnimatorController>(
         {".json"},
         [](const std::filesystem::path& file) -> Result<std::shared_ptr<AnimatorController>> {
@@ -111,10 +114,7 @@ Result<AnimEvent> ParseEvent(const nlohmann::json& j) {
             }
             return std::const_pointer_cast<AnimatorController>(parsed.Value());
         });
-    return true;
-}();
-
-} // namespace
+}
 
 int AnimatorController::StateIndex(std::string_view name) const {
     for (size_t i = 0; i < states.size(); ++i) {
