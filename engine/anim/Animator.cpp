@@ -79,7 +79,7 @@ void Animator::Setup() {
                                   entry.type);
                 continue;
             }
-            behaviour->Load(entry.fields);
+            behaviour->Load(*entry.fields);
             hooks.push_back(std::move(behaviour));
         }
     }

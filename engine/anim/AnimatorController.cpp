@@ -4,6 +4,8 @@
 #include "engine/anim/RegisterTypes.hpp"
 #include "engine/assets/Assets.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -183,7 +185,9 @@ AnimatorController::Parse(const nlohmann::json& j) {
                 [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
         }
         for (const auto& b : s.value("behaviours", nlohmann::json::array())) {
-            st.behaviours.push_back({Text(b, "type"), b.value("fields", nlohmann::json::object())});
+            auto fields = b.value("fields", nlohmann::json::object());
+            st.behaviours.push_back(
+                {Text(b, "type"), std::make_shared<const nlohmann::json>(std::move(fields))});
         }
         out->states.push_back(std::move(st));
     }

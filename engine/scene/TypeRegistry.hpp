@@ -13,8 +13,6 @@
 #include "engine/scene/Component.hpp"
 #include "engine/scene/FieldCodec.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <memory>
 #include <string>
