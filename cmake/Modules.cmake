@@ -17,7 +17,8 @@
 # asset loaders ...) has <folder>/RegisterTypes.hpp declaring <layer>::<folder>::RegisterTypes():
 # it runs the RegisterTypes of the modules it builds on, then one Register<File>() per file, and
 # does nothing when called again. The layer's <layer>/RegisterTypes.cpp, built into the layer
-# target, calls every module's; programs call the layers' entry points before making a world.
+# target, calls every module's (a new module adds its call there); programs call the layers'
+# entry points, engine::, device:: and app::RegisterTypes(), before making a world.
 #
 # Sources are the folder's *.cpp files; its tests are tests/<layer>/<folder>/*.cpp and build into
 # test_<name>, registered with CTest, whose main registers the types of the module and of the
@@ -36,11 +37,16 @@ include(GoogleTest)
 # <build>/inc/<root>/<path> links to <source>/<path>: an include root holding one folder or file.
 function(pb_include_root root path)
     set(link ${CMAKE_BINARY_DIR}/inc/${root}/${path})
-    if(NOT IS_SYMLINK ${link})
-        get_filename_component(parent ${link} DIRECTORY)
-        file(MAKE_DIRECTORY ${parent})
-        file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${path} ${link} SYMBOLIC)
+    if(IS_SYMLINK ${link})
+        file(READ_SYMLINK ${link} target)
+        if(target STREQUAL ${CMAKE_SOURCE_DIR}/${path})
+            return()
+        endif()
+        file(REMOVE ${link})
     endif()
+    get_filename_component(parent ${link} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${path} ${link} SYMBOLIC)
 endfunction()
 
 # Test headers shared by a layer's test programs: tests/<layer>/... (bench programs use some).
