@@ -1,7 +1,10 @@
 // picturebook: the companion application of the printed picture book.
+#include "app/RegisterTypes.hpp"
 #include "app/core/MainScene.hpp"
+#include "device/RegisterTypes.hpp"
 #include "device/browser/UrlOpener.hpp"
 #include "device/camera/CameraService.hpp"
+#include "engine/RegisterTypes.hpp"
 #include "engine/audio/AudioMixer.hpp"
 #include "engine/base/PlatformLog.hpp"
 #include "engine/platform/Config.hpp"
@@ -86,6 +89,9 @@ int main(int argc, char** argv) {
         ->excludes(configOption);
     CLI11_PARSE(cli, argc, argv);
 
+    engine::RegisterTypes();
+    device::RegisterTypes();
+    app::RegisterTypes();
     engine::World world;
     if (!GiveServices(world, dataDir, noConfig ? std::nullopt : std::optional(configFile),
                       run.headless)) {

@@ -1,6 +1,7 @@
 #include "app/ar/ARCameraBackground.hpp"
 
 #include "app/ar/ImageTargetController.hpp"
+#include "app/ar/RegisterTypes.hpp"
 #include "device/camera/CameraService.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/TextRenderer.hpp"
@@ -12,11 +13,10 @@
 
 namespace app {
 
-namespace {
-[[maybe_unused]] const bool registered =
-    engine::TypeRegistry::Register<ARCameraBackground>("ARCameraBackground") &&
+void ar::RegisterARCameraBackground() {
+    engine::TypeRegistry::Register<ARCameraBackground>("ARCameraBackground");
     engine::TypeRegistry::Register<ARPageCaption>("ARPageCaption");
-} // namespace
+}
 
 void ARCameraBackground::Awake() {
     camera_ = GetComponent<engine::Camera>();

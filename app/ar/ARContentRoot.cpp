@@ -1,5 +1,6 @@
 #include "app/ar/ARContentRoot.hpp"
 
+#include "app/ar/RegisterTypes.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/scene/World.hpp"
 
@@ -9,14 +10,6 @@
 namespace app {
 
 namespace {
-
-[[maybe_unused]] const bool registered =
-    engine::TypeRegistry::Register<ARContentRoot>("ARContentRoot")
-        .Field("enableLerp", &ARContentRoot::enableLerp)
-        .Field("lerpPosition", &ARContentRoot::lerpPosition)
-        .Field("lerpRotation", &ARContentRoot::lerpRotation)
-        .Field("WorldCenter", &ARContentRoot::WorldCenter)
-        .Method("CheckDublicates", &ARContentRoot::CheckDublicates);
 
 // Spherical interpolation along the shorter arc, t in 0..1.
 engine::Quat Slerp(engine::Quat a, engine::Quat b, float t) {
@@ -39,6 +32,15 @@ engine::Quat Slerp(engine::Quat a, engine::Quat b, float t) {
 }
 
 } // namespace
+
+void ar::RegisterARContentRoot() {
+    engine::TypeRegistry::Register<ARContentRoot>("ARContentRoot")
+        .Field("enableLerp", &ARContentRoot::enableLerp)
+        .Field("lerpPosition", &ARContentRoot::lerpPosition)
+        .Field("lerpRotation", &ARContentRoot::lerpRotation)
+        .Field("WorldCenter", &ARContentRoot::WorldCenter)
+        .Method("CheckDublicates", &ARContentRoot::CheckDublicates);
+}
 
 void ARContentRoot::OnEnable() {
     CheckDublicates();

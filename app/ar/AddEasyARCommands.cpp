@@ -1,5 +1,6 @@
 #include "app/ar/AddEasyARCommands.hpp"
 
+#include "app/ar/RegisterTypes.hpp"
 #include "app/core/Log.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/assets/ObjectTemplate.hpp"
@@ -17,12 +18,12 @@ constexpr std::array<AddARObjectRow, 2> Rows{{
     {"ARMarkerTargets", "Prefabs/EasyAR/ARMarkerTargets", "Object ARMarkerTargets is exist"},
 }};
 
-[[maybe_unused]] const bool registeredCamera =
-    CommandRegistry::Register<AddEasyARCameraCommand>("AddEasyARCameraCommand");
-[[maybe_unused]] const bool registeredTargets =
-    CommandRegistry::Register<AddEasyARTargetsCommand>("AddEasyARTargetsCommand");
-
 } // namespace
+
+void ar::RegisterAddEasyARCommands() {
+    CommandRegistry::Register<AddEasyARCameraCommand>("AddEasyARCameraCommand");
+    CommandRegistry::Register<AddEasyARTargetsCommand>("AddEasyARTargetsCommand");
+}
 
 AddEasyARCameraCommand::AddEasyARCameraCommand() : AddARObjectCommand(Rows[0]) {}
 AddEasyARTargetsCommand::AddEasyARTargetsCommand() : AddARObjectCommand(Rows[1]) {}

@@ -1,14 +1,13 @@
 #include "app/ar/CheckARKitCanvasHudShowCommand.hpp"
 
+#include "app/ar/RegisterTypes.hpp"
 #include "app/core/EventDispatcher.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ar::RegisterCheckARKitCanvasHudShowCommand() {
     CommandRegistry::Register<CheckARKitCanvasHudShowCommand>("CheckARKitCanvasHudShowCommand");
-
-} // namespace
+}
 
 void CheckARKitCanvasHudShowCommand::Execute() {
     dispatcher->Dispatch(EventGlobal::E_UICanvasHUDShow);

@@ -1,6 +1,7 @@
 #include "app/ar/ClearARContentCommand.hpp"
 
 #include "app/ar/EasyARLoadARContentCommand.hpp"
+#include "app/ar/RegisterTypes.hpp"
 #include "app/core/Log.hpp"
 #include "device/camera/CameraDevice.hpp"
 #include "engine/assets/Assets.hpp"
@@ -9,14 +10,11 @@
 
 namespace app {
 
-namespace {
-[[maybe_unused]] const bool registeredClear =
+void ar::RegisterClearARContentCommand() {
     CommandRegistry::Register<ClearARContentCommand>("ClearARContentCommand");
-[[maybe_unused]] const bool registeredRestart =
     CommandRegistry::Register<EasyARRestartARContentCommand>("EasyARRestartARContentCommand");
-[[maybe_unused]] const bool registeredFlash =
     CommandRegistry::Register<SetFlashModeCommand>("SetFlashModeCommand");
-} // namespace
+}
 
 void ClearARContentCommand::Clear() {
     if (!world) {

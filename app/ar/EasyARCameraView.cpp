@@ -1,5 +1,6 @@
 #include "app/ar/EasyARCameraView.hpp"
 
+#include "app/ar/RegisterTypes.hpp"
 #include "app/core/EventDispatcher.hpp"
 #include "app/core/MediationBinder.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -7,14 +8,12 @@
 
 namespace app {
 
-namespace {
-[[maybe_unused]] const bool registered =
+void ar::RegisterEasyARCameraView() {
     engine::TypeRegistry::Register<EasyARCameraView>("EasyARCameraView")
         .Field("imageTracker", &EasyARCameraView::imageTracker);
-[[maybe_unused]] const bool mediated =
     MediationRegistry::Register<EasyARCameraView, EasyARCameraMediator>("EasyARCameraView",
                                                                         "EasyARCameraMediator");
-} // namespace
+}
 
 void EasyARCameraView::LoadView() {
     if (!imageTracker) {

@@ -1,6 +1,7 @@
 #include "app/ar/EasyARLoadARContentCommand.hpp"
 
 #include "app/ar/IGameSpeed.hpp"
+#include "app/ar/RegisterTypes.hpp"
 #include "app/core/IExecutor.hpp"
 #include "app/core/MainContextView.hpp"
 #include "engine/assets/Assets.hpp"
@@ -15,9 +16,6 @@
 namespace app {
 
 namespace {
-
-[[maybe_unused]] const bool registered =
-    CommandRegistry::Register<EasyARLoadARContentCommand>("EasyARLoadARContentCommand");
 
 struct PageOffset {
     std::string_view target;
@@ -87,6 +85,10 @@ std::string ProgressText(float progress) {
 }
 
 } // namespace
+
+void ar::RegisterEasyARLoadARContentCommand() {
+    CommandRegistry::Register<EasyARLoadARContentCommand>("EasyARLoadARContentCommand");
+}
 
 void EasyARLoadARContentCommand::Execute() {
     ImageTargetController* target = eventData.data.Get<ImageTargetController>();

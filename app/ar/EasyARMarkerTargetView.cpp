@@ -1,6 +1,7 @@
 #include "app/ar/EasyARMarkerTargetView.hpp"
 
 #include "app/ar/ImageTargetController.hpp"
+#include "app/ar/RegisterTypes.hpp"
 #include "app/core/MediationBinder.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/TypeRegistry.hpp"
@@ -10,8 +11,7 @@
 
 namespace app {
 
-namespace {
-[[maybe_unused]] const bool registered =
+void ar::RegisterEasyARMarkerTargetView() {
     engine::TypeRegistry::Register<EasyARMarkerTargetView>("EasyARMarkerTargetView")
         .Field("imageTargetPrefab", &EasyARMarkerTargetView::imageTargetPrefab)
         .Field("markersPaths", &EasyARMarkerTargetView::markersPaths)
@@ -19,10 +19,9 @@ namespace {
         .Field("pack1Count", &EasyARMarkerTargetView::pack1Count)
         .Field("packPathFormat_2", &EasyARMarkerTargetView::packPathFormat_2)
         .Field("pack2Count", &EasyARMarkerTargetView::pack2Count);
-[[maybe_unused]] const bool mediated =
     MediationRegistry::Register<EasyARMarkerTargetView, EasyARMarkerTargetMediator>(
         "EasyARMarkerTargetView", "EasyARMarkerTargetMediator");
-} // namespace
+}
 
 std::string EasyARMarkerTargetView::FormatPath(std::string_view pattern, int number) {
     std::string out;

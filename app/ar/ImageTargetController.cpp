@@ -1,6 +1,7 @@
 #include "app/ar/ImageTargetController.hpp"
 
 #include "app/ar/ImageTrackerBehaviour.hpp"
+#include "app/ar/RegisterTypes.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/Transform.hpp"
@@ -8,10 +9,9 @@
 
 namespace app {
 
-namespace {
-[[maybe_unused]] const bool registered =
+void ar::RegisterImageTargetController() {
     engine::TypeRegistry::Register<ImageTargetController>("ImageTargetController");
-} // namespace
+}
 
 ImageTargetController::ImageTargetController() {
     target_.onFound.ConnectOwned(*this, [this](device::ImageTarget&) { NotifyFound(); });

@@ -1,6 +1,7 @@
 #include "app/ar/ImageTrackerBehaviour.hpp"
 
 #include "app/ar/ImageTargetController.hpp"
+#include "app/ar/RegisterTypes.hpp"
 #include "device/camera/CameraService.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/Transform.hpp"
@@ -11,13 +12,12 @@
 
 namespace app {
 
-namespace {
-[[maybe_unused]] const bool registered =
+void ar::RegisterImageTrackerBehaviour() {
     engine::TypeRegistry::Register<ImageTrackerBehaviour>("ImageTrackerBehaviour")
         .Field("startOnAwake", &ImageTrackerBehaviour::startOnAwake)
         .Method("StartTracker", &ImageTrackerBehaviour::StartTracker)
         .Method("StopTracker", &ImageTrackerBehaviour::StopTracker);
-} // namespace
+}
 
 ImageTrackerBehaviour::ImageTrackerBehaviour()
     : tracker_(std::make_unique<device::ImageTracker>()) {

@@ -1,5 +1,6 @@
 #include "app/ar/StrangeIOCEasyARImageTargetBehaviour.hpp"
 
+#include "app/ar/RegisterTypes.hpp"
 #include "app/core/MainContextView.hpp"
 #include "engine/base/PlatformLog.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -7,13 +8,12 @@
 
 namespace app {
 
-namespace {
-[[maybe_unused]] const bool registered =
+void ar::RegisterStrangeIOCEasyARImageTargetBehaviour() {
     engine::TypeRegistry::Register<StrangeIOCEasyARImageTargetBehaviour>(
         "StrangeIOCEasyARImageTargetBehaviour")
         .Method("OnTrackingFound", &StrangeIOCEasyARImageTargetBehaviour::OnTrackingFound)
         .Method("OnTrackingLost", &StrangeIOCEasyARImageTargetBehaviour::OnTrackingLost);
-} // namespace
+}
 
 void StrangeIOCEasyARImageTargetBehaviour::Start() {
     target = GetComponent<ImageTargetController>();

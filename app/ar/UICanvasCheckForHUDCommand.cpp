@@ -1,15 +1,14 @@
 #include "app/ar/UICanvasCheckForHUDCommand.hpp"
 
+#include "app/ar/RegisterTypes.hpp"
 #include "app/core/Log.hpp"
 #include "engine/scene/World.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ar::RegisterUICanvasCheckForHUDCommand() {
     CommandRegistry::Register<UICanvasCheckForHUDCommand>("UICanvasCheckForHUDCommand");
-
-} // namespace
+}
 
 void UICanvasCheckForHUDCommand::Execute() {
     if (!world->Find("UICanvasHUD")) {

@@ -1,16 +1,12 @@
 #include "app/ar/UICanvasHUDCommands.hpp"
 
+#include "app/ar/RegisterTypes.hpp"
 #include "app/core/Log.hpp"
 #include "app/ui/ScreenSupport.hpp"
 #include "engine/scene/World.hpp"
 
 namespace app {
 namespace {
-
-[[maybe_unused]] const bool registered =
-    CommandRegistry::Register<UICanvasHUDShowCommand>("UICanvasHUDShowCommand") &&
-    CommandRegistry::Register<UICanvasHUDARKitShowCommand>("UICanvasHUDARKitShowCommand") &&
-    CommandRegistry::Register<UICanvasHUDHideCommand>("UICanvasHUDHideCommand");
 
 constexpr const char* HUDName = "UICanvasHUD";
 
@@ -22,6 +18,12 @@ void ShowHUD(engine::World& world, std::string_view lookFor, std::string_view te
 }
 
 } // namespace
+
+void ar::RegisterUICanvasHUDCommands() {
+    CommandRegistry::Register<UICanvasHUDShowCommand>("UICanvasHUDShowCommand");
+    CommandRegistry::Register<UICanvasHUDARKitShowCommand>("UICanvasHUDARKitShowCommand");
+    CommandRegistry::Register<UICanvasHUDHideCommand>("UICanvasHUDHideCommand");
+}
 
 void UICanvasHUDShowCommand::Execute() {
     ShowHUD(*world, HUDName, "Prefabs/UI/UICanvasHUD");

@@ -1,12 +1,12 @@
 #include "app/ar/UIHUDMediator.hpp"
 
+#include "app/ar/RegisterTypes.hpp"
 #include "app/core/MediationBinder.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ar::RegisterUIHUDMediator() {
     MediationRegistry::Register<UIHUDView, UIHUDMediator>("UIHUDView", "UIHUDMediator");
+}
 
-} // namespace
 } // namespace app

@@ -1,5 +1,6 @@
 #include "app/ar/UIHUDView.hpp"
 
+#include "app/ar/RegisterTypes.hpp"
 #include "app/core/IEventTracking.hpp"
 #include "app/core/Log.hpp"
 #include "app/sound/SFXManager.hpp"
@@ -15,30 +16,32 @@ namespace {
 
 using V = UIHUDView;
 
-[[maybe_unused]] const bool registered = engine::TypeRegistry::Register<V>("UIHUDView")
-                                             .Field("backButton", &V::backButton)
-                                             .Field("flashButton", &V::flashButton)
-                                             .Field("photoButton", &V::photoButton)
-                                             .Field("videoButton", &V::videoButton)
-                                             .Field("cameraFocuseButton", &V::cameraFocuseButton)
-                                             .Field("hintButton", &V::hintButton)
-                                             .Field("restartButton", &V::restartButton)
-                                             .Field("videoTimerText", &V::videoTimerText)
-                                             .Field("photoSavedText", &V::photoSavedText)
-                                             .Field("videoSavedText", &V::videoSavedText)
-                                             .Field("videoCapturingStop", &V::videoCapturingStop)
-                                             .Field("videoCapturingStart", &V::videoCapturingStart)
-                                             .Field("hintObject", &V::hintObject)
-                                             .Method("OnPhotoButton", &V::OnPhotoButton)
-                                             .Method("OnFlashButton", &V::OnFlashButton)
-                                             .Method("OnBackButton", &V::OnBackButton)
-                                             .Method("OnHintButton", &V::OnHintButton)
-                                             .Method("OnRestartButton", &V::OnRestartButton)
-                                             .Method("OnCameraFocus", &V::OnCameraFocus);
-
 using Anim = AnimanionImageRectUIModel;
 
 } // namespace
+
+void ar::RegisterUIHUDView() {
+    engine::TypeRegistry::Register<V>("UIHUDView")
+        .Field("backButton", &V::backButton)
+        .Field("flashButton", &V::flashButton)
+        .Field("photoButton", &V::photoButton)
+        .Field("videoButton", &V::videoButton)
+        .Field("cameraFocuseButton", &V::cameraFocuseButton)
+        .Field("hintButton", &V::hintButton)
+        .Field("restartButton", &V::restartButton)
+        .Field("videoTimerText", &V::videoTimerText)
+        .Field("photoSavedText", &V::photoSavedText)
+        .Field("videoSavedText", &V::videoSavedText)
+        .Field("videoCapturingStop", &V::videoCapturingStop)
+        .Field("videoCapturingStart", &V::videoCapturingStart)
+        .Field("hintObject", &V::hintObject)
+        .Method("OnPhotoButton", &V::OnPhotoButton)
+        .Method("OnFlashButton", &V::OnFlashButton)
+        .Method("OnBackButton", &V::OnBackButton)
+        .Method("OnHintButton", &V::OnHintButton)
+        .Method("OnRestartButton", &V::OnRestartButton)
+        .Method("OnCameraFocus", &V::OnCameraFocus);
+}
 
 double UIHUDView::Now() const {
     return GetWorld().GetTime().time;

@@ -6,8 +6,9 @@
 //     public:
 //       void Execute() override { ... dispatcher->Dispatch(EventGlobal::E_UICanvasHUDShow); }
 //   };
-//   [[maybe_unused]] const bool registered =
-//       app::CommandRegistry::Register<UICanvasHUDShowCommand>("UICanvasHUDShowCommand");
+//   void ar::RegisterUICanvasHUDCommands() {  // called by app::ar::RegisterTypes()
+//       CommandRegistry::Register<UICanvasHUDShowCommand>("UICanvasHUDShowCommand");
+//   }
 //
 // A command that runs a timed routine calls Retain() in Execute, starts the routine with
 // Executer->Execute, and calls Release() (or Fail()) from the routine's last step.

@@ -38,8 +38,9 @@ template <typename T> CommandType* CommandTypeOf() {
     return &type;
 }
 
-// Command classes by name, for the binding table. Each command registers itself in its .cpp:
-//   [[maybe_unused]] const bool registered = app::CommandRegistry::Register<XCommand>("XCommand");
+// Command classes by name, for the binding table. A command's .cpp registers it from the
+// registration function its module's RegisterTypes calls:
+//   app::CommandRegistry::Register<XCommand>("XCommand");
 class CommandRegistry {
   public:
     template <typename T> static bool Register(std::string_view name) {

@@ -1,5 +1,6 @@
 #include "app/core/CoroutineWorker.hpp"
 
+#include "app/core/RegisterTypes.hpp"
 #include "engine/routine/Routine.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
@@ -16,8 +17,9 @@ void CoroutineWorker::Update() {
     }
 }
 
-[[maybe_unused]] const bool registered =
+void core::RegisterCoroutineWorker() {
     engine::TypeRegistry::Register<CoroutineWorker>("CoroutineWorker")
         .Field("isStop", &CoroutineWorker::isStop);
+}
 
 } // namespace app

@@ -105,10 +105,9 @@ class InjectionBinder {
     std::vector<std::shared_ptr<void>> owned_; // creation order; freed newest first
 };
 
-// Implementations bound by name in the binding table; a subsystem registers its own in its .cpp:
-//   [[maybe_unused]] const bool registered =
-//       app::InjectionRegistry::Register<ILocalization,
-//       LocalizationManager>("LocalizationManager");
+// Implementations bound by name in the binding table; a subsystem registers its own from the
+// registration function its module's RegisterTypes calls:
+//   app::InjectionRegistry::Register<ILocalization, LocalizationManager>("LocalizationManager");
 class InjectionRegistry {
   public:
     using BindFn = void (*)(InjectionBinder&);

@@ -8,16 +8,10 @@
 #include "app/core/ILocalization.hpp"
 #include "app/core/Log.hpp"
 #include "app/core/MainContextView.hpp"
+#include "app/core/RegisterTypes.hpp"
 
 namespace app {
 namespace {
-
-// The core's own implementations, so the table names them like any other.
-[[maybe_unused]] const bool registered =
-    InjectionRegistry::Register<IExecutor, CoroutineExecutor>("CoroutineExecutor") &&
-    InjectionRegistry::Register<ILocalization, EmptyLocalization>("EmptyLocalization") &&
-    InjectionRegistry::Register<IEventTracking, FireBaseEventTracking>("FireBaseEventTracking") &&
-    InjectionRegistry::Register<AppDataModel, AppDataModel>("AppDataModel");
 
 // A name of the table that no class answers to, unless it is one still to be written.
 void WarnUnresolved(std::string_view what, std::string_view name) {
@@ -61,6 +55,14 @@ void BindMediators(MediationBinder& binder, EventKey after) {
 }
 
 } // namespace
+
+// The core's own implementations, so the table names them like any other.
+void core::RegisterMainContextRoot() {
+    InjectionRegistry::Register<IExecutor, CoroutineExecutor>("CoroutineExecutor");
+    InjectionRegistry::Register<ILocalization, EmptyLocalization>("EmptyLocalization");
+    InjectionRegistry::Register<IEventTracking, FireBaseEventTracking>("FireBaseEventTracking");
+    InjectionRegistry::Register<AppDataModel, AppDataModel>("AppDataModel");
+}
 
 MainContextRoot::MainContextRoot(MainContextView& view)
     : view_(view), world_(view.GetWorld()),

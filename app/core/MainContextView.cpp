@@ -4,6 +4,7 @@
 #include "app/core/ClassWideFields.hpp"
 #include "app/core/Log.hpp"
 #include "app/core/MainContextInput.hpp"
+#include "app/core/RegisterTypes.hpp"
 #include "engine/platform/Application.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/TypeRegistry.hpp"
@@ -156,10 +157,11 @@ MediationBinder* MainContextView::GetMediationBinder() {
     return nullptr;
 }
 
-[[maybe_unused]] const bool registered =
+void core::RegisterMainContextView() {
     engine::TypeRegistry::Register<MainContextView>("MainContextView")
         .Field("IsDebug", &MainContextView::IsDebug)
         .Field("LoadTestingAnimations", &MainContextView::LoadTestingAnimations)
         .Field("useGyro", &MainContextView::useGyro);
+}
 
 } // namespace app

@@ -63,10 +63,9 @@ class MediationBinder {
     std::unordered_map<std::type_index, AttachFn> bindings_;
 };
 
-// View-to-mediator pairs by view class name, for the binding table. A view registers its pair
-// in its .cpp:
-//   [[maybe_unused]] const bool mediated =
-//       app::MediationRegistry::Register<UIHUDView, UIHUDMediator>("UIHUDView", "UIHUDMediator");
+// View-to-mediator pairs by view class name, for the binding table. A view's .cpp registers its
+// pair from the registration function its module's RegisterTypes calls:
+//   app::MediationRegistry::Register<UIHUDView, UIHUDMediator>("UIHUDView", "UIHUDMediator");
 class MediationRegistry {
   public:
     struct Entry {

@@ -2,6 +2,7 @@
 
 #include "app/core/IExecutor.hpp"
 #include "app/core/Log.hpp"
+#include "app/core/RegisterTypes.hpp"
 #include "device/permissions/Permissions.hpp"
 #include "engine/scene/World.hpp"
 
@@ -60,15 +61,15 @@ void EmptyCommand::Execute() {
     Log::Write("EmptyCommand Execute");
 }
 
-[[maybe_unused]] const bool registered =
-    CommandRegistry::Register<AppLoadCommand>("AppLoadCommand") &&
-    CommandRegistry::Register<ScreenOrientationPortraitCommand>(
-        "ScreenOrientationPortraitCommand") &&
+void core::RegisterStartupCommands() {
+    CommandRegistry::Register<AppLoadCommand>("AppLoadCommand");
+    CommandRegistry::Register<ScreenOrientationPortraitCommand>("ScreenOrientationPortraitCommand");
     CommandRegistry::Register<ScreenOrientationLandscapeCommand>(
-        "ScreenOrientationLandscapeCommand") &&
-    CommandRegistry::Register<ScreenOrientationAutoCommand>("ScreenOrientationAutoCommand") &&
-    CommandRegistry::Register<RetainFewSecondsCommand>("RetainFewSecondsCommand") &&
-    CommandRegistry::Register<PermissionRequestComman>("PermissionRequestComman") &&
+        "ScreenOrientationLandscapeCommand");
+    CommandRegistry::Register<ScreenOrientationAutoCommand>("ScreenOrientationAutoCommand");
+    CommandRegistry::Register<RetainFewSecondsCommand>("RetainFewSecondsCommand");
+    CommandRegistry::Register<PermissionRequestComman>("PermissionRequestComman");
     CommandRegistry::Register<EmptyCommand>("EmptyCommand");
+}
 
 } // namespace app

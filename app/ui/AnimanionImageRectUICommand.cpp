@@ -2,6 +2,7 @@
 
 #include "app/core/CommandBinder.hpp"
 #include "app/core/Log.hpp"
+#include "app/ui/RegisterTypes.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/Transform.hpp"
@@ -16,9 +17,6 @@ namespace {
 using Model = AnimanionImageRectUIModel;
 using Type = Model::AnimationType;
 using Action = Model::ActionType;
-
-[[maybe_unused]] const bool registered =
-    CommandRegistry::Register<AnimanionImageRectUICommand>("AnimanionImageRectUICommand");
 
 // A length the forms measure in: W the root's width, SW and H the screen's width and height,
 // h the element's own height.
@@ -235,6 +233,10 @@ bool NeedsGraphic(Go op) {
 }
 
 } // namespace
+
+void ui::RegisterAnimanionImageRectUICommand() {
+    CommandRegistry::Register<AnimanionImageRectUICommand>("AnimanionImageRectUICommand");
+}
 
 std::string AnimanionImageRectUICommand::getParentName(const engine::Transform* child,
                                                        const std::string& names) {

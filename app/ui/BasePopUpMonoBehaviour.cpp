@@ -1,16 +1,19 @@
 #include "app/ui/BasePopUpMonoBehaviour.hpp"
 
 #include "app/core/MainContextView.hpp"
+#include "app/ui/RegisterTypes.hpp"
 
 namespace app {
 namespace {
 
 using Model = AnimanionImageRectUIModel;
 
-[[maybe_unused]] const bool registered = PopUpParts::Fields(
-    engine::TypeRegistry::Register<BasePopUpMonoBehaviour>("BasePopUpMonoBehaviour"));
-
 } // namespace
+
+void ui::RegisterBasePopUpMonoBehaviour() {
+    PopUpParts::Fields(
+        engine::TypeRegistry::Register<BasePopUpMonoBehaviour>("BasePopUpMonoBehaviour"));
+}
 
 void BasePopUpMonoBehaviour::AnimateOpening() {
     if (Moves()) {

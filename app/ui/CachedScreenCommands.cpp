@@ -2,6 +2,7 @@
 
 #include "app/core/BaseView.hpp"
 #include "app/core/Log.hpp"
+#include "app/ui/RegisterTypes.hpp"
 #include "app/ui/ScreenSupport.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -99,10 +100,11 @@ template <size_t... I> bool RegisterAll(std::index_sequence<I...>) {
             ...);
 }
 
-[[maybe_unused]] const bool registered =
-    RegisterAll(std::make_index_sequence<static_cast<size_t>(S::Count)>());
-
 } // namespace
+
+void ui::RegisterCachedScreenCommands() {
+    RegisterAll(std::make_index_sequence<static_cast<size_t>(S::Count)>());
+}
 
 std::span<const CachedScreenRow> CachedScreenRows() {
     return rows;

@@ -4,6 +4,7 @@
 #include "app/core/EventDispatcher.hpp"
 #include "app/core/Log.hpp"
 #include "app/core/MediationBinder.hpp"
+#include "app/ui/RegisterTypes.hpp"
 #include "app/ui/ScreenSupport.hpp"
 #include "app/ui/UIDesignedForFamiliesView.hpp"
 #include "app/ui/UILanguageView.hpp"
@@ -60,9 +61,6 @@ template <size_t... I> bool RegisterAll(std::index_sequence<I...>) {
         ...);
 }
 
-[[maybe_unused]] const bool registered =
-    RegisterAll(std::make_index_sequence<static_cast<size_t>(S::Count)>());
-
 void CanvasStep(const DirectScreenRow& row, BaseCommand& command, engine::SceneObject& instance) {
     switch (row.canvasStep) {
     case Canvas::None:
@@ -81,6 +79,10 @@ void CanvasStep(const DirectScreenRow& row, BaseCommand& command, engine::SceneO
 }
 
 } // namespace
+
+void ui::RegisterDirectScreenCommands() {
+    RegisterAll(std::make_index_sequence<static_cast<size_t>(S::Count)>());
+}
 
 std::span<const DirectScreenRow> DirectScreenRows() {
     return rows;

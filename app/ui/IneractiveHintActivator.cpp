@@ -1,17 +1,16 @@
 #include "app/ui/IneractiveHintActivator.hpp"
 
 #include "app/core/Log.hpp"
+#include "app/ui/RegisterTypes.hpp"
 #include "app/ui/ScreenSupport.hpp"
 #include "engine/anim/Animator.hpp"
 #include "engine/scene/World.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterIneractiveHintActivator() {
     engine::StateMachineBehaviour::Register<IneractiveHintActivator>("IneractiveHintActivator");
-
-} // namespace
+}
 
 void IneractiveHintActivator::OnStateEnter(engine::Animator& animator,
                                            const engine::AnimatorStateInfo& state) {

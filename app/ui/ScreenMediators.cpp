@@ -2,6 +2,7 @@
 
 #include "app/core/Log.hpp"
 #include "app/core/MediationBinder.hpp"
+#include "app/ui/RegisterTypes.hpp"
 #include "app/ui/UICanvasAndroidExitPopUpView.hpp"
 #include "app/ui/UICanvasInstructionsView.hpp"
 #include "app/ui/UIConnectionLostPopUpView.hpp"
@@ -73,32 +74,33 @@ template <typename V, M Id> bool Pair(std::string_view viewName) {
         viewName, rows[static_cast<size_t>(Id)].name);
 }
 
-// NOTE: the HUD's pair is registered beside its view, in the AR subsystem.
-[[maybe_unused]] const bool registered =
-    Pair<UICanvasAndroidExitPopUpView, M::AndroidExitPopUp>("UICanvasAndroidExitPopUpView") &&
-    Pair<UICanvasInstructionsView, M::Instructions>("UICanvasInstructionsView") &&
-    Pair<UIConnectionLostPopUpView, M::ConnectionLostPopUp>("UIConnectionLostPopUpView") &&
-    Pair<UICreditsView, M::Credits>("UICreditsView") &&
-    Pair<UIDesignedForFamiliesView, M::DesignedForFamilies>("UIDesignedForFamiliesView") &&
-    Pair<UIHintView, M::Hint>("UIHintView") &&
-    Pair<UIInteractiveHintView, M::InteractiveHint>("UIInteractiveHintView") &&
-    Pair<UILoadingScreenView, M::LoadingScreen>("UILoadingScreenView") &&
-    Pair<UIPopUpView, M::PopUp>("UIPopUpView") &&
-    Pair<UIPrivacyView, M::Privacy>("UIPrivacyView") &&
-    Pair<UIRatePopUpView, M::RatePopUp>("UIRatePopUpView") &&
-    Pair<UISBNPopUpView, M::SBNPopUp>("UISBNPopUpView") &&
-    Pair<UISettingsView, M::Settings>("UISettingsView") &&
-    Pair<UIStartMenuView, M::StartMenu>("UIStartMenuView") &&
-    Pair<UIUpdatePopUpView, M::UpdatePopUp>("UIUpdatePopUpView") &&
-    Pair<UIWarningPopUpView, M::WarningPopUp>("UIWarningPopUpView") &&
-    Pair<UIEmailView, M::Email>("UIEmailView") &&
-    Pair<UIParentGateView, M::ParentGate>("UIParentGateView") &&
-    Pair<UISharePopUpView, M::SharePopUp>("UISharePopUpView") &&
-    Pair<UILanguageView, M::Language>("UILanguageView") &&
-    Pair<UIEmailFailView, M::EmailFail>("UIEmailFailView") &&
-    Pair<UIEmailSentView, M::EmailSent>("UIEmailSentView");
-
 } // namespace
+
+// NOTE: the HUD's pair is registered beside its view, in the AR subsystem.
+void ui::RegisterScreenMediators() {
+    Pair<UICanvasAndroidExitPopUpView, M::AndroidExitPopUp>("UICanvasAndroidExitPopUpView");
+    Pair<UICanvasInstructionsView, M::Instructions>("UICanvasInstructionsView");
+    Pair<UIConnectionLostPopUpView, M::ConnectionLostPopUp>("UIConnectionLostPopUpView");
+    Pair<UICreditsView, M::Credits>("UICreditsView");
+    Pair<UIDesignedForFamiliesView, M::DesignedForFamilies>("UIDesignedForFamiliesView");
+    Pair<UIHintView, M::Hint>("UIHintView");
+    Pair<UIInteractiveHintView, M::InteractiveHint>("UIInteractiveHintView");
+    Pair<UILoadingScreenView, M::LoadingScreen>("UILoadingScreenView");
+    Pair<UIPopUpView, M::PopUp>("UIPopUpView");
+    Pair<UIPrivacyView, M::Privacy>("UIPrivacyView");
+    Pair<UIRatePopUpView, M::RatePopUp>("UIRatePopUpView");
+    Pair<UISBNPopUpView, M::SBNPopUp>("UISBNPopUpView");
+    Pair<UISettingsView, M::Settings>("UISettingsView");
+    Pair<UIStartMenuView, M::StartMenu>("UIStartMenuView");
+    Pair<UIUpdatePopUpView, M::UpdatePopUp>("UIUpdatePopUpView");
+    Pair<UIWarningPopUpView, M::WarningPopUp>("UIWarningPopUpView");
+    Pair<UIEmailView, M::Email>("UIEmailView");
+    Pair<UIParentGateView, M::ParentGate>("UIParentGateView");
+    Pair<UISharePopUpView, M::SharePopUp>("UISharePopUpView");
+    Pair<UILanguageView, M::Language>("UILanguageView");
+    Pair<UIEmailFailView, M::EmailFail>("UIEmailFailView");
+    Pair<UIEmailSentView, M::EmailSent>("UIEmailSentView");
+}
 
 std::span<const MediatorRow> MediatorRows() {
     return rows;

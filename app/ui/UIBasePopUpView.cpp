@@ -1,6 +1,7 @@
 #include "app/ui/UIBasePopUpView.hpp"
 
 #include "app/core/EventDispatcher.hpp"
+#include "app/ui/RegisterTypes.hpp"
 #include "engine/tween/Tweens.hpp"
 
 namespace app {
@@ -8,11 +9,12 @@ namespace {
 
 using Model = AnimanionImageRectUIModel;
 
-[[maybe_unused]] const bool registered =
+} // namespace
+
+void ui::RegisterUIBasePopUpView() {
     PopUpParts::Fields(engine::TypeRegistry::Register<UIBasePopUpView>("UIBasePopUpView"))
         .Base<BaseView>();
-
-} // namespace
+}
 
 Model PopUpParts::WindowRequest(float duration, Model::ActionType action) const {
     return Model(window.Get(), Model::AnimationType::BottomToCenter, duration, 0,

@@ -1,6 +1,7 @@
 #include "app/ui/UICanvasInstructionsView.hpp"
 
 #include "app/core/GestureRecognizer.hpp"
+#include "app/ui/RegisterTypes.hpp"
 #include "app/ui/ScreenSupport.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/scene/World.hpp"
@@ -8,9 +9,8 @@
 #include <cmath>
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterUICanvasInstructionsView() {
     engine::TypeRegistry::Register<UICanvasInstructionsView>("UICanvasInstructionsView")
         .Field("_containers", &UICanvasInstructionsView::_containers)
         .Field("_toggles", &UICanvasInstructionsView::_toggles)
@@ -18,8 +18,7 @@ namespace {
         .Field("_minSwipeDistance", &UICanvasInstructionsView::_minSwipeDistance)
         .Method("OnButtonBackClick", &UICanvasInstructionsView::OnButtonBackClick)
         .Method("OnClickToggle", &UICanvasInstructionsView::OnClickToggle);
-
-} // namespace
+}
 
 engine::SceneObject* UICanvasInstructionsView::Page(int index) const {
     return index >= 0 && index < static_cast<int>(_containers.size())

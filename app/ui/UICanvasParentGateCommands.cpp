@@ -1,6 +1,7 @@
 #include "app/ui/UICanvasParentGateCommands.hpp"
 
 #include "app/core/Log.hpp"
+#include "app/ui/RegisterTypes.hpp"
 #include "app/ui/ScreenSupport.hpp"
 #include "app/ui/UIParentGateView.hpp"
 #include "engine/scene/World.hpp"
@@ -8,13 +9,14 @@
 namespace app {
 namespace {
 
-[[maybe_unused]] const bool registered =
-    CommandRegistry::Register<UICanvasParentGateShowCommand>("UICanvasParentGateShowCommand") &&
-    CommandRegistry::Register<UICanvasParentGateHideCommand>("UICanvasParentGateHideCommand");
-
 constexpr const char* GateName = "UICanvasParentGate";
 
 } // namespace
+
+void ui::RegisterUICanvasParentGateCommands() {
+    CommandRegistry::Register<UICanvasParentGateShowCommand>("UICanvasParentGateShowCommand");
+    CommandRegistry::Register<UICanvasParentGateHideCommand>("UICanvasParentGateHideCommand");
+}
 
 void UICanvasParentGateShowCommand::Execute() {
     // NOTE: the existence check looks for "ParentGate" while the copy is named

@@ -1,12 +1,12 @@
 #include "app/ui/UIConnectionLostPopUpView.hpp"
 
+#include "app/ui/RegisterTypes.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterUIConnectionLostPopUpView() {
     engine::TypeRegistry::Register<UIConnectionLostPopUpView>("UIConnectionLostPopUpView");
+}
 
-} // namespace
 } // namespace app

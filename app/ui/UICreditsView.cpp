@@ -1,11 +1,11 @@
 #include "app/ui/UICreditsView.hpp"
 
+#include "app/ui/RegisterTypes.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterUICreditsView() {
     engine::TypeRegistry::Register<UICreditsView>("UICreditsView")
         .Field("closeButton", &UICreditsView::closeButton)
         .Field("moveContentPanel", &UICreditsView::moveContentPanel)
@@ -13,6 +13,6 @@ namespace {
         .Field("contentPanel", &UICreditsView::contentPanel)
         .Field("textTitle", &UICreditsView::textTitle)
         .Field("content", &UICreditsView::content);
+}
 
-} // namespace
 } // namespace app

@@ -1,18 +1,17 @@
 #include "app/ui/UIDesignedForFamiliesView.hpp"
 
 #include "app/core/EventDispatcher.hpp"
+#include "app/ui/RegisterTypes.hpp"
 #include "app/ui/ScreenSupport.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterUIDesignedForFamiliesView() {
     engine::TypeRegistry::Register<UIDesignedForFamiliesView>("UIDesignedForFamiliesView")
         .Field("closeButton", &UIDesignedForFamiliesView::closeButton)
         .Method("OnBack", &UIDesignedForFamiliesView::OnBack);
-
-} // namespace
+}
 
 void UIDesignedForFamiliesView::LoadView() {
     AddListenerToButton(closeButton.Get(), [this] { OnBack(); });

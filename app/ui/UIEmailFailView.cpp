@@ -1,14 +1,14 @@
 #include "app/ui/UIEmailFailView.hpp"
 
+#include "app/ui/RegisterTypes.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterUIEmailFailView() {
     engine::TypeRegistry::Register<UIEmailFailView>("UIEmailFailView")
         .Field("closeButton", &UIEmailFailView::closeButton)
         .Field("okButton", &UIEmailFailView::okButton);
+}
 
-} // namespace
 } // namespace app

@@ -1,14 +1,14 @@
 #include "app/ui/UIEmailSentView.hpp"
 
+#include "app/ui/RegisterTypes.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterUIEmailSentView() {
     engine::TypeRegistry::Register<UIEmailSentView>("UIEmailSentView")
         .Field("closeButton", &UIEmailSentView::closeButton)
         .Field("okButton", &UIEmailSentView::okButton);
+}
 
-} // namespace
 } // namespace app

@@ -1,15 +1,16 @@
 #include "app/ui/UIEmailView.hpp"
 
+#include "app/ui/RegisterTypes.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered = engine::TypeRegistry::Register<UIEmailView>("UIEmailView")
-                                             .Field("closeButton", &UIEmailView::closeButton)
-                                             .Field("sendButton", &UIEmailView::sendButton)
-                                             .Field("message", &UIEmailView::message)
-                                             .Field("email", &UIEmailView::email);
+void ui::RegisterUIEmailView() {
+    engine::TypeRegistry::Register<UIEmailView>("UIEmailView")
+        .Field("closeButton", &UIEmailView::closeButton)
+        .Field("sendButton", &UIEmailView::sendButton)
+        .Field("message", &UIEmailView::message)
+        .Field("email", &UIEmailView::email);
+}
 
-} // namespace
 } // namespace app

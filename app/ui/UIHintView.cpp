@@ -1,13 +1,13 @@
 #include "app/ui/UIHintView.hpp"
 
+#include "app/ui/RegisterTypes.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
-    engine::TypeRegistry::Register<UIHintView>("UIHintView") &&
+void ui::RegisterUIHintView() {
+    engine::TypeRegistry::Register<UIHintView>("UIHintView");
     engine::TypeRegistry::Register<UIInteractiveHintView>("UIInteractiveHintView");
+}
 
-} // namespace
 } // namespace app

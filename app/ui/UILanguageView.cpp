@@ -1,11 +1,11 @@
 #include "app/ui/UILanguageView.hpp"
 
+#include "app/ui/RegisterTypes.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterUILanguageView() {
     engine::TypeRegistry::Register<UILanguageView>("UILanguageView")
         .Field("closeButton", &UILanguageView::closeButton)
         .Field("engButton", &UILanguageView::engButton)
@@ -13,6 +13,6 @@ namespace {
         .Field("sloButton", &UILanguageView::sloButton)
         .Field("itaButton", &UILanguageView::itaButton)
         .Field("czeButton", &UILanguageView::czeButton);
+}
 
-} // namespace
 } // namespace app

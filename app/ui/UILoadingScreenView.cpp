@@ -2,18 +2,17 @@
 
 #include "app/core/IEventTracking.hpp"
 #include "app/sound/SFXManager.hpp"
+#include "app/ui/RegisterTypes.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/scene/World.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterUILoadingScreenView() {
     engine::TypeRegistry::Register<UILoadingScreenView>("UILoadingScreenView")
         .Field("loading_bar", &UILoadingScreenView::loading_bar)
         .Field("textloading", &UILoadingScreenView::textloading);
-
-} // namespace
+}
 
 void UILoadingScreenView::LoadView() {
     if (engine::Text* text = textloading.Get()) {

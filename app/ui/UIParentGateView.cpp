@@ -1,11 +1,11 @@
 #include "app/ui/UIParentGateView.hpp"
 
+#include "app/ui/RegisterTypes.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterUIParentGateView() {
     engine::TypeRegistry::Register<UIParentGateView>("UIParentGateView")
         .Field("backgroundImage", &UIParentGateView::backgroundImage)
         .Field("panel", &UIParentGateView::panel)
@@ -23,6 +23,6 @@ namespace {
         .Field("pressedMoon", &UIParentGateView::pressedMoon)
         .Field("title", &UIParentGateView::title)
         .Field("IsPressed", &UIParentGateView::IsPressed);
+}
 
-} // namespace
 } // namespace app

@@ -1,11 +1,11 @@
 #include "app/ui/UIPopUpView.hpp"
 
+#include "app/ui/RegisterTypes.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterUIPopUpView() {
     engine::TypeRegistry::Register<UIPopUpView>("UIPopUpView")
         .Field("YesButton", &UIPopUpView::YesButton)
         .Field("NoButton", &UIPopUpView::NoButton)
@@ -28,6 +28,6 @@ namespace {
         .Field("IconGO", &UIPopUpView::IconGO)
         .Field("description2GO", &UIPopUpView::description2GO)
         .Field("showHud", &UIPopUpView::showHud);
+}
 
-} // namespace
 } // namespace app

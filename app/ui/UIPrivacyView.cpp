@@ -1,13 +1,13 @@
 #include "app/ui/UIPrivacyView.hpp"
 
+#include "app/ui/RegisterTypes.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterUIPrivacyView() {
     engine::TypeRegistry::Register<UIPrivacyView>("UIPrivacyView")
         .Field("closeButton", &UIPrivacyView::closeButton);
+}
 
-} // namespace
 } // namespace app

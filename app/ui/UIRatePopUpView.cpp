@@ -1,14 +1,14 @@
 #include "app/ui/UIRatePopUpView.hpp"
 
+#include "app/ui/RegisterTypes.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterUIRatePopUpView() {
     engine::TypeRegistry::Register<UIRatePopUpView>("UIRatePopUpView")
         .Field("go", &UIRatePopUpView::go)
         .Field("exit", &UIRatePopUpView::exit);
+}
 
-} // namespace
 } // namespace app

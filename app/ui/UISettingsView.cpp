@@ -1,11 +1,11 @@
 #include "app/ui/UISettingsView.hpp"
 
+#include "app/ui/RegisterTypes.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterUISettingsView() {
     engine::TypeRegistry::Register<UISettingsView>("UISettingsView")
         .Field("closeButton", &UISettingsView::closeButton)
         .Field("email", &UISettingsView::email)
@@ -16,6 +16,6 @@ namespace {
         .Field("musicButton", &UISettingsView::musicButton)
         .Field("toggleOnObject", &UISettingsView::toggleOnObject)
         .Field("toggleOffObject", &UISettingsView::toggleOffObject);
+}
 
-} // namespace
 } // namespace app

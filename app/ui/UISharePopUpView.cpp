@@ -1,11 +1,11 @@
 #include "app/ui/UISharePopUpView.hpp"
 
+#include "app/ui/RegisterTypes.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterUISharePopUpView() {
     engine::TypeRegistry::Register<UISharePopUpView>("UISharePopUpView")
         .Base<UIBasePopUpView>()
         .Field("photo", &UISharePopUpView::photo)
@@ -15,6 +15,6 @@ namespace {
         .Field("_ratioFitter", &UISharePopUpView::_ratioFitter)
         .Field("_ratioFitter1", &UISharePopUpView::_ratioFitter1)
         .Field("GalleryPermissionDeniedobj", &UISharePopUpView::GalleryPermissionDeniedobj);
+}
 
-} // namespace
 } // namespace app

@@ -1,6 +1,7 @@
 #include "app/ui/UIStartMenuView.hpp"
 
 #include "app/core/EventDispatcher.hpp"
+#include "app/ui/RegisterTypes.hpp"
 #include "app/ui/ScreenSupport.hpp"
 #include "device/browser/Browser.hpp"
 #include "engine/platform/Config.hpp"
@@ -10,7 +11,11 @@
 namespace app {
 namespace {
 
-[[maybe_unused]] const bool registered =
+constexpr const char* StarState = "StarAnimation";
+
+} // namespace
+
+void ui::RegisterUIStartMenuView() {
     engine::TypeRegistry::Register<UIStartMenuView>("UIStartMenuView")
         .Field("startButton", &UIStartMenuView::startButton)
         .Field("siteButton", &UIStartMenuView::siteButton)
@@ -26,10 +31,7 @@ namespace {
         .Method("OnStart", &UIStartMenuView::OnStart)
         .Method("OnSite", &UIStartMenuView::OnSite)
         .Method("SelectPage", &UIStartMenuView::SelectPage);
-
-constexpr const char* StarState = "StarAnimation";
-
-} // namespace
+}
 
 void UIStartMenuView::LoadView() {
     dispatcher->AddListener(EventGlobal::E_AppBackButton, this, &UIStartMenuView::onAppBackButton);

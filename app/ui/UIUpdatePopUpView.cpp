@@ -1,12 +1,12 @@
 #include "app/ui/UIUpdatePopUpView.hpp"
 
+#include "app/ui/RegisterTypes.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace app {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterUIUpdatePopUpView() {
     engine::TypeRegistry::Register<UIUpdatePopUpView>("UIUpdatePopUpView");
+}
 
-} // namespace
 } // namespace app

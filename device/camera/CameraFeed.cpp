@@ -1,17 +1,18 @@
 #include "device/camera/CameraFeed.hpp"
 
 #include "device/camera/CameraService.hpp"
+#include "device/camera/RegisterTypes.hpp"
 #include "engine/base/PlatformLog.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace device {
 
-namespace {
-[[maybe_unused]] const bool registered = engine::TypeRegistry::Register<CameraFeed>("CameraFeed")
-                                             .Field("source", &CameraFeed::source)
-                                             .Field("openOnAwake", &CameraFeed::openOnAwake)
-                                             .Field("playOnAwake", &CameraFeed::playOnAwake);
-} // namespace
+void camera::RegisterCameraFeed() {
+    engine::TypeRegistry::Register<CameraFeed>("CameraFeed")
+        .Field("source", &CameraFeed::source)
+        .Field("openOnAwake", &CameraFeed::openOnAwake)
+        .Field("playOnAwake", &CameraFeed::playOnAwake);
+}
 
 void CameraFeed::Awake() {
     CameraService& camera = GetWorld().GetService<CameraService>();

@@ -1,5 +1,6 @@
 #include "engine/anim/Animator.hpp"
 
+#include "engine/anim/RegisterTypes.hpp"
 #include "engine/base/PlatformLog.hpp"
 #include "engine/scene/SceneObject.hpp"
 
@@ -8,10 +9,6 @@
 
 namespace engine {
 namespace {
-
-[[maybe_unused]] const bool registered = TypeRegistry::Register<Animator>("Animator")
-                                             .Field("controller", &Animator::controller)
-                                             .Field("speed", &Animator::speed);
 
 // Value of a curve at clip time `t`, written to `out` (dims floats).
 void Sample(const AnimCurve& c, float t, float* out) {
@@ -34,6 +31,12 @@ void Sample(const AnimCurve& c, float t, float* out) {
 }
 
 } // namespace
+
+void anim::RegisterAnimator() {
+    TypeRegistry::Register<Animator>("Animator")
+        .Field("controller", &Animator::controller)
+        .Field("speed", &Animator::speed);
+}
 
 void Animator::Setup() {
     if (setupFor_ == controller.get()) {
@@ -76,7 +79,7 @@ void Animator::Setup() {
                                   entry.type);
                 continue;
             }
-            behaviour->Load(entry.fields);
+            behaviour->Load(*entry.fields);
             hooks.push_back(std::move(behaviour));
         }
     }

@@ -1,7 +1,10 @@
 #include "engine/anim/AnimatorController.hpp"
 
 #include "engine/anim/AnimProperties.hpp"
+#include "engine/anim/RegisterTypes.hpp"
 #include "engine/assets/Assets.hpp"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <fstream>
@@ -94,8 +97,10 @@ Result<AnimEvent> ParseEvent(const nlohmann::json& j) {
     return e;
 }
 
+} // namespace
+
 // Controllers as assets: "Animations/Chest" is assets/Resources/Animations/Chest.json.
-[[maybe_unused]] const bool loaderRegistered = [] {
+void anim::RegisterAnimatorController() {
     Assets::RegisterLoader<AnimatorController>(
         {".json"},
         [](const std::filesystem::path& file) -> Result<std::shared_ptr<AnimatorController>> {
@@ -111,10 +116,7 @@ Result<AnimEvent> ParseEvent(const nlohmann::json& j) {
             }
             return std::const_pointer_cast<AnimatorController>(parsed.Value());
         });
-    return true;
-}();
-
-} // namespace
+}
 
 int AnimatorController::StateIndex(std::string_view name) const {
     for (size_t i = 0; i < states.size(); ++i) {
@@ -183,7 +185,9 @@ AnimatorController::Parse(const nlohmann::json& j) {
                 [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
         }
         for (const auto& b : s.value("behaviours", nlohmann::json::array())) {
-            st.behaviours.push_back({Text(b, "type"), b.value("fields", nlohmann::json::object())});
+            auto fields = b.value("fields", nlohmann::json::object());
+            st.behaviours.push_back(
+                {Text(b, "type"), std::make_shared<const nlohmann::json>(std::move(fields))});
         }
         out->states.push_back(std::move(st));
     }

@@ -19,7 +19,7 @@
 #include "engine/scene/FieldCodec.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <string>
@@ -68,7 +68,7 @@ struct AnimEvent {
 
 struct AnimBehaviourEntry {
     std::string type;
-    nlohmann::json fields;
+    std::shared_ptr<const nlohmann::json> fields; // never null; shared by the controller's copies
 };
 
 struct AnimState {

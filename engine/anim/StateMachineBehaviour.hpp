@@ -2,7 +2,7 @@
 // Code attached to a state of an animation state machine: hooks when the state is entered,
 // on every frame it runs, and when it is left. Types register by name; a controller's state
 // names them and gives their fields as JSON, read by Load.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <memory>

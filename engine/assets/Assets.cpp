@@ -26,8 +26,7 @@ Result<std::shared_ptr<Sprite>> ReadSprite(Assets& assets, std::string_view path
                                            const fs::path& file);
 
 std::vector<LoaderEntry>& Loaders() {
-    // NOTE: built in here rather than by static initialisers, so they exist before any other
-    // module's initialiser can load something.
+    // NOTE: built in here, so the kinds of this module need no registration call.
     static std::vector<LoaderEntry> loaders = [] {
         std::vector<LoaderEntry> l;
         auto add = [&l](std::type_index kind, std::vector<std::string> exts,

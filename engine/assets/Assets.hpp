@@ -55,7 +55,7 @@ class Assets : public Service, public System {
     Result<std::filesystem::path> ResolveStreaming(std::string_view path) const;
 
     // --- kinds ---
-    // Process-wide: a module registers its kind once (from a static initialiser is fine).
+    // Process-wide: a module registers its kind once, from its RegisterTypes.
     // `loader` is called as loader(file), loader(assets, file) or loader(assets, path, file)
     // and returns Result<std::shared_ptr<T>>. Extensions include the dot, tried in order.
     template <typename T, typename Fn>

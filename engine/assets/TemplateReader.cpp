@@ -2,6 +2,8 @@
 
 #include "engine/assets/Assets.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace engine {
 namespace {
 

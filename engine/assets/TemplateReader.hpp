@@ -6,7 +6,7 @@
 #include "engine/base/Result.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <filesystem>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioClip.hpp"
 
 #include "engine/assets/Assets.hpp"
+#include "engine/audio/RegisterTypes.hpp"
 
 #include <sndfile.h>
 
@@ -83,14 +84,13 @@ Error DecodeError(const std::string& name, std::string_view why) {
     return Error{"audio clip \"" + name + "\": " + std::string(why)};
 }
 
-[[maybe_unused]] const bool registered = [] {
+} // namespace
+
+void audio::RegisterAudioClip() {
     Assets::RegisterLoader<AudioClip>(
         {".ogg", ".wav", ".mp3", ".flac", ".aiff"},
         [](const std::filesystem::path& file) { return AudioClip::DecodeFile(file); });
-    return true;
-}();
-
-} // namespace
+}
 
 Result<std::shared_ptr<AudioClip>> AudioClip::Decode(std::span<const uint8_t> bytes,
                                                      std::string name) {

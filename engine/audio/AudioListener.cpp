@@ -1,13 +1,14 @@
 #include "engine/audio/AudioListener.hpp"
 
 #include "engine/audio/AudioMixer.hpp"
+#include "engine/audio/RegisterTypes.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/scene/World.hpp"
 
 namespace engine {
 
-namespace {
-[[maybe_unused]] const bool registered = TypeRegistry::Register<AudioListener>("AudioListener");
+void audio::RegisterAudioListener() {
+    TypeRegistry::Register<AudioListener>("AudioListener");
 }
 
 void AudioListener::OnEnable() {

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSource.hpp"
 
 #include "engine/audio/AudioMixer.hpp"
+#include "engine/audio/RegisterTypes.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/scene/World.hpp"
@@ -10,21 +11,21 @@
 
 namespace engine {
 
-namespace {
-[[maybe_unused]] const bool registered = TypeRegistry::Register<AudioSource>("AudioSource")
-                                             .Field("clip", &AudioSource::clip)
-                                             .Field("volume", &AudioSource::volume)
-                                             .Field("pitch", &AudioSource::pitch)
-                                             .Field("panStereo", &AudioSource::panStereo)
-                                             .Field("loop", &AudioSource::loop)
-                                             .Field("mute", &AudioSource::mute)
-                                             .Field("playOnAwake", &AudioSource::playOnAwake)
-                                             .Method("Play", &AudioSource::Play)
-                                             .Method("Stop", &AudioSource::Stop)
-                                             .Method("Pause", &AudioSource::Pause)
-                                             .Method("UnPause", &AudioSource::UnPause)
-                                             .Method("PlayDelayed", &AudioSource::PlayDelayed);
-} // namespace
+void audio::RegisterAudioSource() {
+    TypeRegistry::Register<AudioSource>("AudioSource")
+        .Field("clip", &AudioSource::clip)
+        .Field("volume", &AudioSource::volume)
+        .Field("pitch", &AudioSource::pitch)
+        .Field("panStereo", &AudioSource::panStereo)
+        .Field("loop", &AudioSource::loop)
+        .Field("mute", &AudioSource::mute)
+        .Field("playOnAwake", &AudioSource::playOnAwake)
+        .Method("Play", &AudioSource::Play)
+        .Method("Stop", &AudioSource::Stop)
+        .Method("Pause", &AudioSource::Pause)
+        .Method("UnPause", &AudioSource::UnPause)
+        .Method("PlayDelayed", &AudioSource::PlayDelayed);
+}
 
 void AudioSource::Awake() {
     mixer_ = &GetWorld().GetService<AudioMixer>();

@@ -1,6 +1,7 @@
 #include "engine/render/Camera.hpp"
 
 #include "engine/platform/Screen.hpp"
+#include "engine/render/RegisterTypes.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/TypeRegistry.hpp"
@@ -11,22 +12,24 @@
 namespace engine {
 namespace {
 
-[[maybe_unused]] const bool registered = TypeRegistry::Register<Camera>("Camera")
-                                             .Field("fieldOfView", &Camera::fieldOfView)
-                                             .Field("nearClipPlane", &Camera::nearClipPlane)
-                                             .Field("farClipPlane", &Camera::farClipPlane)
-                                             .Field("depth", &Camera::depth)
-                                             .Field("clearFlags", &Camera::clearFlags)
-                                             .Field("backgroundColor", &Camera::backgroundColor)
-                                             .Field("cullingMask", &Camera::cullingMask)
-                                             .Field("backgroundTexture", &Camera::backgroundTexture)
-                                             .Method("Render", &Camera::Render);
-
 float Focal(float fov) {
     return 1.0f / std::tan(fov * Deg2Rad * 0.5f);
 }
 
 } // namespace
+
+void render::RegisterCamera() {
+    TypeRegistry::Register<Camera>("Camera")
+        .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("nearClipPlane", &Camera::nearClipPlane)
+        .Field("farClipPlane", &Camera::farClipPlane)
+        .Field("depth", &Camera::depth)
+        .Field("clearFlags", &Camera::clearFlags)
+        .Field("backgroundColor", &Camera::backgroundColor)
+        .Field("cullingMask", &Camera::cullingMask)
+        .Field("backgroundTexture", &Camera::backgroundTexture)
+        .Method("Render", &Camera::Render);
+}
 
 void Camera::OnEnable() {
     GetWorld().GetService<Renderer>().AddCamera(this);

@@ -1,4 +1,6 @@
 #include "engine/render/Drawable.hpp"
+
+#include "engine/render/RegisterTypes.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/ShapeRenderer.hpp"
 #include "engine/render/SpriteRenderer.hpp"
@@ -6,32 +8,31 @@
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace engine {
-namespace {
 
-[[maybe_unused]] const bool registered = TypeRegistry::Register<Drawable>("Drawable")
-                                             .Field("color", &Drawable::color)
-                                             .Field("sortingOrder", &Drawable::sortingOrder) &&
-                                         TypeRegistry::Register<SpriteRenderer>("SpriteRenderer")
-                                             .Base<Drawable>()
-                                             .Field("sprite", &SpriteRenderer::sprite)
-                                             .Field("flipX", &SpriteRenderer::flipX)
-                                             .Field("flipY", &SpriteRenderer::flipY) &&
-                                         TypeRegistry::Register<ShapeRenderer>("ShapeRenderer")
-                                             .Base<Drawable>()
-                                             .Field("shape", &ShapeRenderer::shape)
-                                             .Field("size", &ShapeRenderer::size)
-                                             .Field("filled", &ShapeRenderer::filled)
-                                             .Field("lineWidth", &ShapeRenderer::lineWidth) &&
-                                         TypeRegistry::Register<TextRenderer>("TextRenderer")
-                                             .Base<Drawable>()
-                                             .Field("text", &TextRenderer::text)
-                                             .Field("fontSize", &TextRenderer::fontSize)
-                                             .Field("characterSize", &TextRenderer::characterSize)
-                                             .Field("size", &TextRenderer::size)
-                                             .Field("alignment", &TextRenderer::alignment)
-                                             .Field("richText", &TextRenderer::richText);
-
-} // namespace
+void render::RegisterDrawables() {
+    TypeRegistry::Register<Drawable>("Drawable")
+        .Field("color", &Drawable::color)
+        .Field("sortingOrder", &Drawable::sortingOrder);
+    TypeRegistry::Register<SpriteRenderer>("SpriteRenderer")
+        .Base<Drawable>()
+        .Field("sprite", &SpriteRenderer::sprite)
+        .Field("flipX", &SpriteRenderer::flipX)
+        .Field("flipY", &SpriteRenderer::flipY);
+    TypeRegistry::Register<ShapeRenderer>("ShapeRenderer")
+        .Base<Drawable>()
+        .Field("shape", &ShapeRenderer::shape)
+        .Field("size", &ShapeRenderer::size)
+        .Field("filled", &ShapeRenderer::filled)
+        .Field("lineWidth", &ShapeRenderer::lineWidth);
+    TypeRegistry::Register<TextRenderer>("TextRenderer")
+        .Base<Drawable>()
+        .Field("text", &TextRenderer::text)
+        .Field("fontSize", &TextRenderer::fontSize)
+        .Field("characterSize", &TextRenderer::characterSize)
+        .Field("size", &TextRenderer::size)
+        .Field("alignment", &TextRenderer::alignment)
+        .Field("richText", &TextRenderer::richText);
+}
 
 void Drawable::OnEnable() {
     GetWorld().GetService<Renderer>().AddDrawable(this);

@@ -9,15 +9,20 @@
 #include "engine/base/Result.hpp"
 #include "engine/scene/Ref.hpp"
 
-#include <nlohmann/json.hpp>
+// NOTE: declarations only; the JSON is read in FieldCodec.cpp, so the many files that register
+// types do without the library's headers.
+#include <nlohmann/json_fwd.hpp>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <typeindex>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -36,9 +41,7 @@ template <typename T> Result<Producer<T>> Constant(T value) {
     return Producer<T>{[v = std::move(value)](const InstanceContext&) { return v; }};
 }
 
-inline Error TypeError(std::string_view expected, const nlohmann::json& j) {
-    return Error{"expected " + std::string(expected) + ", got " + std::string(j.type_name())};
-}
+Error TypeError(std::string_view expected, const nlohmann::json& j);
 
 // Enums list their names with a function found by argument-dependent lookup:
 //   constexpr auto EnumNames(MyEnum*) { return std::array{std::pair{"A", MyEnum::A}, ...}; }
@@ -56,133 +59,97 @@ template <typename E> std::string_view EnumName(E value) {
     return {};
 }
 
-template <> struct FieldCodec<bool, void> {
-    static Result<Producer<bool>> Decode(const nlohmann::json& j, DecodeContext&) {
-        if (!j.is_boolean()) {
-            return TypeError("bool", j);
-        }
-        return Constant(j.get<bool>());
-    }
-};
-
-template <typename T>
-struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-    static Result<Producer<T>> Decode(const nlohmann::json& j, DecodeContext&) {
-        if (!j.is_number_integer()) {
-            return TypeError("integer", j);
-        }
-        return Constant(j.get<T>());
-    }
-};
-
-template <typename T> struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
-    static Result<Producer<T>> Decode(const nlohmann::json& j, DecodeContext&) {
-        if (!j.is_number()) {
-            return TypeError("number", j);
-        }
-        return Constant(j.get<T>());
-    }
-};
-
-template <> struct FieldCodec<std::string, void> {
-    static Result<Producer<std::string>> Decode(const nlohmann::json& j, DecodeContext&) {
-        if (!j.is_string()) {
-            return TypeError("string", j);
-        }
-        return Constant(j.get<std::string>());
-    }
-};
-
-template <typename E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static Result<Producer<E>> Decode(const nlohmann::json& j, DecodeContext&) {
-        if (j.is_number_integer()) {
-            return Constant(static_cast<E>(j.get<int>()));
-        }
-        if constexpr (NamedEnum<E>) {
-            if (j.is_string()) {
-                for (auto [n, v] : EnumNames(static_cast<E*>(nullptr))) {
-                    if (j.get<std::string>() == n) {
-                        return Constant(v);
-                    }
-                }
-                return Error{"unknown value \"" + j.get<std::string>() + "\""};
-            }
-        }
-        return TypeError("enum name or number", j);
-    }
-};
-
+// What the codec templates read of a JSON value; empty when the value is of another kind.
 namespace detail {
+bool IsNull(const nlohmann::json& j);
+std::optional<std::int64_t> AsInteger(const nlohmann::json& j);
+std::optional<double> AsNumber(const nlohmann::json& j);
+std::optional<std::string> AsString(const nlohmann::json& j);
+std::optional<size_t> ArraySize(const nlohmann::json& j);
+const nlohmann::json& ArrayItem(const nlohmann::json& j, size_t i);
+// Exactly n numbers into `out`.
+Status FloatsInto(const nlohmann::json& j, float* out, size_t n);
 template <size_t N> Result<std::array<float, N>> Floats(const nlohmann::json& j) {
-    if (!j.is_array() || j.size() != N) {
-        return Error{"expected an array of " + std::to_string(N) + " numbers"};
-    }
     std::array<float, N> out{};
-    for (size_t i = 0; i < N; ++i) {
-        if (!j[i].is_number()) {
-            return Error{"expected an array of " + std::to_string(N) + " numbers"};
-        }
-        out[i] = j[i].get<float>();
+    if (Status read = FloatsInto(j, out.data(), N); !read) {
+        return Error{read.ErrorText()};
     }
     return out;
 }
 Result<Color> ParseColor(const nlohmann::json& j);
 } // namespace detail
 
-template <> struct FieldCodec<Vec2, void> {
-    static Result<Producer<Vec2>> Decode(const nlohmann::json& j, DecodeContext&) {
-        auto f = detail::Floats<2>(j);
-        if (!f) {
-            return Error{f.ErrorText()};
+template <> struct FieldCodec<bool, void> {
+    static Result<Producer<bool>> Decode(const nlohmann::json& j, DecodeContext& ctx);
+};
+
+template <typename T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static Result<Producer<T>> Decode(const nlohmann::json& j, DecodeContext&) {
+        if (auto v = detail::AsInteger(j)) {
+            return Constant(static_cast<T>(*v));
         }
-        return Constant(Vec2{f->at(0), f->at(1)});
+        return TypeError("integer", j);
     }
+};
+
+template <typename T> struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static Result<Producer<T>> Decode(const nlohmann::json& j, DecodeContext&) {
+        if (auto v = detail::AsNumber(j)) {
+            return Constant(static_cast<T>(*v));
+        }
+        return TypeError("number", j);
+    }
+};
+
+template <> struct FieldCodec<std::string, void> {
+    static Result<Producer<std::string>> Decode(const nlohmann::json& j, DecodeContext& ctx);
+};
+
+template <typename E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static Result<Producer<E>> Decode(const nlohmann::json& j, DecodeContext&) {
+        if (auto v = detail::AsInteger(j)) {
+            return Constant(static_cast<E>(static_cast<int>(*v)));
+        }
+        if constexpr (NamedEnum<E>) {
+            if (auto name = detail::AsString(j)) {
+                for (auto [n, v] : EnumNames(static_cast<E*>(nullptr))) {
+                    if (*name == n) {
+                        return Constant(v);
+                    }
+                }
+                return Error{"unknown value \"" + *name + "\""};
+            }
+        }
+        return TypeError("enum name or number", j);
+    }
+};
+
+template <> struct FieldCodec<Vec2, void> {
+    static Result<Producer<Vec2>> Decode(const nlohmann::json& j, DecodeContext& ctx);
 };
 template <> struct FieldCodec<Vec3, void> {
-    static Result<Producer<Vec3>> Decode(const nlohmann::json& j, DecodeContext&) {
-        auto f = detail::Floats<3>(j);
-        if (!f) {
-            return Error{f.ErrorText()};
-        }
-        return Constant(Vec3{f->at(0), f->at(1), f->at(2)});
-    }
+    static Result<Producer<Vec3>> Decode(const nlohmann::json& j, DecodeContext& ctx);
 };
 template <> struct FieldCodec<Vec4, void> {
-    static Result<Producer<Vec4>> Decode(const nlohmann::json& j, DecodeContext&) {
-        auto f = detail::Floats<4>(j);
-        if (!f) {
-            return Error{f.ErrorText()};
-        }
-        return Constant(Vec4{f->at(0), f->at(1), f->at(2), f->at(3)});
-    }
+    static Result<Producer<Vec4>> Decode(const nlohmann::json& j, DecodeContext& ctx);
 };
 template <> struct FieldCodec<Quat, void> {
-    static Result<Producer<Quat>> Decode(const nlohmann::json& j, DecodeContext&) {
-        auto f = detail::Floats<3>(j);
-        if (!f) {
-            return Error{"expected Euler angles " + f.ErrorText().substr(9)};
-        }
-        return Constant(Quat::Euler({f->at(0), f->at(1), f->at(2)}));
-    }
+    static Result<Producer<Quat>> Decode(const nlohmann::json& j, DecodeContext& ctx);
 };
 template <> struct FieldCodec<Color, void> {
-    static Result<Producer<Color>> Decode(const nlohmann::json& j, DecodeContext&) {
-        auto c = detail::ParseColor(j);
-        if (!c) {
-            return Error{c.ErrorText()};
-        }
-        return Constant(*c);
-    }
+    static Result<Producer<Color>> Decode(const nlohmann::json& j, DecodeContext& ctx);
 };
 
 template <typename T> struct FieldCodec<std::vector<T>, void> {
     static Result<Producer<std::vector<T>>> Decode(const nlohmann::json& j, DecodeContext& ctx) {
-        if (!j.is_array()) {
+        auto size = detail::ArraySize(j);
+        if (!size) {
             return TypeError("array", j);
         }
         std::vector<Producer<T>> items;
-        for (size_t i = 0; i < j.size(); ++i) {
-            auto p = FieldCodec<T, void>::Decode(j[i], ctx);
+        for (size_t i = 0; i < *size; ++i) {
+            auto p = FieldCodec<T, void>::Decode(detail::ArrayItem(j, i), ctx);
             if (!p) {
                 return Error{"[" + std::to_string(i) + "]: " + p.ErrorText()};
             }
@@ -211,24 +178,13 @@ Result<std::shared_ptr<void>> LoadAsset(DecodeContext& ctx, std::type_index kind
 } // namespace detail
 
 template <> struct FieldCodec<Ref<SceneObject>, void> {
-    static Result<Producer<Ref<SceneObject>>> Decode(const nlohmann::json& j, DecodeContext& ctx) {
-        if (j.is_null()) {
-            return Constant(Ref<SceneObject>{});
-        }
-        auto node = detail::RefNode(j, ctx);
-        if (!node) {
-            return Error{node.ErrorText()};
-        }
-        return Producer<Ref<SceneObject>>{[n = *node](const InstanceContext& inst) {
-            return detail::InstanceObject(inst, n);
-        }};
-    }
+    static Result<Producer<Ref<SceneObject>>> Decode(const nlohmann::json& j, DecodeContext& ctx);
 };
 
 template <typename T>
 struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static Result<Producer<Ref<T>>> Decode(const nlohmann::json& j, DecodeContext& ctx) {
-        if (j.is_null()) {
+        if (detail::IsNull(j)) {
             return Constant(Ref<T>{});
         }
         auto node = detail::RefNode(j, ctx);
@@ -250,7 +206,7 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
 template <typename A> struct FieldCodec<std::shared_ptr<A>, std::void_t<typename A::AssetTag>> {
     static Result<Producer<std::shared_ptr<A>>> Decode(const nlohmann::json& j,
                                                        DecodeContext& ctx) {
-        if (j.is_null()) {
+        if (detail::IsNull(j)) {
             return Constant(std::shared_ptr<A>{});
         }
         auto asset = detail::LoadAsset(ctx, typeid(A), j);

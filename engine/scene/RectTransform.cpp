@@ -1,5 +1,6 @@
 #include "engine/scene/RectTransform.hpp"
 
+#include "engine/scene/RegisterTypes.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
@@ -11,14 +12,16 @@ const RectTransform* ParentRect(const RectTransform& rt) {
     return p ? p->GetComponent<RectTransform>() : nullptr;
 }
 
-[[maybe_unused]] const bool registered = TypeRegistry::Register<RectTransform>("RectTransform")
-                                             .Field("anchorMin", &RectTransform::anchorMin)
-                                             .Field("anchorMax", &RectTransform::anchorMax)
-                                             .Field("anchoredPosition", &RectTransform::anchoredPosition)
-                                             .Field("sizeDelta", &RectTransform::sizeDelta)
-                                             .Field("pivot", &RectTransform::pivot);
-
 } // namespace
+
+void scene::RegisterRectTransform() {
+    TypeRegistry::Register<RectTransform>("RectTransform")
+        .Field("anchorMin", &RectTransform::anchorMin)
+        .Field("anchorMax", &RectTransform::anchorMax)
+        .Field("anchoredPosition", &RectTransform::anchoredPosition)
+        .Field("sizeDelta", &RectTransform::sizeDelta)
+        .Field("pivot", &RectTransform::pivot);
+}
 
 Vec2 RectTransform::ParentSize() const {
     if (hasRootSize_) {

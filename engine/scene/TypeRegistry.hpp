@@ -1,16 +1,17 @@
 #pragma once
 // Registered component types: a name, a factory, the fields a template may set and the
-// operations that can be called by name (messages, animation events, pointer relays).
+// operations that can be called by name (messages, animation events, pointer relays). A type is
+// registered once, from its module's RegisterTypes (see cmake/Modules.cmake):
 //
-//   static const bool registered = engine::TypeRegistry::Register<Button>("Button")
-//       .Base<Selectable>()
-//       .Field("interactable", &Button::interactable)
-//       .Method("Press", &Button::Press);
+//   void ui::RegisterButton() {
+//       TypeRegistry::Register<Button>("Button")
+//           .Base<Selectable>()
+//           .Field("interactable", &Button::interactable)
+//           .Method("Press", &Button::Press);
+//   }
 #include "engine/base/Result.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/FieldCodec.hpp"
-
-#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <memory>

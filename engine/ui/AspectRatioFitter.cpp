@@ -3,17 +3,16 @@
 #include "engine/scene/RectTransform.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/TypeRegistry.hpp"
+#include "engine/ui/RegisterTypes.hpp"
 
 namespace engine {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterAspectRatioFitter() {
     TypeRegistry::Register<AspectRatioFitter>("AspectRatioFitter")
         .Field("aspectMode", &AspectRatioFitter::aspectMode)
         .Field("aspectRatio", &AspectRatioFitter::aspectRatio)
         .Method("Apply", &AspectRatioFitter::Apply);
-
-} // namespace
+}
 
 void AspectRatioFitter::Apply() {
     auto* rt = GetComponent<RectTransform>();

@@ -1,14 +1,13 @@
 #include "engine/ui/Button.hpp"
 
 #include "engine/scene/TypeRegistry.hpp"
+#include "engine/ui/RegisterTypes.hpp"
 
 namespace engine {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterButton() {
     TypeRegistry::Register<Button>("Button").Base<Selectable>().Method("Press", &Button::Press);
-
-} // namespace
+}
 
 void Button::OnPointerClick(const PointerEventData&) {
     Press();

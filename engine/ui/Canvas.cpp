@@ -3,28 +3,27 @@
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/ui/EventSystem.hpp"
+#include "engine/ui/RegisterTypes.hpp"
 
 #include <cmath>
 
 namespace engine {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterCanvas() {
     TypeRegistry::Register<Canvas>("Canvas")
         .Field("renderMode", &Canvas::renderMode)
         .Field("sortingOrder", &Canvas::sortingOrder)
-        .Field("worldCamera", &Canvas::worldCamera) &&
+        .Field("worldCamera", &Canvas::worldCamera);
     TypeRegistry::Register<CanvasScaler>("CanvasScaler")
         .Field("uiScaleMode", &CanvasScaler::uiScaleMode)
         .Field("scaleFactor", &CanvasScaler::scaleFactor)
         .Field("referenceResolution", &CanvasScaler::referenceResolution)
-        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight) &&
+        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
     TypeRegistry::Register<CanvasGroup>("CanvasGroup")
         .Field("alpha", &CanvasGroup::alpha)
         .Field("interactable", &CanvasGroup::interactable)
         .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
-
-} // namespace
+}
 
 float CanvasScaler::ScaleFor(Vec2 pixels) const {
     if (uiScaleMode == ScaleMode::ConstantPixelSize || referenceResolution.x <= 0 ||

@@ -3,15 +3,15 @@
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/RegisterTypes.hpp"
 
 namespace engine {
-namespace {
 
-[[maybe_unused]] const bool registered = TypeRegistry::Register<Graphic>("Graphic")
-                                             .Field("color", &Graphic::color)
-                                             .Field("raycastTarget", &Graphic::raycastTarget);
-
-} // namespace
+void ui::RegisterGraphic() {
+    TypeRegistry::Register<Graphic>("Graphic")
+        .Field("color", &Graphic::color)
+        .Field("raycastTarget", &Graphic::raycastTarget);
+}
 
 void Graphic::Awake() {
     if (!GetComponent<RectTransform>()) {

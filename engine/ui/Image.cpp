@@ -1,20 +1,20 @@
 #include "engine/ui/Image.hpp"
 
 #include "engine/scene/TypeRegistry.hpp"
+#include "engine/ui/RegisterTypes.hpp"
 
 namespace engine {
-namespace {
 
-[[maybe_unused]] const bool registered = TypeRegistry::Register<Image>("Image")
-                                             .Base<Graphic>()
-                                             .Field("sprite", &Image::sprite)
-                                             .Field("preserveAspect", &Image::preserveAspect)
-                                             .Method("SetNativeSize", &Image::SetNativeSize) &&
-                                         TypeRegistry::Register<RawImage>("RawImage")
-                                             .Base<Graphic>()
-                                             .Field("texture", &RawImage::texture);
-
-} // namespace
+void ui::RegisterImage() {
+    TypeRegistry::Register<Image>("Image")
+        .Base<Graphic>()
+        .Field("sprite", &Image::sprite)
+        .Field("preserveAspect", &Image::preserveAspect)
+        .Method("SetNativeSize", &Image::SetNativeSize);
+    TypeRegistry::Register<RawImage>("RawImage")
+        .Base<Graphic>()
+        .Field("texture", &RawImage::texture);
+}
 
 void Image::SetNativeSize() {
     RectTransform* rt = GetRectTransform();

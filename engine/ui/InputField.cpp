@@ -4,22 +4,12 @@
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/ui/EventSystem.hpp"
+#include "engine/ui/RegisterTypes.hpp"
 
 #include <algorithm>
 
 namespace engine {
 namespace {
-
-[[maybe_unused]] const bool registered =
-    TypeRegistry::Register<InputField>("InputField")
-        .Base<Selectable>()
-        .Property<std::string>(
-            "text", [](InputField& f, std::string v) { f.SetTextWithoutNotify(std::move(v)); })
-        .Field("textComponent", &InputField::textComponent)
-        .Field("placeholder", &InputField::placeholder)
-        .Field("characterLimit", &InputField::characterLimit)
-        .Field("lineType", &InputField::lineType)
-        .Field("contentType", &InputField::contentType);
 
 bool IsContinuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -31,6 +21,18 @@ int CodePoints(std::string_view s) {
 }
 
 } // namespace
+
+void ui::RegisterInputField() {
+    TypeRegistry::Register<InputField>("InputField")
+        .Base<Selectable>()
+        .Property<std::string>(
+            "text", [](InputField& f, std::string v) { f.SetTextWithoutNotify(std::move(v)); })
+        .Field("textComponent", &InputField::textComponent)
+        .Field("placeholder", &InputField::placeholder)
+        .Field("characterLimit", &InputField::characterLimit)
+        .Field("lineType", &InputField::lineType)
+        .Field("contentType", &InputField::contentType);
+}
 
 void InputField::Start() {
     ShowText();

@@ -3,18 +3,17 @@
 #include "engine/base/PlatformLog.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/TypeRegistry.hpp"
+#include "engine/ui/RegisterTypes.hpp"
 
 namespace engine {
-namespace {
 
-[[maybe_unused]] const bool registered =
+void ui::RegisterPointerEventRelay() {
     TypeRegistry::Register<PointerEventRelay>("PointerEventRelay")
         .Field("target", &PointerEventRelay::target)
         .Field("pointerDown", &PointerEventRelay::pointerDown)
         .Field("pointerUp", &PointerEventRelay::pointerUp)
         .Field("pointerClick", &PointerEventRelay::pointerClick);
-
-} // namespace
+}
 
 void PointerEventRelay::Relay(const std::string& operation) {
     if (operation.empty() || !IsActiveAndEnabled()) {

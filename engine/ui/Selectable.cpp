@@ -5,18 +5,18 @@
 #include "engine/scene/World.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/EventSystem.hpp"
+#include "engine/ui/RegisterTypes.hpp"
 
 namespace engine {
-namespace {
 
-[[maybe_unused]] const bool registered = TypeRegistry::Register<Selectable>("Selectable")
-                                             .Field("interactable", &Selectable::interactable)
-                                             .Field("targetGraphic", &Selectable::targetGraphic)
-                                             .Field("normalColor", &Selectable::normalColor)
-                                             .Field("pressedColor", &Selectable::pressedColor)
-                                             .Field("disabledColor", &Selectable::disabledColor);
-
-} // namespace
+void ui::RegisterSelectable() {
+    TypeRegistry::Register<Selectable>("Selectable")
+        .Field("interactable", &Selectable::interactable)
+        .Field("targetGraphic", &Selectable::targetGraphic)
+        .Field("normalColor", &Selectable::normalColor)
+        .Field("pressedColor", &Selectable::pressedColor)
+        .Field("disabledColor", &Selectable::disabledColor);
+}
 
 void Selectable::Awake() {
     if (!targetGraphic) {

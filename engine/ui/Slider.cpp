@@ -2,22 +2,13 @@
 
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/TypeRegistry.hpp"
+#include "engine/ui/RegisterTypes.hpp"
 #include "engine/ui/UIGeometry.hpp"
 
 #include <cmath>
 
 namespace engine {
 namespace {
-
-[[maybe_unused]] const bool registered = TypeRegistry::Register<Slider>("Slider")
-                                             .Base<Selectable>()
-                                             .Field("minValue", &Slider::minValue)
-                                             .Field("maxValue", &Slider::maxValue)
-                                             .Field("value", &Slider::value)
-                                             .Field("wholeNumbers", &Slider::wholeNumbers)
-                                             .Field("direction", &Slider::direction)
-                                             .Field("fillRect", &Slider::fillRect)
-                                             .Field("handleRect", &Slider::handleRect);
 
 bool Reversed(SliderDirection d) {
     return d == SliderDirection::RightToLeft || d == SliderDirection::TopToBottom;
@@ -27,6 +18,18 @@ bool Vertical(SliderDirection d) {
 }
 
 } // namespace
+
+void ui::RegisterSlider() {
+    TypeRegistry::Register<Slider>("Slider")
+        .Base<Selectable>()
+        .Field("minValue", &Slider::minValue)
+        .Field("maxValue", &Slider::maxValue)
+        .Field("value", &Slider::value)
+        .Field("wholeNumbers", &Slider::wholeNumbers)
+        .Field("direction", &Slider::direction)
+        .Field("fillRect", &Slider::fillRect)
+        .Field("handleRect", &Slider::handleRect);
+}
 
 float Slider::Clamped(float v) const {
     float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);

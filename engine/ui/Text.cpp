@@ -1,23 +1,23 @@
 #include "engine/ui/Text.hpp"
 
 #include "engine/scene/TypeRegistry.hpp"
+#include "engine/ui/RegisterTypes.hpp"
 
 namespace engine {
-namespace {
 
-[[maybe_unused]] const bool registered = TypeRegistry::Register<Text>("Text")
-                                             .Base<Graphic>()
-                                             .Field("text", &Text::text)
-                                             .Field("font", &Text::font)
-                                             .Field("fontSize", &Text::fontSize)
-                                             .Field("fontStyle", &Text::fontStyle)
-                                             .Field("alignment", &Text::alignment)
-                                             .Field("horizontalOverflow", &Text::horizontalOverflow)
-                                             .Field("verticalOverflow", &Text::verticalOverflow)
-                                             .Field("lineSpacing", &Text::lineSpacing)
-                                             .Field("supportRichText", &Text::supportRichText);
-
-} // namespace
+void ui::RegisterText() {
+    TypeRegistry::Register<Text>("Text")
+        .Base<Graphic>()
+        .Field("text", &Text::text)
+        .Field("font", &Text::font)
+        .Field("fontSize", &Text::fontSize)
+        .Field("fontStyle", &Text::fontStyle)
+        .Field("alignment", &Text::alignment)
+        .Field("horizontalOverflow", &Text::horizontalOverflow)
+        .Field("verticalOverflow", &Text::verticalOverflow)
+        .Field("lineSpacing", &Text::lineSpacing)
+        .Field("supportRichText", &Text::supportRichText);
+}
 
 const std::vector<TextRun>& Text::Runs() const {
     if (runsVersion_ == 0 || parsedText_ != text || parsedSize_ != fontSize ||

@@ -1,21 +1,21 @@
 #include "engine/ui/Toggle.hpp"
 
 #include "engine/scene/TypeRegistry.hpp"
+#include "engine/ui/RegisterTypes.hpp"
 
 #include <algorithm>
 
 namespace engine {
-namespace {
 
-[[maybe_unused]] const bool registered = TypeRegistry::Register<Toggle>("Toggle")
-                                             .Base<Selectable>()
-                                             .Field("isOn", &Toggle::isOn)
-                                             .Field("graphic", &Toggle::graphic)
-                                             .Field("group", &Toggle::group) &&
-                                         TypeRegistry::Register<ToggleGroup>("ToggleGroup")
-                                             .Field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
-
-} // namespace
+void ui::RegisterToggle() {
+    TypeRegistry::Register<Toggle>("Toggle")
+        .Base<Selectable>()
+        .Field("isOn", &Toggle::isOn)
+        .Field("graphic", &Toggle::graphic)
+        .Field("group", &Toggle::group);
+    TypeRegistry::Register<ToggleGroup>("ToggleGroup")
+        .Field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
+}
 
 void Toggle::OnEnable() {
     SetGroup(group.Get());

@@ -1,6 +1,9 @@
 // Loads every object template under <assets>/Resources and reports the ones that fail, one line
 // each; exits 1 when any failed. A .json file is taken for a template when it sits under
 // Prefabs/ or its top level has "components" or "children" (other .json files are text).
+#include "app/RegisterTypes.hpp"
+#include "device/RegisterTypes.hpp"
+#include "engine/RegisterTypes.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/base/PlatformLog.hpp"
 #include "engine/scene/World.hpp"
@@ -65,6 +68,9 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
 
     engine::PlatformLog::SetConsole(false);
+    engine::RegisterTypes();
+    device::RegisterTypes();
+    app::RegisterTypes();
     // NOTE: a checker keeps the temporary folders and empty configuration a world starts with,
     // so loading templates reads and writes none of the user's things.
     engine::World world;

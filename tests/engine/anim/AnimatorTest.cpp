@@ -7,6 +7,7 @@
 #include "tests/support/HeadlessWorld.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>

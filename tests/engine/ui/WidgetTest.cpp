@@ -9,6 +9,7 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/InputField.hpp"
 #include "engine/ui/PointerEventRelay.hpp"
+#include "engine/ui/RegisterTypes.hpp"
 #include "engine/ui/RichText.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
@@ -288,6 +289,18 @@ TEST_F(UITest, SliderAndAspectFitterShapeTheirRectangles) {
     fitter->Apply();
     EXPECT_NEAR(photo->GetRectTransform()->Size().x, 400, 1e-3);
     EXPECT_NEAR(photo->GetRectTransform()->Size().y, 200, 1e-3);
+}
+
+TEST(WidgetTypes, RegisteringAgainChangesNothing) {
+    // The test program's main has registered them (and the scene's) already.
+    const TypeInfo* button = TypeRegistry::Find("Button");
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(TypeRegistry::Find("RectTransform"), nullptr);
+    size_t count = TypeRegistry::All().size();
+    engine::ui::RegisterTypes();
+    engine::ui::RegisterTypes();
+    EXPECT_EQ(TypeRegistry::All().size(), count);
+    EXPECT_EQ(TypeRegistry::Find("Button"), button);
 }
 
 TEST(WidgetTypes, AreRegisteredWithTheirFields) {

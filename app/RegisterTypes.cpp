@@ -1,0 +1,15 @@
+#include "app/RegisterTypes.hpp"
+
+#include "app/ar/RegisterTypes.hpp"
+#include "app/core/RegisterTypes.hpp"
+#include "app/ui/RegisterTypes.hpp"
+
+namespace app {
+
+void RegisterTypes() {
+    core::RegisterTypes();
+    ui::RegisterTypes();
+    ar::RegisterTypes();
+}
+
+} // namespace app

@@ -1,0 +1,45 @@
+#include "app/ui/RegisterTypes.hpp"
+
+#include "app/core/RegisterTypes.hpp"
+#include "engine/anim/RegisterTypes.hpp"
+
+namespace app::ui {
+
+void RegisterTypes() {
+    [[maybe_unused]] static const bool registered = [] {
+        core::RegisterTypes();
+        engine::anim::RegisterTypes();
+        RegisterAnimanionImageRectUICommand();
+        RegisterBasePopUpMonoBehaviour();
+        RegisterCachedScreenCommands();
+        RegisterDirectScreenCommands();
+        RegisterIneractiveHintActivator();
+        RegisterScreenMediators();
+        RegisterUIBasePopUpView();
+        RegisterUICanvasAndroidExitPopUpView();
+        RegisterUICanvasInstructionsView();
+        RegisterUICanvasParentGateCommands();
+        RegisterUIConnectionLostPopUpView();
+        RegisterUICreditsView();
+        RegisterUIDesignedForFamiliesView();
+        RegisterUIEmailFailView();
+        RegisterUIEmailSentView();
+        RegisterUIEmailView();
+        RegisterUIHintView();
+        RegisterUILanguageView();
+        RegisterUILoadingScreenView();
+        RegisterUIParentGateView();
+        RegisterUIPopUpView();
+        RegisterUIPrivacyView();
+        RegisterUIRatePopUpView();
+        RegisterUISBNPopUpView();
+        RegisterUISettingsView();
+        RegisterUISharePopUpView();
+        RegisterUIStartMenuView();
+        RegisterUIUpdatePopUpView();
+        RegisterUIWarningPopUpView();
+        return true;
+    }();
+}
+
+} // namespace app::ui

@@ -1,0 +1,19 @@
+#include "engine/RegisterTypes.hpp"
+
+#include "engine/anim/RegisterTypes.hpp"
+#include "engine/audio/RegisterTypes.hpp"
+#include "engine/render/RegisterTypes.hpp"
+#include "engine/scene/RegisterTypes.hpp"
+#include "engine/ui/RegisterTypes.hpp"
+
+namespace engine {
+
+void RegisterTypes() {
+    scene::RegisterTypes();
+    ui::RegisterTypes();
+    audio::RegisterTypes();
+    render::RegisterTypes();
+    anim::RegisterTypes();
+}
+
+} // namespace engine

@@ -1,0 +1,14 @@
+#pragma once
+// Registration of engine/audio's types by name (components, and what else the module names in
+// data).
+namespace engine::audio {
+
+// Registers the module's types after those of the modules it builds on; later calls do nothing.
+void RegisterTypes();
+
+// One per file, called by RegisterTypes only.
+void RegisterAudioClip();
+void RegisterAudioListener();
+void RegisterAudioSource();
+
+} // namespace engine::audio
