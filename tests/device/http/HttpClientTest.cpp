@@ -103,7 +103,7 @@ TEST_F(HttpClientTest, ServersTheClientCannotTrustAreRefusedBeforeAnyRequest) {
 }
 
 TEST_F(HttpClientTest, AServerThatNeverAnswersTimesOut) {
-    pbtest::Gate& never = server.HoldAt("/silent");
+    server.HoldAt("/silent"); // opened only when the server stops
     HttpOutcome out = Get(server.Url("/silent"), 300);
     EXPECT_EQ(out.failure, HttpFailure::TimedOut) << out.message;
     EXPECT_EQ(server.ReceivedCount(), 1u);
