@@ -4,6 +4,7 @@
 // query split into pairs and decoded by this file's own decoder (not the client's code).
 // Gates let a handler wait until the test lets it go on; the server opens them all when it
 // stops, so no thread is left waiting.
+#include "tests/support/TempFolder.hpp"
 #include "tests/support/TestAuthority.hpp"
 
 #include <condition_variable>
@@ -88,6 +89,15 @@ class TestHttpsServer {
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int port_ = 0;
+};
+
+// What most tests need: a temporary folder, an authority made in it, and a server on
+// 127.0.0.1 with a certificate of that authority for "localhost" and 127.0.0.1.
+struct TestSite {
+    TempFolder folder;
+    TestAuthority authority{folder.Path(), "picturebook test CA"};
+    TlsIdentity identity = authority.Issue("server", {"localhost"}, {"127.0.0.1"});
+    TestHttpsServer server{identity};
 };
 
 // Opens a TLS connection to 127.0.0.1:port allowing exactly the protocol version given

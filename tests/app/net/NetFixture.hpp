@@ -22,11 +22,8 @@ namespace nettest {
 
 inline const std::string Token = "0123456789abcdef0123456789abcdef";
 
-class NetTest : public pbtest::WorldTest {
+class NetTest : public pbtest::WorldTest, protected pbtest::TestSite {
   protected:
-    pbtest::TempFolder folder;
-    pbtest::TestAuthority authority{folder.Path(), "picturebook test CA"};
-    pbtest::TestHttpsServer server{authority.Issue("server", {"localhost"}, {"127.0.0.1"})};
     app::InjectionBinder injector{&world};
     app::CommandBinder commands{&injector};
 
@@ -56,12 +53,7 @@ class NetTest : public pbtest::WorldTest {
         Step();
     }
     bool LogMentions(const std::string& text) const {
-        for (const std::string& line : headless.log.Texts()) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
+        return pbtest::AnyLineHolds(headless.log, text);
     }
     static std::string ReadFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);

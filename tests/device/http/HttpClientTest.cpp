@@ -19,12 +19,8 @@ using device::HttpFailure;
 using device::HttpOutcome;
 using device::HttpRequest;
 
-class HttpClientTest : public pbtest::WorldTest {
+class HttpClientTest : public pbtest::WorldTest, protected pbtest::TestSite {
   protected:
-    pbtest::TempFolder folder;
-    pbtest::TestAuthority authority{folder.Path(), "picturebook test CA"};
-    pbtest::TlsIdentity identity = authority.Issue("server", {"localhost"}, {"127.0.0.1"});
-    pbtest::TestHttpsServer server{identity};
     HttpClient& client = world.GetService<HttpClient>();
 
     void SetUp() override {
