@@ -219,15 +219,10 @@ TEST_F(HttpClientTest, BackgroundRequestsAreReadOnTheMainThreadOnceDone) {
 
 TEST_F(HttpClientTest, ShuttingDownCancelsAWorkerThatWaits) {
     pbtest::Gate& never = server.HoldAt("/silent");
-    std::shared_ptr<device::BackgroundRequest> background;
-    {
-        engine::World other;
-        other.GetService<engine::Config>().SetDefault(HttpClient::CaFileSetting,
-                                                      authority.CertificateFile());
-        background = other.GetService<HttpClient>().StartInBackground(
-            HttpRequest::Get(server.Url("/silent")));
-        never.WaitForWaiters(1);
-    } // the world goes and takes its client with it
+    auto own = std::make_unique<HttpClient>(world);
+    auto background = own->StartInBackground(HttpRequest::Get(server.Url("/silent")));
+    never.WaitForWaiters(1);
+    own.reset(); // as when the world goes and takes its client with it
     ASSERT_TRUE(background->IsDone());
     EXPECT_EQ(background->Outcome().failure, HttpFailure::Cancelled);
 }
