@@ -2,12 +2,14 @@
 
 #include "app/ar/RegisterTypes.hpp"
 #include "app/core/RegisterTypes.hpp"
+#include "app/net/RegisterTypes.hpp"
 #include "app/ui/RegisterTypes.hpp"
 
 namespace app {
 
 void RegisterTypes() {
     core::RegisterTypes();
+    net::RegisterTypes();
     ui::RegisterTypes();
     ar::RegisterTypes();
 }

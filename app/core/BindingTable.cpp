@@ -124,8 +124,6 @@ const std::vector<MediationRow> mediations = {
 const std::vector<std::string_view> notBuiltYet = {
     // languages
     "LocalizationManager",
-    // network and the contact form
-    "NetworkService", "SendEmailCommand",
     // photos and sharing
     "AddScreenshotViewCommand", "RemoveScreenshotViewCommand", "ScreenShotView", "ShareCommand",
     // the adults' corner and message pop-ups

@@ -6,8 +6,8 @@
 //   injector.Bind<IExecutor, CoroutineExecutor>();
 //   IExecutor* executor = injector.Get<IExecutor>();
 //
-// An implementation is made from (engine::World&) when it has such a constructor, else with
-// no arguments.
+// An implementation is made from (InjectionBinder&) when it has such a constructor (it takes
+// what it needs from the container), else from (engine::World&), else with no arguments.
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -39,14 +39,17 @@ class InjectionBinder {
 
     template <typename I, typename Impl = I> void Bind() {
         static_assert(std::is_base_of_v<I, Impl>, "the implementation must derive the interface");
-        static_assert(std::is_constructible_v<Impl, engine::World&> ||
+        static_assert(std::is_constructible_v<Impl, InjectionBinder&> ||
+                          std::is_constructible_v<Impl, engine::World&> ||
                           std::is_default_constructible_v<Impl>,
-                      "the implementation is made from a world or from nothing");
+                      "the implementation is made from the container, a world or nothing");
         Slot& s = SlotFor(detail::InjectionSlot<I>());
         s.instance = nullptr;
         s.make = +[](InjectionBinder& self) -> void* {
             std::unique_ptr<Impl> made;
-            if constexpr (std::is_constructible_v<Impl, engine::World&>) {
+            if constexpr (std::is_constructible_v<Impl, InjectionBinder&>) {
+                made = std::make_unique<Impl>(self);
+            } else if constexpr (std::is_constructible_v<Impl, engine::World&>) {
                 made = std::make_unique<Impl>(*self.world_);
             } else {
                 made = std::make_unique<Impl>();

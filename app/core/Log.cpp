@@ -137,15 +137,21 @@ void Log::SaveLog(std::string_view text, std::string_view filename) {
     out << textFromFile;
 }
 
+std::string Log::ApplicationDataPath() {
+    if (!MainContextView::instance) {
+        return {};
+    }
+    return MainContextView::instance->GetWorld().GetService<engine::Assets>().Root().string();
+}
+
 std::string Log::pathForDocumentsFile(std::string_view filename) {
     if (isMobilePlatform) {
         return MainContextView::APPLICATION_PERSISTENTDATAPATH + "/" + std::string(filename);
     }
-    if (!MainContextView::instance) {
+    const std::string dataPath = ApplicationDataPath();
+    if (dataPath.empty()) {
         return {};
     }
-    const std::string dataPath =
-        MainContextView::instance->GetWorld().GetService<engine::Assets>().Root().string();
     std::string_view data = dataPath;
     std::string folder(
         data.substr(0, data.rfind('/') == std::string_view::npos ? 0 : data.rfind('/')));

@@ -23,6 +23,8 @@ class Log {
     static void SaveLog(std::string_view text, std::string_view filename);
     // Empty before the root component has started: there is no data folder to go beside yet.
     static std::string pathForDocumentsFile(std::string_view filename);
+    // The application's data folder (the assets folder of the root's world); empty before then.
+    static std::string ApplicationDataPath();
     // The current call stack, one frame per line.
     static std::string StackText();
 

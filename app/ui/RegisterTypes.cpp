@@ -22,8 +22,6 @@ void RegisterTypes() {
         RegisterUIConnectionLostPopUpView();
         RegisterUICreditsView();
         RegisterUIDesignedForFamiliesView();
-        RegisterUIEmailFailView();
-        RegisterUIEmailSentView();
         RegisterUIEmailView();
         RegisterUIHintView();
         RegisterUILanguageView();
@@ -38,6 +36,7 @@ void RegisterTypes() {
         RegisterUIStartMenuView();
         RegisterUIUpdatePopUpView();
         RegisterUIWarningPopUpView();
+        RegisterUIEmailResultView();
         return true;
     }();
 }

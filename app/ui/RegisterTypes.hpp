@@ -19,8 +19,6 @@ void RegisterUICanvasParentGateCommands();
 void RegisterUIConnectionLostPopUpView();
 void RegisterUICreditsView();
 void RegisterUIDesignedForFamiliesView();
-void RegisterUIEmailFailView();
-void RegisterUIEmailSentView();
 void RegisterUIEmailView();
 void RegisterUIHintView();
 void RegisterUILanguageView();
@@ -36,4 +34,5 @@ void RegisterUIStartMenuView();
 void RegisterUIUpdatePopUpView();
 void RegisterUIWarningPopUpView();
 
+void RegisterUIEmailResultView();
 } // namespace app::ui

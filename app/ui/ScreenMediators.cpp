@@ -39,8 +39,8 @@ using B = BackStep;
 using M = MediatorId;
 
 // In MediatorId order.
-// FIXME: the rows from Email on are plain LoadView/RemoveView mediators until their screens'
-// own rules arrive.
+// FIXME: the ParentGate, SharePopUp and Language rows are plain LoadView/RemoveView mediators
+// until their screens' own rules arrive.
 const std::array<MediatorRow, static_cast<size_t>(M::Count)> rows = {{
     {"UICanvasAndroidExitPopUpMediator", "", "", true, "", false, B::Nothing},
     {"UICanvasInstructionsMediator", "", "", true, "", true, B::Base},
@@ -61,12 +61,12 @@ const std::array<MediatorRow, static_cast<size_t>(M::Count)> rows = {{
     {"UIWarningPopUpMediator", "WarningPopUpMediator PreRegister",
      "WarningPopUpMediator OnRegister", true, "WarningPopUpMediator OnRemove", false, B::Nothing},
     {"UIHUDMediator", "", "", true, "", true, B::QuitWithHUD},
-    {"UIEmailMediator", "", "", true, "", true, B::Base},
+    {"UIEmailMediator", "", "", true, "", true, B::Nothing},
     {"UIParentGateMediator", "", "", true, "", true, B::Base},
     {"UISharePopUpMediator", "", "", true, "", true, B::Base},
     {"UILanguageMediator", "", "", true, "", true, B::Base},
-    {"UIEmailFailMediator", "", "", true, "", true, B::Base},
-    {"UIEmailSentMediator", "", "", true, "", true, B::Base},
+    {"UIEmailFailMediator", "", "", true, "", false, B::Nothing},
+    {"UIEmailSentMediator", "", "", true, "", false, B::Nothing},
 }};
 
 template <typename V, M Id> bool Pair(std::string_view viewName) {

@@ -1,18 +1,12 @@
 #pragma once
-// The e-mail-failed notice. Its template sets the fields below.
-// FIXME: the e-mail result's behaviour is still to come; LoadView and RemoveView do nothing yet.
-#include "app/core/BaseView.hpp"
-#include "engine/ui/Button.hpp"
+// The e-mail-failed pop-up. Its template sets the two buttons.
+#include "app/ui/UIEmailResultView.hpp"
 
 namespace app {
 
-class UIEmailFailView : public BaseView {
+class UIEmailFailView : public UIEmailResultView {
   public:
-    engine::Ref<engine::Button> closeButton;
-    engine::Ref<engine::Button> okButton;
-
-    void LoadView() {}
-    void RemoveView() {}
+    UIEmailFailView() : UIEmailResultView(EventGlobal::E_UIEmailFailHide) {}
 };
 
 } // namespace app

@@ -1,18 +1,12 @@
 #pragma once
-// The e-mail-sent notice. Its template sets the fields below.
-// FIXME: the e-mail result's behaviour is still to come; LoadView and RemoveView do nothing yet.
-#include "app/core/BaseView.hpp"
-#include "engine/ui/Button.hpp"
+// The e-mail-sent pop-up. Its template sets the two buttons.
+#include "app/ui/UIEmailResultView.hpp"
 
 namespace app {
 
-class UIEmailSentView : public BaseView {
+class UIEmailSentView : public UIEmailResultView {
   public:
-    engine::Ref<engine::Button> closeButton;
-    engine::Ref<engine::Button> okButton;
-
-    void LoadView() {}
-    void RemoveView() {}
+    UIEmailSentView() : UIEmailResultView(EventGlobal::E_UIEmailSentHide) {}
 };
 
 } // namespace app

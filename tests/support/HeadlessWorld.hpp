@@ -8,8 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
 
 namespace pbtest {
+
+// Whether any captured line holds `text` somewhere in it.
+inline bool AnyLineHolds(const engine::LogCapture& log, std::string_view text) {
+    for (const std::string& line : log.Texts()) {
+        if (line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
 
 class HeadlessWorld {
   public:

@@ -395,17 +395,28 @@ def email_form():
     fader(root)
     window, _, _ = dialog(root, "Write to us", None, 940, 1300)
     close = close_x(window)
+    text(window, "Subtitle", at(0, 405, 840, 70), "We read every message.", 40, "#3B2F5CB3",
+         "Normal")
     fields = {}
-    for i, (field, hint, h) in enumerate([("email", "Your e-mail address", 130),
-                                           ("message", "Your message", 480)]):
-        box = window.add(Node(field.capitalize() + "Field", at(0, 330 - 380 * i, 800, h)))
+    for field, hint, y, h, align, kind in [
+            ("email", "Your e-mail address", 285, 130, "MiddleLeft", "EmailAddress"),
+            ("message", "Your message", -40, 420, "UpperLeft", "Standard")]:
+        # A soft frame behind the white field, so it stands out from the window.
+        shape(window, field.capitalize() + "Frame", at(0, y, 812, h + 12), "#3B2F5C2E", "Card")
+        box = window.add(Node(field.capitalize() + "Field", at(0, y, 800, h)))
         image(box, WHITE, "Card", raycast=True)
-        t = text(box, "Text", full(24), "", 46, INK, "Normal", "UpperLeft")
-        ph = text(box, "Placeholder", full(24), hint, 46, "#3B2F5C66", "Italic", "UpperLeft")
-        box.comp("InputField", textComponent=t, placeholder=ph, targetGraphic=box)
+        t = text(box, "Text", full(24), "", 46, INK, "Normal", align)
+        # NOTE: transparent until a flash turns it red with the text.
+        t.comp("Outline", effectColor="#FF000000", effectDistance=[2, -2])
+        ph = text(box, "Placeholder", full(24), hint, 46, "#3B2F5C80", "Italic", align)
+        box.comp("InputField", textComponent=t, placeholder=ph, targetGraphic=box,
+                 contentType=kind,
+                 lineType="MultiLineNewline" if field == "message" else "SingleLine")
         fields[field] = t
+    sending = text(window, "Sending", at(0, -330, 800, 70), "Sending your message\u2026", 42,
+                   "#3B2F5CCC", "Italic", active=False)
     send = button(window, "SendButton", at(0, -500, 600, 160), "Send", MINT, 64)
-    return finish(root, closeButton=close, sendButton=send, **fields)
+    return finish(root, closeButton=close, sendButton=send, sendingNotice=sending, **fields)
 
 
 def popup():
@@ -510,11 +521,14 @@ def privacy():
     return finish(root, closeButton=close)
 
 
-def email_result(name, view, title, body, color):
+def email_result(name, view, title, body, color, mark):
     root = canvas_root(name, view, 50)
     fader(root)
-    window, _, _ = dialog(root, title, body)
+    window, _, _ = dialog(root, title, None)
     close = close_x(window)
+    badge = shape(window, "Badge", at(0, 130, 220, 220), color, "Circle")
+    text(badge, "Mark", full(), mark, 130, CREAM)
+    text(window, "Description", at(0, -120, 760, 200), body, 46, INK, "Normal")
     ok = button(window, "OkButton", at(0, -370, 600, 160), "OK", color, 60)
     return finish(root, closeButton=close, okButton=ok)
 
@@ -574,9 +588,9 @@ SCREENS = [
     lambda: notice("UICanvasConnectionLostPopUp", "UIConnectionLostPopUpView", "No internet",
                    "Check the connection and try again."),
     lambda: email_result("UICanvasEmailSent", "UIEmailSentView", "Thank you!",
-                         "Your message is on its way.", MINT),
+                         "Your message is on its way.", MINT, "\u2713"),
     lambda: email_result("UICanvasEmailFail", "UIEmailFailView", "Oh no!",
-                         "The message could not be sent. Please try again later.", CORAL),
+                         "The message could not be sent. Please try again later.", CORAL, "!"),
 ]
 
 
