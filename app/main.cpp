@@ -1,5 +1,6 @@
 // picturebook: the companion application of the printed picture book.
 #include "app/core/MainScene.hpp"
+#include "app/intro/IntroScene.hpp"
 #include "device/camera/CameraService.hpp"
 #include "device/info/Info.hpp"
 #include "engine/audio/AudioMixer.hpp"
@@ -36,9 +37,14 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     std::vector<std::string> settings;
     cli.add_option("--set", settings, "override a configuration value (key=value, repeatable)");
+    bool skipIntro = false;
+    cli.add_flag("--skip-intro", skipIntro, "start without the intro film (as --set intro.skip=1)");
     CLI11_PARSE(cli, argc, argv);
 
     engine::World world;
+    if (skipIntro) {
+        settings.push_back("intro.skip=1");
+    }
     world.GetService<engine::Config>().ApplyOverrides(settings);
     auto& camera = world.GetService<device::CameraService>();
     camera.SetDefaultSource(cameraSource);
@@ -55,8 +61,9 @@ int main(int argc, char** argv) {
     // The first touch makes this a touch device for the application's input paths.
     world.GetService<engine::Input>().SetTouchSeenHandler(
         [&world] { world.GetService<device::Info>().SetTouchScreenSeen(); });
+    world.RegisterScene(0, app::BuildIntroScene);
     world.RegisterScene(1, app::BuildMainScene);
-    world.LoadScene(1);
+    world.LoadScene(0);
     // Sound goes to the device only in windowed runs; headless runs keep the null output.
     run.onWindow = [&world](unsigned long) {
         if (engine::Status opened = world.GetService<engine::AudioMixer>().OpenDevice(); !opened) {

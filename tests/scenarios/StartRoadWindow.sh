@@ -48,7 +48,7 @@ keep() {
 wait_for "xdpyinfo" 10 || { echo "SKIP: Xvfb could not start"; exit 77; }
 
 # NOTE: as a test run: temporary data folders, no user configuration; the log still on stdout.
-PB_TEST=1 PB_LOG_CONSOLE=1 "$bin" --frames-out "$out/frames" --every 5 >"$out/run.log" 2>&1 &
+PB_TEST=1 PB_LOG_CONSOLE=1 "$bin" --skip-intro --frames-out "$out/frames" --every 5 >"$out/run.log" 2>&1 &
 app=$!
 wait_for "xdotool search --name '^picturebook$'" 20
 wid=$(xdotool search --name '^picturebook$' | head -1)
