@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -69,6 +70,7 @@ FilmReaderResult FilmDecoder::Open(const std::filesystem::path& file) {
 }
 
 FilmDecoder::~FilmDecoder() {
+    av_freep(&converted_[0]);
     sws_freeContext(scaler_);
     av_frame_free(&frame_);
     av_packet_free(&packet_);
@@ -137,6 +139,16 @@ void FilmDecoder::Convert(Texture& picture) {
     } else if (picture.pixels.size() != picture.Stride() * static_cast<size_t>(picture.height)) {
         picture.pixels.assign(picture.Stride() * static_cast<size_t>(picture.height), 0);
     }
+    if (convertedWidth_ != picture.width || convertedHeight_ != picture.height) {
+        av_freep(&converted_[0]);
+        convertedWidth_ = convertedHeight_ = 0;
+        if (av_image_alloc(converted_, convertedStride_, picture.width, picture.height,
+                           AV_PIX_FMT_RGB24, 64) < 0) {
+            return;
+        }
+        convertedWidth_ = picture.width;
+        convertedHeight_ = picture.height;
+    }
     auto source = static_cast<AVPixelFormat>(frame_->format);
     scaler_ = sws_getCachedContext(scaler_, frame_->width, frame_->height, source, picture.width,
                                    picture.height, AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr,
@@ -148,9 +160,10 @@ void FilmDecoder::Convert(Texture& picture) {
     int fullRange = frame_->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
     sws_setColorspaceDetails(scaler_, sws_getCoefficients(space), fullRange,
                              sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-    uint8_t* planes[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {static_cast<int>(picture.Stride()), 0, 0, 0};
-    sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
+    sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, converted_,
+              convertedStride_);
+    av_image_copy_plane(picture.pixels.data(), static_cast<int>(picture.Stride()), converted_[0],
+                        convertedStride_[0], static_cast<int>(picture.Stride()), picture.height);
 }
 
 Result<std::vector<float>> FilmDecoder::ReadSound(int rate) {

@@ -32,6 +32,12 @@ class FilmDecoder : public FilmReader {
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
     SwsContext* scaler_ = nullptr;
+    // NOTE: the scaler writes whole blocks of pixels, past the end of rows that are not a
+    // multiple of its block; it writes here, in rows padded for it, and the rows are copied.
+    uint8_t* converted_[4] = {};
+    int convertedStride_[4] = {};
+    int convertedWidth_ = 0;
+    int convertedHeight_ = 0;
     bool draining_ = false;
     bool ended_ = false;
     double lastTime_ = -1;

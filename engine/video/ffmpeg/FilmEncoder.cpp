@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
 
@@ -143,6 +144,7 @@ Status FilmEncoder::OpenAudio() {
 }
 
 FilmEncoder::~FilmEncoder() {
+    av_freep(&source_[0]);
     sws_freeContext(scaler_);
     av_frame_free(&picture_);
     av_frame_free(&sound_);
@@ -178,6 +180,10 @@ Status FilmEncoder::Encode(AVCodecContext* codec, AVStream* stream, AVFrame* fra
         if (rc < 0) {
             return Failed("encoding", rc);
         }
+        if (packet_->duration <= 0 && codec == video_) {
+            // NOTE: every picture lasts one frame; without it the index cuts the last one short.
+            packet_->duration = 1;
+        }
         av_packet_rescale_ts(packet_, codec->time_base, stream->time_base);
         packet_->stream_index = stream->index;
         rc = av_interleaved_write_frame(format_, packet_);
@@ -200,12 +206,20 @@ Status FilmEncoder::AddPicture(const Texture& picture) {
                                    spec_.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
                                    nullptr);
     int rc = scaler_ ? av_frame_make_writable(picture_) : AVERROR(ENOMEM);
+    if (rc >= 0 && (!source_[0] || sourceFormat_ != from)) {
+        // NOTE: the scaler reads whole blocks of pixels, so it reads from rows padded for it.
+        av_freep(&source_[0]);
+        rc = av_image_alloc(source_, sourceStride_, spec_.width, spec_.height, from, 64);
+        sourceFormat_ = from;
+    }
     if (rc < 0) {
         return Failed("picture conversion", rc);
     }
-    const uint8_t* planes[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {static_cast<int>(picture.Stride()), 0, 0, 0};
-    sws_scale(scaler_, planes, strides, 0, picture.height, picture_->data, picture_->linesize);
+    av_image_copy_plane(source_[0], sourceStride_[0], picture.pixels.data(),
+                        static_cast<int>(picture.Stride()), static_cast<int>(picture.Stride()),
+                        picture.height);
+    sws_scale(scaler_, source_, sourceStride_, 0, picture.height, picture_->data,
+              picture_->linesize);
     picture_->pts = pictures_++;
     if (Status s = Encode(video_, videoStream_, picture_); !s) {
         return s;

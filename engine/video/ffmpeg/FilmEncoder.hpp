@@ -46,6 +46,9 @@ class FilmEncoder : public FilmWriter {
     AVFrame* sound_ = nullptr;
     AVPacket* packet_ = nullptr;
     SwsContext* scaler_ = nullptr;
+    uint8_t* source_[4] = {};
+    int sourceStride_[4] = {};
+    AVPixelFormat sourceFormat_ = AV_PIX_FMT_NONE;
     std::vector<float> pendingSound_; // interleaved stereo not yet encoded
     size_t soundRead_ = 0;            // floats of pendingSound_ already encoded
     int64_t pictures_ = 0;

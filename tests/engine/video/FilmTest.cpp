@@ -63,25 +63,64 @@ TEST(FilmTest, AFilmReadsBackAsItWasWritten) {
     EXPECT_NEAR(peak, 0.4f, 0.05f);
 }
 
+// Sizes that are no multiple of the scaler's blocks, which it must not write past.
 TEST(FilmTest, PicturesAreScaledToTheSizeAsked) {
     pbtest::TempFolder dir;
     pbtest::FilmFixture fixture;
+    fixture.width = 90;
+    fixture.height = 134;
     fixture.soundSeconds = 0;
-    fixture.pictures = 2;
+    fixture.pictures = 3;
     fixture.Write(dir / "small.mp4");
-    auto film = OpenFilm(dir / "small.mp4");
-    ASSERT_TRUE(film) << film.ErrorText();
-    EXPECT_FALSE(film.Value()->Info().hasSound);
-    Texture picture(32, 48, engine::PixelFormat::RGB24);
-    double time = -1;
-    auto next = film.Value()->NextPicture(picture, time);
-    ASSERT_TRUE(next && next.Value());
-    EXPECT_EQ(picture.width, 32);
-    EXPECT_EQ(picture.height, 48);
-    EXPECT_TRUE(pbtest::Near(pbtest::MiddleColor(picture), fixture.first));
-    auto sound = film.Value()->ReadSound(48000);
-    ASSERT_TRUE(sound);
-    EXPECT_TRUE(sound.Value().empty());
+    const struct { int width, height; } cases[] = {{0, 0}, {45, 67}, {33, 47}, {181, 269}};
+    for (const auto& c : cases) {
+        auto film = OpenFilm(dir / "small.mp4");
+        ASSERT_TRUE(film) << film.ErrorText();
+        EXPECT_FALSE(film.Value()->Info().hasSound);
+        Texture picture =
+            c.width ? Texture(c.width, c.height, engine::PixelFormat::RGB24) : Texture();
+        double time = -1;
+        for (int i = 0; i < fixture.pictures; ++i) {
+            auto next = film.Value()->NextPicture(picture, time);
+            ASSERT_TRUE(next) << next.ErrorText();
+            ASSERT_TRUE(next.Value()) << "picture " << i << " at " << c.width;
+            if (i == 0) {
+                EXPECT_TRUE(pbtest::Near(pbtest::MiddleColor(picture), fixture.first));
+            }
+        }
+        EXPECT_EQ(picture.width, c.width ? c.width : 90);
+        EXPECT_EQ(picture.height, c.height ? c.height : 134);
+        EXPECT_EQ(picture.pixels.size(), picture.Stride() * picture.height);
+        auto sound = film.Value()->ReadSound(48000);
+        ASSERT_TRUE(sound);
+        EXPECT_TRUE(sound.Value().empty());
+    }
+}
+
+TEST(FilmTest, EveryPictureWrittenComesBack) {
+    pbtest::TempFolder dir;
+    for (int pictures : {1, 2, 3, 5, 8}) {
+        for (double sound : {0.0, 0.3}) {
+            pbtest::FilmFixture fixture;
+            fixture.pictures = pictures;
+            fixture.soundSeconds = sound;
+            fixture.Write(dir / "film.mp4");
+            auto film = OpenFilm(dir / "film.mp4");
+            ASSERT_TRUE(film) << film.ErrorText();
+            Texture picture;
+            double time = 0;
+            int read = 0;
+            for (;;) {
+                auto next = film.Value()->NextPicture(picture, time);
+                ASSERT_TRUE(next) << next.ErrorText();
+                if (!next.Value()) {
+                    break;
+                }
+                ++read;
+            }
+            EXPECT_EQ(read, pictures) << "with sound " << sound;
+        }
+    }
 }
 
 TEST(FilmTest, TheSameInputMakesTheSameFile) {
