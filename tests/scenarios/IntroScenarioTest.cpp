@@ -1,0 +1,104 @@
+// The intro as the application runs it: scene 0 with the shipped film on a first run, then the
+// main scene with its loading screen; later runs go straight on and never load the film library.
+#include "app/core/MainScene.hpp"
+#include "app/intro/IntroScene.hpp"
+#include "app/intro/intro.hpp"
+#include "engine/platform/Application.hpp"
+#include "engine/platform/Screen.hpp"
+#include "engine/settings/StoredSettings.hpp"
+#include "engine/video/Film.hpp"
+#include "engine/video/FullScreenMovie.hpp"
+#include "engine/video/VideoPlayer.hpp"
+#include "tests/support/FilmFixture.hpp"
+#include "tests/support/HeadlessWorld.hpp"
+#include "tests/support/TempFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+namespace {
+
+using app::intro;
+
+// True when the file is loaded into this process (nothing is loaded by asking).
+bool Loaded(const char* library) {
+    void* handle = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
+    if (handle) {
+        dlclose(handle);
+    }
+    return handle != nullptr;
+}
+
+class IntroScenario : public ::testing::Test {
+  protected:
+    IntroScenario() {
+        world.GetService<engine::Application>().SetPersistentDataPath(data.Path().string());
+        world.GetService<engine::Screen>().SetSize(540, 960);
+        world.RegisterScene(intro::IntroScene, app::BuildIntroScene);
+        world.RegisterScene(intro::MainScene, app::BuildMainScene);
+    }
+    ~IntroScenario() override { intro::isGame = false; }
+    engine::VideoPlayer* Player() const {
+        engine::SceneObject* movie = world.Find("FullScreenMovie");
+        return movie ? movie->GetComponent<engine::VideoPlayer>() : nullptr;
+    }
+
+    pbtest::TempFolder data;
+    pbtest::HeadlessWorld headless{1.0f / 30.0f};
+    engine::World& world = headless.world;
+};
+
+TEST_F(IntroScenario, TheFirstRunShowsTheFilmThenTheLoadingScreen) {
+    world.LoadScene(intro::IntroScene);
+    // The intro starts the film in the first frame; its first picture shows in the second.
+    headless.Step(2);
+    engine::VideoPlayer* player = Player();
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(player->GetState(), engine::VideoPlayer::State::Playing) << player->FailureText();
+    EXPECT_EQ(player->Info().width, 540);
+    EXPECT_EQ(player->Info().height, 960);
+    EXPECT_NEAR(player->Length(), 8.0, 0.1);
+
+    // Halfway through, the picture is the film's warm morning.
+    headless.StepSeconds(4);
+    ASSERT_NE(Player(), nullptr);
+    auto middle = pbtest::MiddleColor(*Player()->Picture());
+    EXPECT_GT(middle[0], 150) << middle[0] << " " << middle[1] << " " << middle[2];
+    EXPECT_GT(Player()->PicturesShown(), 100);
+
+    int frames = 0;
+    while (world.ActiveScene() != intro::MainScene && frames < 300) {
+        headless.Step();
+        ++frames;
+    }
+    EXPECT_EQ(world.ActiveScene(), intro::MainScene);
+    EXPECT_NEAR(world.GetTime().time, 8.0, 0.1);
+    headless.Step(3);
+    EXPECT_TRUE(headless.log.Contains("UICanvasLoadingScreen End"));
+    EXPECT_EQ(world.GetService<engine::StoredSettings>().GetInt(intro::MovieSetting), 1);
+}
+
+// NOTE: in a child process of its own, so films played by other tests in this program cannot
+// have loaded the library already.
+TEST_F(IntroScenario, ARunThatSkipsTheFilmNeverLoadsTheFilmLibrary) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            engine::StoredSettings stored(data / engine::StoredSettings::FileName);
+            stored.SetInt(intro::MovieSetting, 1);
+            if (!stored.Save()) {
+                std::exit(2);
+            }
+            world.LoadScene(intro::IntroScene);
+            headless.Step(10);
+            bool wentOn = world.ActiveScene() == intro::MainScene &&
+                          headless.log.Contains("UICanvasLoadingScreen End");
+            bool loaded = Loaded(engine::DefaultFilmLibrary().c_str()) ||
+                          Loaded("libavcodec.so.59") || Loaded("libavformat.so.59");
+            std::exit(wentOn && !loaded ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
