@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <pthread.h>
 
 namespace engine {
 
@@ -26,6 +27,8 @@ FilmFeed::~FilmFeed() {
 }
 
 void FilmFeed::Run() {
+    // Named, so its share of the processor can be read per thread (top -H, /proc).
+    pthread_setname_np(pthread_self(), "film decoder");
     auto publish = [this](Result<Opened> result) {
         {
             std::lock_guard lock(openMutex_);

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioMixer.hpp"
 #include "engine/audio/AudioSource.hpp"
+#include "engine/base/PlatformLog.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/scene/World.hpp"
@@ -32,10 +33,12 @@ void VideoPlayer::Play(std::filesystem::path file, Vec2 fitInside) {
     failure_.clear();
     info_ = {};
     shown_ = 0;
+    dropped_ = 0;
     lastPicture_ = -1;
     soundLength_ = 0;
     picturesEnded_ = false;
     haveNext_ = false;
+    file_ = file;
     feed_ = std::make_unique<FilmFeed>(std::move(file), std::move(options));
     state_ = State::Opening;
 }
@@ -101,6 +104,7 @@ void VideoPlayer::Begin() {
 
 void VideoPlayer::TakePictures() {
     const double t = Time();
+    long taken = 0;
     for (;;) {
         if (!haveNext_) {
             auto next = feed_->Next(next_);
@@ -120,8 +124,13 @@ void VideoPlayer::TakePictures() {
         }
         Show(next_);
         haveNext_ = false;
+        ++taken;
     }
+    dropped_ += std::max(taken - 1, 0L);
     if (picturesEnded_ && t + Slack >= Length()) {
+        PlatformLog::Info("film " + file_.filename().string() + ": " + std::to_string(shown_) +
+                          " pictures in " + std::to_string(Time()).substr(0, 4) + " s, " +
+                          std::to_string(dropped_) + " dropped");
         End(State::Ended);
     }
 }

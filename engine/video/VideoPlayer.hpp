@@ -40,7 +40,9 @@ class VideoPlayer : public Component {
     double Time() const;
     // Where the film ends: its last picture's time and length, or its sound's end if later.
     double Length() const;
+    // Pictures taken so far, and those of them replaced within the same frame (never seen).
     long PicturesShown() const { return shown_; }
+    long PicturesDropped() const { return dropped_; }
     // Seconds of decoded sound (0 without sound).
     double SoundLength() const { return soundLength_; }
     AudioSource* Sound() const { return sound_.Get(); }
@@ -59,6 +61,7 @@ class VideoPlayer : public Component {
     void Show(FilmPicture& next);
     void End(State state, std::string why = {});
 
+    std::filesystem::path file_;
     std::unique_ptr<FilmFeed> feed_;
     std::shared_ptr<Texture> picture_ = std::make_shared<Texture>();
     FilmInfo info_;
@@ -70,6 +73,7 @@ class VideoPlayer : public Component {
     double lastPicture_ = -1; // time of the last picture shown
     double soundLength_ = 0;
     long shown_ = 0;
+    long dropped_ = 0;
     bool haveNext_ = false;
     bool picturesEnded_ = false;
 };

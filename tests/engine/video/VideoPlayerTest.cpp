@@ -57,6 +57,7 @@ TEST_F(VideoPlayerTest, EveryPictureShowsWhenTheSimulatedClockReachesIt) {
     std::vector<long> shown = PlayThrough(player);
     EXPECT_EQ(player->GetState(), State::Ended) << player->FailureText();
     EXPECT_EQ(player->PicturesShown(), fixture.pictures);
+    EXPECT_EQ(player->PicturesDropped(), 0);
     EXPECT_TRUE(pbtest::Near(pbtest::MiddleColor(*player->Picture()), fixture.last));
     // Picture k of a 16-per-second film is due at k/16 s: at frame ceil(3.75 k) of 60 a second.
     for (size_t frame = 0; frame < shown.size(); ++frame) {
@@ -81,6 +82,27 @@ TEST_F(VideoPlayerTest, TwoRunsShowTheSamePicturesOnTheSameFrames) {
         world.DestroyImmediate(&player->Object());
     }
     EXPECT_EQ(runs[0], runs[1]);
+}
+
+TEST_F(VideoPlayerTest, FramesSlowerThanTheFilmDropPicturesButKeepItsTime) {
+    fixture.soundSeconds = 0;
+    fixture.Write(dir / "film.mp4");
+    pbtest::HeadlessWorld slow(0.1f);
+    engine::SceneObject* o = slow.world.CreateObject("Player");
+    auto* player = o->AddComponent<VideoPlayer>();
+    player->Play(dir / "film.mp4");
+    int frames = 0;
+    while (player->IsPlaying() && frames < 100) {
+        slow.Step();
+        ++frames;
+    }
+    EXPECT_EQ(player->GetState(), State::Ended);
+    // Eleven frames, 0.1 s apart, cover the second of film; the rest of its 16 pictures are
+    // replaced within their frame.
+    EXPECT_EQ(frames, 11);
+    EXPECT_EQ(player->PicturesShown(), fixture.pictures);
+    EXPECT_EQ(player->PicturesDropped(), fixture.pictures - 11);
+    EXPECT_TRUE(pbtest::Near(pbtest::MiddleColor(*player->Picture()), fixture.last));
 }
 
 TEST_F(VideoPlayerTest, PicturesAreScaledToFitTheBoxAtTheirProportions) {
