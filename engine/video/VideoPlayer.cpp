@@ -8,6 +8,7 @@
 #include "engine/scene/World.hpp"
 
 #include <algorithm>
+#include <system_error>
 
 namespace engine {
 
@@ -39,7 +40,12 @@ void VideoPlayer::Play(std::filesystem::path file, Vec2 fitInside) {
     picturesEnded_ = false;
     haveNext_ = false;
     file_ = file;
-    feed_ = std::make_unique<FilmFeed>(std::move(file), std::move(options));
+    try {
+        feed_ = std::make_unique<FilmFeed>(std::move(file), std::move(options));
+    } catch (const std::system_error& e) {
+        End(State::Failed, "film " + file_.string() + ": no thread to decode it on: " + e.what());
+        return;
+    }
     state_ = State::Opening;
 }
 
