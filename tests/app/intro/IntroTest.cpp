@@ -4,6 +4,7 @@
 #include "app/intro/versiontext.hpp"
 #include "device/info/Info.hpp"
 #include "engine/assets/Assets.hpp"
+#include "engine/assets/ObjectTemplate.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/Application.hpp"
 #include "engine/platform/Config.hpp"
@@ -260,6 +261,21 @@ TEST_F(IntroTest, TheSkipKeySkipsTheFilmAndLeavesTheSettingForTheNextRun) {
     EXPECT_EQ(run.world.ActiveScene(), intro::MainScene);
     EXPECT_EQ(run.world.FindService<engine::StoredSettings>(), nullptr);
     EXPECT_FALSE(run.headless.log.Contains(VideoStart));
+}
+
+TEST_F(IntroTest, SceneDataChoosesTheFlagsByName) {
+    fs::create_directories(assets / "Resources");
+    std::ofstream(assets / "Resources" / "Intro.json")
+        << R"({"name": "intro", "components": [{"type": "intro",
+               "fields": {"IntroFlags": "ReleaseVersionIntro"}}]})";
+    pbtest::HeadlessWorld headless;
+    auto& loader = headless.world.GetService<engine::Assets>();
+    loader.SetRoot(assets);
+    auto loaded = loader.LoadTemplate("Intro");
+    ASSERT_TRUE(loaded) << loaded.ErrorText();
+    engine::SceneObject* o = engine::Instantiate(headless.world, *loaded.Value());
+    ASSERT_NE(o->GetComponent<intro>(), nullptr);
+    EXPECT_EQ(o->GetComponent<intro>()->IntroFlags, Flags::ReleaseVersionIntro);
 }
 
 TEST_F(IntroTest, AVersionLabelWithoutATextSaysSoAndStaysOff) {
