@@ -1,8 +1,10 @@
 // The intro as the application runs it: scene 0 with the shipped film on a first run, then the
 // main scene with its loading screen; later runs go straight on and never load the film library.
+#include "app/core/MainContextView.hpp"
 #include "app/core/MainScene.hpp"
 #include "app/intro/IntroScene.hpp"
 #include "app/intro/intro.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/platform/Application.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/settings/StoredSettings.hpp"
@@ -77,6 +79,32 @@ TEST_F(IntroScenario, TheFirstRunShowsTheFilmThenTheLoadingScreen) {
     headless.Step(3);
     EXPECT_TRUE(headless.log.Contains("UICanvasLoadingScreen End"));
     EXPECT_EQ(world.GetService<engine::StoredSettings>().GetInt(intro::MovieSetting), 1);
+}
+
+TEST_F(IntroScenario, TheIntroAskedForAgainReturnsToTheSameContext) {
+    {
+        engine::StoredSettings stored(data / engine::StoredSettings::FileName);
+        stored.SetInt(intro::MovieSetting, 1);
+        ASSERT_TRUE(stored.Save().Ok());
+    }
+    world.LoadScene(intro::IntroScene);
+    headless.Step(3);
+    ASSERT_EQ(world.ActiveScene(), intro::MainScene);
+    ASSERT_NE(app::MainContextView::instance, nullptr);
+    app::MainContextInput* context = app::MainContextView::instance->context;
+    ASSERT_NE(context, nullptr);
+
+    intro::LoadIntro();
+    headless.Step(2);
+    ASSERT_NE(Player(), nullptr);
+    EXPECT_EQ(world.Find("FullScreenMovie")->GetComponent<engine::FullScreenMovie>()->Controls(),
+              engine::MovieControls::Minimal);
+    world.GetService<engine::Input>().InjectTouch(0, engine::TouchPhase::Began, {270, 480});
+    headless.Step(2);
+    EXPECT_EQ(world.ActiveScene(), intro::MainScene);
+    EXPECT_EQ(world.FindComponents<app::MainContextView>(true).size(), 1u);
+    EXPECT_EQ(app::MainContextView::instance->context, context);
+    EXPECT_EQ(headless.log.Count("UICanvasLoadingScreen End"), 1);
 }
 
 // NOTE: in a child process of its own, so films played by other tests in this program cannot
