@@ -84,7 +84,10 @@ TEST_F(VideoPlayerTest, TwoRunsShowTheSamePicturesOnTheSameFrames) {
     EXPECT_EQ(runs[0], runs[1]);
 }
 
-TEST_F(VideoPlayerTest, FramesSlowerThanTheFilmDropPicturesButKeepItsTime) {
+// NOTE: a world of its own (one world at a time), stepping 0.1 s a frame.
+TEST(VideoPlayerSlowFramesTest, FramesSlowerThanTheFilmDropPicturesButKeepItsTime) {
+    pbtest::TempFolder dir;
+    pbtest::FilmFixture fixture;
     fixture.soundSeconds = 0;
     fixture.Write(dir / "film.mp4");
     pbtest::HeadlessWorld slow(0.1f);
