@@ -2,6 +2,7 @@
 
 #include "app/ar/RegisterTypes.hpp"
 #include "app/core/RegisterTypes.hpp"
+#include "app/intro/RegisterTypes.hpp"
 #include "app/net/RegisterTypes.hpp"
 #include "app/ui/RegisterTypes.hpp"
 
@@ -12,6 +13,7 @@ void RegisterTypes() {
     net::RegisterTypes();
     ui::RegisterTypes();
     ar::RegisterTypes();
+    intro_module::RegisterTypes();
 }
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include "app/core/MainScene.hpp"
 #include "device/RegisterTypes.hpp"
 #include "device/browser/UrlOpener.hpp"
+#include "app/intro/IntroScene.hpp"
 #include "device/camera/CameraService.hpp"
 #include "engine/RegisterTypes.hpp"
 #include "engine/audio/AudioMixer.hpp"
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--no-config", noConfig,
                  "read no configuration file, only built-in defaults and --set")
         ->excludes(configOption);
+    bool skipIntro = false;
+    cli.add_flag("--skip-intro", skipIntro, "start without the intro film (as --set intro.skip=1)");
     CLI11_PARSE(cli, argc, argv);
 
     engine::RegisterTypes();
@@ -96,6 +99,9 @@ int main(int argc, char** argv) {
     if (!GiveServices(world, dataDir, noConfig ? std::nullopt : std::optional(configFile),
                       run.headless)) {
         return EXIT_FAILURE;
+    }
+    if (skipIntro) {
+        settings.push_back("intro.skip=1");
     }
     // NOTE: the configuration has logged which pair is wrong; a usage error ends the run.
     if (!world.GetService<engine::Config>().ApplyOverrides(settings).Ok()) {
@@ -113,8 +119,9 @@ int main(int argc, char** argv) {
             engine::PlatformLog::Warn(loaded.ErrorText());
         }
     }
+    world.RegisterScene(0, app::BuildIntroScene);
     world.RegisterScene(1, app::BuildMainScene);
-    world.LoadScene(1);
+    world.LoadScene(0);
     // Sound goes to the device only in windowed runs; headless runs keep the null output.
     run.onWindow = [&world](unsigned long) {
         if (engine::Status opened = world.GetService<engine::AudioMixer>().OpenDevice(); !opened) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Whole-process start-up: from exec to the Designed-for-Families notice drawn, headless.
-# The notice is put up by the loading screen's view on its first frame and drawn in frame 2,
-# so a run of two frames ends right after it. Reports the median wall time of RUNS runs and
+# Whole-process start-up: from exec to the Designed-for-Families notice drawn, headless, in a
+# run that skips the intro film (as every run after the first does). Frame 1 is the intro
+# scene, which loads the main scene; the notice is put up by the loading screen's view on its
+# first frame and drawn in frame 3, so a run of three frames ends right after it. Reports the median wall time of RUNS runs and
 # the peak resident memory (/usr/bin/time -v).
 #
 #   bench/startup.sh [build/dev/app/picturebook] [RUNS]
@@ -18,15 +19,15 @@ trap 'rm -rf "$work"' EXIT
 own=(--data-dir "$work/data" --no-config)
 
 # Once with the frames written, to check that frame 2 really holds the notice's screen.
-"$bin" --headless --frames 2 "${own[@]}" --frames-out "$work/frames" >"$work/check.log" 2>&1
-[ -f "$work/frames/frame_00002.png" ] || { echo "frame 2 was not drawn" >&2; exit 1; }
+"$bin" --headless --skip-intro --frames 3 "${own[@]}" --frames-out "$work/frames" >"$work/check.log" 2>&1
+[ -f "$work/frames/frame_00003.png" ] || { echo "frame 3 was not drawn" >&2; exit 1; }
 grep -q "UICanvasLoadingScreen End" "$work/check.log" ||
     { echo "the loading screen did not come up" >&2; exit 1; }
 
 times=()
 peak=0
 for _ in $(seq "$runs"); do
-    /usr/bin/time -v "$bin" --headless --frames 2 "${own[@]}" >/dev/null 2>"$work/time.txt"
+    /usr/bin/time -v "$bin" --headless --skip-intro --frames 3 "${own[@]}" >/dev/null 2>"$work/time.txt"
     wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time.txt")
     # m:ss.cc -> milliseconds
     ms=$(awk -v t="$wall" 'BEGIN { n = split(t, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; printf "%d", s * 1000 }')

@@ -94,7 +94,10 @@ function(pb_write_test_mains)
         foreach(n ${names})
             string(REGEX REPLACE "^([a-z]+)_" "\\1/" path ${n})
             if(EXISTS ${CMAKE_SOURCE_DIR}/${path}/RegisterTypes.hpp)
-                string(REPLACE "/" "::" ns ${path})
+                # The namespace the header declares (usually the folder's path).
+                file(STRINGS ${CMAKE_SOURCE_DIR}/${path}/RegisterTypes.hpp ns LIMIT_COUNT 1
+                     REGEX "^namespace [a-z_:]+ {")
+                string(REGEX REPLACE "^namespace ([a-z_:]+) {.*" "\\1" ns "${ns}")
                 string(APPEND includes "namespace ${ns} { void RegisterTypes(); }\n")
                 string(APPEND calls "    ${ns}::RegisterTypes();\n")
             endif()

@@ -5,6 +5,7 @@
 #include "engine/render/RegisterTypes.hpp"
 #include "engine/scene/RegisterTypes.hpp"
 #include "engine/ui/RegisterTypes.hpp"
+#include "engine/video/RegisterTypes.hpp"
 
 namespace engine {
 
@@ -14,6 +15,7 @@ void RegisterTypes() {
     audio::RegisterTypes();
     render::RegisterTypes();
     anim::RegisterTypes();
+    video::RegisterTypes();
 }
 
 } // namespace engine

@@ -6,6 +6,7 @@
 #include "app/core/Log.hpp"
 #include "app/core/MainContextView.hpp"
 #include "app/core/StartupCommands.hpp"
+#include "app/intro/intro.hpp"
 
 namespace app {
 
@@ -20,6 +21,7 @@ void ResetClassWideFields() {
     AppDataModel::isDebug = false;
     AppLoadCommand::isNormalStart = true;
     CoroutineExecutor::instance = nullptr;
+    intro::isGame = false;
 
     GestureRecognizer::touchClear1 = {};
     GestureRecognizer::touchClear2 = {};

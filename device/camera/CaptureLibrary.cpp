@@ -1,40 +1,25 @@
 #include "device/camera/CaptureLibrary.hpp"
 
-#include <dlfcn.h>
+#include "engine/base/PluginLibrary.hpp"
 
 namespace device {
 
-namespace {
-
-const char* const CaptureLibraryName = "libdevice_capture.so";
-
-} // namespace
-
 std::filesystem::path DefaultCaptureLibrary() {
 #ifdef PB_PLUGIN_DEVICE_CAPTURE
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(PB_PLUGIN_DEVICE_CAPTURE, ec)) {
-        return PB_PLUGIN_DEVICE_CAPTURE;
-    }
+    return engine::PluginFile(PB_PLUGIN_DEVICE_CAPTURE, "libdevice_capture.so");
+#else
+    return engine::PluginFile(nullptr, "libdevice_capture.so");
 #endif
-    // NOTE: a bare name is searched on the program's library path, where an installed copy sits.
-    return CaptureLibraryName;
 }
 
 CaptureResult OpenCaptureSource(const CaptureRequest& request,
                                 const std::filesystem::path& library) {
-    auto failed = [&request](const char* why) -> CaptureResult {
-        return engine::Error{"camera source '" + request.kind +
-                             "' needs the capture library: " + (why ? why : "unknown error")};
-    };
-    // NOTE: never closed; dlopen counts repeated opens of the same file as one library.
-    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        return failed(dlerror());
-    }
-    auto entry = reinterpret_cast<CaptureEntry>(dlsym(handle, CaptureEntryName));
+    std::string why;
+    auto entry =
+        reinterpret_cast<CaptureEntry>(engine::PluginEntry(library, CaptureEntryName, why));
     if (!entry) {
-        return failed(dlerror());
+        return engine::Error{"camera source '" + request.kind +
+                             "' needs the capture library: " + why};
     }
     CaptureResult out = engine::Error{"camera source '" + request.kind + "' did not open"};
     entry(request, out);

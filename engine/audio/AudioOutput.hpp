@@ -10,6 +10,8 @@ class AudioOutput {
   public:
     virtual ~AudioOutput() = default;
     virtual void Submit(std::span<const float> interleaved) = 0;
+    // Seconds between a sample being submitted and being heard.
+    virtual double Latency() const { return 0; }
 };
 
 // Discards what it is given; playback still advances on the world's clock. Counts the frames it

@@ -48,6 +48,10 @@ void SdlAudioOutput::QueueSilence(int frames) {
     SDL_QueueAudio(device_, silence.data(), static_cast<Uint32>(silence.size() * sizeof(float)));
 }
 
+double SdlAudioOutput::Latency() const {
+    return static_cast<double>(SDL_GetQueuedAudioSize(device_)) / (BytesPerFrame * rate_);
+}
+
 void SdlAudioOutput::Submit(std::span<const float> interleaved) {
     Uint32 queued = SDL_GetQueuedAudioSize(device_);
     if (queued > static_cast<Uint32>(rate_ * MaxQueuedSeconds) * BytesPerFrame) {

@@ -16,6 +16,8 @@ class SdlAudioOutput : public AudioOutput {
     static Result<std::unique_ptr<SdlAudioOutput>> Open(int rate);
 
     void Submit(std::span<const float> interleaved) override;
+    // What is queued ahead of the device.
+    double Latency() const override;
 
   private:
     SdlAudioOutput(uint32_t device, int rate);

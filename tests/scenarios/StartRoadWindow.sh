@@ -51,7 +51,7 @@ wait_for "xdpyinfo" 10 || { echo "SKIP: Xvfb could not start"; exit 77; }
 # LeakSanitizer's tracer crashes in a process holding the X11 and audio driver threads, so leak
 # checking is off for the windowed run (the same paths run headless with it on).
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-"$bin" --data-dir "$out/data" --no-config --frames-out "$out/frames" --every 5 >"$out/run.log" 2>&1 &
+"$bin" --data-dir "$out/data" --no-config --skip-intro --frames-out "$out/frames" --every 5 >"$out/run.log" 2>&1 &
 app=$!
 wait_for "xdotool search --name '^picturebook$'" 20
 wid=$(xdotool search --name '^picturebook$' | head -1)

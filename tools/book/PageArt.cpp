@@ -655,6 +655,19 @@ void DrawNumberBadge(Painter &p, int number, double x, double y, double r) {
 
 } // namespace
 
+void DrawFigure(cairo_t *cr, FigureKind kind, double x, double y, double s, uint32_t seed,
+                double unit) {
+    // In the order of FigureKind.
+    static constexpr std::array<Figure, 20> Figures = {
+        Tree,    House, Flower,   Sun,       Cloud,   Fish, AnimalFace, Bird,  Ball,  Block,
+        StarFig, Car,   Mushroom, Butterfly, Balloon, Boat, Rocket,     Heart, Shape, Planet};
+    Painter p(cr, seed, unit);
+    cairo_save(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    Figures[static_cast<size_t>(kind)](p, x, y, s);
+    cairo_restore(cr);
+}
+
 void DrawPage(cairo_t *cr, const PageInfo &page, double width, double height) {
     auto seed = SeedFor(page);
     double unit = width / 800.0;

@@ -374,6 +374,9 @@ def settings():
     for i, (field, label, color) in enumerate(labels):
         made[field] = button(window, field.capitalize() + "Button", at(0, 200 - 190 * i, 700, 150),
                              label, color, 58)
+    # The application's version and the device's model, filled in when the screen opens.
+    text(window, "Version", at(0, -690, 860, 60), "", 30, "#3B2F5C99", "Normal").comp(
+        "versiontext")
     return finish(root, closeButton=close, musicButton=switch, toggleOnObject=on,
                   toggleOffObject=off, **made)
 
