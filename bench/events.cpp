@@ -4,6 +4,7 @@
 #include "app/core/Command.hpp"
 #include "app/core/CommandBinder.hpp"
 #include "app/core/EventDispatcher.hpp"
+#include "tests/support/CountingAllocator.hpp"
 
 #include <benchmark/benchmark.h>
 #include <boost/signals2.hpp>
@@ -13,10 +14,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
-#include "bench/support/CountingAllocator.hpp"
-
-using pbbench::allocations;
 
 namespace {
 
@@ -30,10 +27,12 @@ struct Receiver {
 // Counts the allocations of the timed loop per iteration.
 class AllocationCounter {
   public:
-    explicit AllocationCounter(benchmark::State& state) : state_(state), start_(allocations) {}
+    explicit AllocationCounter(benchmark::State& state)
+        : state_(state), start_(pbtest::Allocations()) {}
     ~AllocationCounter() {
-        state_.counters["allocs/op"] = benchmark::Counter(
-            static_cast<double>(allocations - start_) / static_cast<double>(state_.iterations()));
+        state_.counters["allocs/op"] =
+            benchmark::Counter(static_cast<double>(pbtest::Allocations() - start_) /
+                               static_cast<double>(state_.iterations()));
     }
 
   private:
