@@ -68,6 +68,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
 }
 
 void RoutineScheduler::Resume(uint32_t index) {
+    UnlinkWaiter(index);
     {
         Slot& s = slots_[index];
         s.wait = WaitKind::None;
@@ -88,29 +89,63 @@ void RoutineScheduler::Finish(uint32_t index) {
     if (!s.handle) {
         return;
     }
-    RoutineHandle finished{index, s.generation};
+    UnlinkWaiter(index);
     s.handle.destroy();
     s.handle = {};
     s.owner = {};
     s.owned = false;
     s.wait = WaitKind::None;
     s.generation++;
-    free_.push_back(index);
     --running_;
-    WakeWaitersOf(finished);
-}
-
-void RoutineScheduler::WakeWaitersOf(RoutineHandle finished) {
-    for (uint32_t i = 0; i < slots_.size(); ++i) {
-        Slot& s = slots_[i];
-        if (s.handle && !s.running && s.wait == WaitKind::Routine && s.target == finished) {
-            if (OwnerGone(s)) {
-                Finish(i);
-            } else {
-                Resume(i);
-            }
+    // NOTE: the slot is freed only after its waiters ran, so a routine one of them starts
+    // never takes it while its list is being walked.
+    while (slots_[index].firstWaiter != NoSlot) {
+        uint32_t waiter = slots_[index].firstWaiter;
+        UnlinkWaiter(waiter);
+        const Slot& w = slots_[waiter];
+        if (w.running) {
+            continue; // inside its own step; it suspends again or ends there
+        }
+        if (OwnerGone(w)) {
+            Finish(waiter);
+        } else {
+            Resume(waiter);
         }
     }
+    free_.push_back(index);
+}
+
+void RoutineScheduler::LinkWaiter(uint32_t waiter, uint32_t target) {
+    Slot& w = slots_[waiter];
+    Slot& t = slots_[target];
+    w.waitingOn = target;
+    w.nextWaiter = NoSlot;
+    w.previousWaiter = t.lastWaiter;
+    if (t.lastWaiter != NoSlot) {
+        slots_[t.lastWaiter].nextWaiter = waiter;
+    } else {
+        t.firstWaiter = waiter;
+    }
+    t.lastWaiter = waiter;
+}
+
+void RoutineScheduler::UnlinkWaiter(uint32_t waiter) {
+    Slot& w = slots_[waiter];
+    if (w.waitingOn == NoSlot) {
+        return;
+    }
+    Slot& t = slots_[w.waitingOn];
+    if (w.previousWaiter != NoSlot) {
+        slots_[w.previousWaiter].nextWaiter = w.nextWaiter;
+    } else {
+        t.firstWaiter = w.nextWaiter;
+    }
+    if (w.nextWaiter != NoSlot) {
+        slots_[w.nextWaiter].previousWaiter = w.previousWaiter;
+    } else {
+        t.lastWaiter = w.previousWaiter;
+    }
+    w.waitingOn = w.nextWaiter = w.previousWaiter = NoSlot;
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
@@ -165,6 +200,9 @@ void RoutineScheduler::Suspend(uint32_t index, const WaitAwaiter& wait) {
         break;
     case WaitKind::Routine:
         s.target = wait.target;
+        if (IsRunning(wait.target)) {
+            LinkWaiter(index, wait.target.slot);
+        }
         break;
     default:
         break;

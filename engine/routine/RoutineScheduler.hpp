@@ -27,6 +27,7 @@ class RoutineScheduler : public Service, public System {
     bool IsDoneOrGone(RoutineHandle handle) const { return !IsRunning(handle); }
 
   private:
+    static constexpr uint32_t NoSlot = UINT32_MAX;
     struct Slot {
         Routine::Handle handle;
         Ref<Component> owner;
@@ -41,12 +42,18 @@ class RoutineScheduler : public Service, public System {
         double until = 0;
         const AsyncOperation* operation = nullptr;
         RoutineHandle target{};
+        // Routines waiting for this one to end, in the order they began to wait; it wakes them
+        // when it ends. A waiter is linked into one such list through next/previous.
+        uint32_t firstWaiter = NoSlot, lastWaiter = NoSlot;
+        uint32_t nextWaiter = NoSlot, previousWaiter = NoSlot;
+        uint32_t waitingOn = NoSlot; // the slot whose list holds this one
     };
 
     void Resume(uint32_t index);
     void Finish(uint32_t index);
     bool OwnerGone(const Slot& s) const;
-    void WakeWaitersOf(RoutineHandle finished);
+    void LinkWaiter(uint32_t waiter, uint32_t target);
+    void UnlinkWaiter(uint32_t waiter);
 
     World& world_;
     std::vector<Slot> slots_;
