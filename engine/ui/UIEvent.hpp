@@ -1,9 +1,11 @@
 #pragma once
 // A list of listeners a widget calls (a button's click, a toggle's or a field's value change).
-// Invoke walks a snapshot: listeners added during a call wait for the next one, listeners
-// removed during a call are skipped. A listener given an owner is skipped once the owner is gone.
+// Invoke walks the listeners there were when it began: listeners added during a call wait for the
+// next one, listeners removed during a call are skipped (and dropped once the outermost call
+// ends). A listener given an owner is skipped once the owner is gone. Invoking copies nothing.
 #include "engine/scene/Component.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,32 +24,40 @@ template <typename... Args> class UIEvent {
         return Add(std::move(fn), owner.Life());
     }
     void RemoveListener(ListenerId id) {
-        std::erase_if(entries_, [id](const std::shared_ptr<Entry>& e) {
+        for (auto& e : entries_) {
             if (e->id == id) {
                 e->removed = true;
-                return true;
             }
-            return false;
-        });
+        }
+        Compact();
     }
     void RemoveAllListeners() {
         for (auto& e : entries_) {
             e->removed = true;
         }
-        entries_.clear();
+        Compact();
     }
-    int ListenerCount() const { return static_cast<int>(entries_.size()); }
+    int ListenerCount() const {
+        return static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
+                                              [](const auto& e) { return !e->removed; }));
+    }
 
     void Invoke(Args... args) {
-        if (entries_.empty()) {
-            return;
-        }
-        std::vector<std::shared_ptr<Entry>> snapshot = entries_;
-        for (const auto& e : snapshot) {
-            if (e->removed || (e->owner && !e->owner->alive)) {
+        struct Walk {
+            UIEvent& event;
+            explicit Walk(UIEvent& e) : event(e) { ++event.walking_; }
+            ~Walk() {
+                --event.walking_;
+                event.Compact();
+            }
+        } walk(*this);
+        // NOTE: entries live apart from the list, so one stays put while a listener adds more.
+        for (size_t i = 0, n = entries_.size(); i < n; ++i) {
+            Entry& e = *entries_[i];
+            if (e.removed || (e.owner && !e.owner->alive)) {
                 continue;
             }
-            e->fn(args...);
+            e.fn(args...);
         }
     }
 
@@ -65,8 +75,16 @@ template <typename... Args> class UIEvent {
         return id;
     }
 
+    // Removed entries stay until no walk is under way.
+    void Compact() {
+        if (walking_ == 0) {
+            std::erase_if(entries_, [](const std::shared_ptr<Entry>& e) { return e->removed; });
+        }
+    }
+
     std::vector<std::shared_ptr<Entry>> entries_;
     ListenerId nextId_ = 0;
+    int walking_ = 0;
 };
 
 } // namespace engine

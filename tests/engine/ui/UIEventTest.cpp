@@ -1,5 +1,6 @@
 #include "engine/ui/UIEvent.hpp"
 #include "engine/scene/SceneObject.hpp"
+#include "tests/support/CountingAllocator.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,24 @@ TEST(UIEvent, ListenersOfAGoneOwnerAreSkipped) {
     EXPECT_EQ(event.ListenerCount(), 1);
     event.RemoveAllListeners();
     EXPECT_EQ(event.ListenerCount(), 0);
+}
+
+TEST(UIEvent, InvokingAllocatesNothing) {
+    UIEvent<int> event;
+    int sum = 0;
+    for (int i = 0; i < 4; ++i) {
+        event.AddListener([&sum](int v) { sum += v; });
+    }
+    long allocations = 0;
+    {
+        pbtest::ThreadAllocations count;
+        for (int i = 0; i < 100; ++i) {
+            event.Invoke(1);
+        }
+        allocations = count.Count();
+    }
+    EXPECT_EQ(sum, 400);
+    EXPECT_EQ(allocations, 0);
 }
 
 } // namespace
