@@ -9,10 +9,6 @@
 #include <execinfo.h>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#endif
-
 namespace {
 
 constexpr int MaxTraces = 1024;
@@ -37,7 +33,8 @@ PB_TLS int traces = 0;
 Trace traceStore[MaxTraces];
 std::atomic<bool> traceStoreTaken{false};
 
-void Seen() {
+// NOTE: not inlined, so call stacks always begin with it and the allocator entry.
+__attribute__((noinline)) void Seen() {
     total.fetch_add(1, std::memory_order_relaxed);
     if (!counting || inside) {
         return;
@@ -73,7 +70,9 @@ std::string Readable(const char* line) {
 
 namespace pbtest {
 
-long Allocations() { return total.load(std::memory_order_relaxed); }
+long Allocations() {
+    return total.load(std::memory_order_relaxed);
+}
 
 ThreadAllocations::ThreadAllocations() {
     inside = true;
@@ -104,7 +103,9 @@ ThreadAllocations::~ThreadAllocations() {
     }
 }
 
-long ThreadAllocations::Count() const { return counted; }
+long ThreadAllocations::Count() const {
+    return counted;
+}
 
 std::string ThreadAllocations::Where() const {
     bool was = inside;
@@ -130,8 +131,13 @@ std::string ThreadAllocations::Where() const {
         out += "allocation " + std::to_string(i + 1);
         out += same > 1 ? " (and " + std::to_string(same - 1) + " more from here):\n" : ":\n";
         char** lines = backtrace_symbols(t.frames, t.depth);
-        // The first frames are this file's hook and the allocator itself.
-        for (int f = 2; lines && f < t.depth; ++f) {
+        // The first frames are this file's hook and the allocator itself (under the sanitizer,
+        // its insides up to the entry point that was called).
+        int first = 2;
+        while (lines && first + 1 < t.depth && std::strstr(lines[first + 1], "libasan")) {
+            ++first;
+        }
+        for (int f = first; lines && f < t.depth; ++f) {
             out += "  " + Readable(lines[f]) + "\n";
         }
         std::free(lines);
@@ -148,7 +154,10 @@ std::string ThreadAllocations::Where() const {
 } // namespace pbtest
 
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer owns malloc; it calls a hook for every allocation instead.
+// The sanitizer owns malloc; it calls a hook for every allocation instead. (GCC ships no header
+// for the sanitizer's allocator interface.)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
 namespace {
 void OnMalloc(const volatile void*, size_t) {
     Seen();
