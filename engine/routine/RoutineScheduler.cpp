@@ -51,6 +51,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     } else {
         index = static_cast<uint32_t>(slots_.size());
         slots_.emplace_back();
+        links_.emplace_back();
     }
     Slot& s = slots_[index];
     s.handle = routine.Release();
@@ -68,7 +69,9 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
 }
 
 void RoutineScheduler::Resume(uint32_t index) {
-    UnlinkWaiter(index);
+    if (slots_[index].wait == WaitKind::Routine) {
+        UnlinkWaiter(index);
+    }
     {
         Slot& s = slots_[index];
         s.wait = WaitKind::None;
@@ -89,7 +92,9 @@ void RoutineScheduler::Finish(uint32_t index) {
     if (!s.handle) {
         return;
     }
-    UnlinkWaiter(index);
+    if (s.wait == WaitKind::Routine) {
+        UnlinkWaiter(index);
+    }
     s.handle.destroy();
     s.handle = {};
     s.owner = {};
@@ -99,8 +104,8 @@ void RoutineScheduler::Finish(uint32_t index) {
     --running_;
     // NOTE: the slot is freed only after its waiters ran, so a routine one of them starts
     // never takes it while its list is being walked.
-    while (slots_[index].firstWaiter != NoSlot) {
-        uint32_t waiter = slots_[index].firstWaiter;
+    while (links_[index].firstWaiter != NoSlot) {
+        uint32_t waiter = links_[index].firstWaiter;
         UnlinkWaiter(waiter);
         const Slot& w = slots_[waiter];
         if (w.running) {
@@ -116,13 +121,13 @@ void RoutineScheduler::Finish(uint32_t index) {
 }
 
 void RoutineScheduler::LinkWaiter(uint32_t waiter, uint32_t target) {
-    Slot& w = slots_[waiter];
-    Slot& t = slots_[target];
+    WaitLinks& w = links_[waiter];
+    WaitLinks& t = links_[target];
     w.waitingOn = target;
     w.nextWaiter = NoSlot;
     w.previousWaiter = t.lastWaiter;
     if (t.lastWaiter != NoSlot) {
-        slots_[t.lastWaiter].nextWaiter = waiter;
+        links_[t.lastWaiter].nextWaiter = waiter;
     } else {
         t.firstWaiter = waiter;
     }
@@ -130,18 +135,18 @@ void RoutineScheduler::LinkWaiter(uint32_t waiter, uint32_t target) {
 }
 
 void RoutineScheduler::UnlinkWaiter(uint32_t waiter) {
-    Slot& w = slots_[waiter];
+    WaitLinks& w = links_[waiter];
     if (w.waitingOn == NoSlot) {
         return;
     }
-    Slot& t = slots_[w.waitingOn];
+    WaitLinks& t = links_[w.waitingOn];
     if (w.previousWaiter != NoSlot) {
-        slots_[w.previousWaiter].nextWaiter = w.nextWaiter;
+        links_[w.previousWaiter].nextWaiter = w.nextWaiter;
     } else {
         t.firstWaiter = w.nextWaiter;
     }
     if (w.nextWaiter != NoSlot) {
-        slots_[w.nextWaiter].previousWaiter = w.previousWaiter;
+        links_[w.nextWaiter].previousWaiter = w.previousWaiter;
     } else {
         t.lastWaiter = w.previousWaiter;
     }

@@ -42,8 +42,11 @@ class RoutineScheduler : public Service, public System {
         double until = 0;
         const AsyncOperation* operation = nullptr;
         RoutineHandle target{};
-        // Routines waiting for this one to end, in the order they began to wait; it wakes them
-        // when it ends. A waiter is linked into one such list through next/previous.
+    };
+    // Routines waiting for a slot's routine to end, in the order they began to wait; it wakes
+    // them when it ends. A waiter is linked into one such list through next/previous.
+    // NOTE: kept beside the slots, not in them, so the per-phase walk over slots stays small.
+    struct WaitLinks {
         uint32_t firstWaiter = NoSlot, lastWaiter = NoSlot;
         uint32_t nextWaiter = NoSlot, previousWaiter = NoSlot;
         uint32_t waitingOn = NoSlot; // the slot whose list holds this one
@@ -57,6 +60,7 @@ class RoutineScheduler : public Service, public System {
 
     World& world_;
     std::vector<Slot> slots_;
+    std::vector<WaitLinks> links_; // one per slot
     std::vector<uint32_t> free_;
     size_t running_ = 0;
     long fixedSteps_ = 0;
