@@ -1,5 +1,6 @@
 #include "tests/support/CountingAllocator.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -19,11 +20,19 @@ struct Trace {
     int depth = 0;
 };
 
-std::atomic<long> total{0};
+// Every thread's allocations, each thread counting in a slot of its own so that counting needs
+// no locked instruction; threads past the last slot share it.
+constexpr int CountSlots = 256;
+struct alignas(64) CountSlot {
+    std::atomic<long> count{0};
+};
+CountSlot countSlots[CountSlots];
+std::atomic<int> slotsTaken{0};
 
 // NOTE: initial-exec so that reaching these from inside malloc never allocates (a dynamic TLS
 // block would be made by malloc on first use).
 #define PB_TLS thread_local __attribute__((tls_model("initial-exec")))
+PB_TLS CountSlot* mySlot = nullptr;
 PB_TLS long counted = 0;
 PB_TLS bool counting = false;
 PB_TLS bool inside = false; // in our own bookkeeping: its allocations are not counted
@@ -33,18 +42,31 @@ PB_TLS int traces = 0;
 Trace traceStore[MaxTraces];
 std::atomic<bool> traceStoreTaken{false};
 
-// NOTE: not inlined, so call stacks always begin with it and the allocator entry.
-__attribute__((noinline)) void Seen() {
-    total.fetch_add(1, std::memory_order_relaxed);
-    if (!counting || inside) {
-        return;
-    }
+// NOTE: not inlined, so recorded call stacks always begin with it and the allocator entry.
+__attribute__((noinline)) void Counted() {
     ++counted;
     if (traces < traceWanted) {
         inside = true;
         Trace& t = traceStore[traces++];
         t.depth = backtrace(t.frames, MaxDepth);
         inside = false;
+    }
+}
+
+// Inlined into each allocator entry, so recorded call stacks have the same shape in every build.
+__attribute__((always_inline)) inline void Seen() {
+    if (mySlot == nullptr) [[unlikely]] {
+        mySlot = &countSlots[std::min(slotsTaken.fetch_add(1), CountSlots - 1)];
+    }
+    if (mySlot == &countSlots[CountSlots - 1]) [[unlikely]] {
+        mySlot->count.fetch_add(1, std::memory_order_relaxed);
+    } else {
+        // Only this thread writes its slot.
+        mySlot->count.store(mySlot->count.load(std::memory_order_relaxed) + 1,
+                            std::memory_order_relaxed);
+    }
+    if (counting && !inside) [[unlikely]] {
+        Counted();
     }
 }
 
@@ -71,7 +93,11 @@ std::string Readable(const char* line) {
 namespace pbtest {
 
 long Allocations() {
-    return total.load(std::memory_order_relaxed);
+    long sum = 0;
+    for (const CountSlot& slot : countSlots) {
+        sum += slot.count.load(std::memory_order_relaxed);
+    }
+    return sum;
 }
 
 ThreadAllocations::ThreadAllocations() {
@@ -134,8 +160,10 @@ std::string ThreadAllocations::Where() const {
         // The first frames are this file's hook and the allocator itself (under the sanitizer,
         // its insides up to the entry point that was called).
         int first = 2;
-        while (lines && first + 1 < t.depth && std::strstr(lines[first + 1], "libasan")) {
-            ++first;
+        for (int f = 0; lines && f < std::min(t.depth, 16); ++f) {
+            if (std::strstr(lines[f], "libasan")) {
+                first = f;
+            }
         }
         for (int f = first; lines && f < t.depth; ++f) {
             out += "  " + Readable(lines[f]) + "\n";
