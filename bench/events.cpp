@@ -7,6 +7,7 @@
 #include "engine/base/Signal.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/World.hpp"
+#include "tests/support/CountingAllocator.hpp"
 
 #include <benchmark/benchmark.h>
 #include <boost/signals2.hpp>
@@ -16,10 +17,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
-#include "bench/support/CountingAllocator.hpp"
-
-using pbbench::allocations;
 
 namespace {
 
@@ -33,10 +30,12 @@ struct Receiver {
 // Counts the allocations of the timed loop per iteration.
 class AllocationCounter {
   public:
-    explicit AllocationCounter(benchmark::State& state) : state_(state), start_(allocations) {}
+    explicit AllocationCounter(benchmark::State& state)
+        : state_(state), start_(pbtest::Allocations()) {}
     ~AllocationCounter() {
-        state_.counters["allocs/op"] = benchmark::Counter(
-            static_cast<double>(allocations - start_) / static_cast<double>(state_.iterations()));
+        state_.counters["allocs/op"] =
+            benchmark::Counter(static_cast<double>(pbtest::Allocations() - start_) /
+                               static_cast<double>(state_.iterations()));
     }
 
   private:

@@ -8,16 +8,13 @@
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/tween/Tweens.hpp"
+#include "tests/support/CountingAllocator.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
-
-#include "bench/support/CountingAllocator.hpp"
-
-using pbbench::allocations;
 
 namespace {
 
@@ -78,12 +75,12 @@ void GestureFrameTwoFingers(benchmark::State& state) {
         world.Step(1.0f / 60.0f);
         recognizer.UpdateMainContextInput();
     }
-    long before = allocations.load();
+    long before = pbtest::Allocations();
     for (auto _ : state) {
         recognizer.UpdateMainContextInput();
     }
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+    state.counters["allocations_per_frame"] = static_cast<double>(pbtest::Allocations() - before) /
+                                              static_cast<double>(state.iterations());
     state.counters["gesture_state"] = static_cast<double>(recognizer.state);
     benchmark::DoNotOptimize(sink.seen);
 }

@@ -1,4 +1,5 @@
-// One frame of a scene with 10,000 updating components and 1,000 running routines.
+// One frame of a scene with 10,000 updating components and 1,000 running routines, and routines
+// that end every frame while others wait for them.
 #include "engine/routine/Routine.hpp"
 #include "engine/routine/RoutineScheduler.hpp"
 #include "engine/scene/World.hpp"
@@ -56,6 +57,34 @@ void BM_FrameRoutines(benchmark::State& state) {
     state.counters["ns_per_step"] = NanosecondsPerItem(count);
 }
 BENCHMARK(BM_FrameRoutines)->Arg(1000);
+
+engine::Routine OneFrame() { co_await engine::NextFrame(); }
+
+engine::Routine WaitForChildren() {
+    for (;;) {
+        co_await OneFrame();
+    }
+}
+
+// 100 routines end every frame, each waited for by another, among 1,000 that keep running.
+void BM_FrameRoutineEnds(benchmark::State& state) {
+    engine::World world;
+    engine::SceneObject* o = world.CreateObject("o");
+    auto* owner = o->AddComponent<engine::Component>();
+    for (int i = 0; i < 1000; ++i) {
+        engine::StartRoutine(*owner, Forever());
+    }
+    const int ends = static_cast<int>(state.range(0));
+    for (int i = 0; i < ends; ++i) {
+        engine::StartRoutine(*owner, WaitForChildren());
+    }
+    world.Step(0.016f);
+    for (auto _ : state) {
+        world.Step(0.016f);
+    }
+    state.counters["ns_per_end"] = NanosecondsPerItem(ends);
+}
+BENCHMARK(BM_FrameRoutineEnds)->Arg(100);
 
 // The whole frame of the issue: both at once.
 void BM_FrameMixed(benchmark::State& state) {

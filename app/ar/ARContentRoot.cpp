@@ -56,8 +56,13 @@ void ARContentRoot::CheckDublicates() {
 void ARContentRoot::Update() {
     engine::World& world = GetWorld();
     if (!WorldCenter) {
+        // NOTE: searched again only once an object may have become findable, not every frame.
+        if (searchedAt_ == world.FindableVersion()) {
+            return;
+        }
         WorldCenter = world.Find("WorldCenter");
         if (!WorldCenter) {
+            searchedAt_ = world.FindableVersion();
             return;
         }
     }

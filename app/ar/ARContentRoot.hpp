@@ -5,6 +5,8 @@
 #include "engine/scene/Ref.hpp"
 #include "engine/scene/SceneObject.hpp"
 
+#include <cstdint>
+
 namespace app {
 
 class ARContentRoot : public engine::Component {
@@ -19,6 +21,9 @@ class ARContentRoot : public engine::Component {
   protected:
     void OnEnable() override;
     void Update() override;
+
+  private:
+    uint64_t searchedAt_ = UINT64_MAX; // the world's findable version when none was found
 };
 
 } // namespace app

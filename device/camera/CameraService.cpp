@@ -87,7 +87,12 @@ void CameraService::RunPhase(engine::FramePhase phase) {
     if (keysEnabled_) {
         ApplyKeys();
     }
-    frameIsNew_ = running_ && source_ && source_->Grab(time, *frame_);
+    frameIsNew_ = false;
+    if (running_ && source_) {
+        // NOTE: drawing and converting pictures allocates inside OpenCV; it runs on the camera's
+        // own thread while the frame waits for it.
+        worker_.Run([&] { frameIsNew_ = source_->Grab(time, *frame_); });
+    }
     if (frameIsNew_) {
         ++frameNumber_;
     }

@@ -4,10 +4,12 @@
 // of every switch, and the camera controls of the input script. A world service and system.
 //
 // The frame texture is the same object for the whole run (RGB24, the options' size); its pixels
-// and version change when a new picture arrives. The renderer and the tracker read it.
+// and version change when a new picture arrives. The renderer and the tracker read it. A picture
+// is taken on the camera's own thread while the main thread waits.
 #include "device/camera/CameraScript.hpp"
 #include "device/camera/CameraSource.hpp"
 #include "device/camera/SyntheticCamera.hpp"
+#include "engine/base/WorkerThread.hpp"
 #include "engine/scene/World.hpp"
 
 #include <memory>
@@ -84,6 +86,7 @@ class CameraService : public engine::Service, public engine::System {
     bool torchOn_ = false;
     bool keysEnabled_ = false;
     std::vector<TorchRecord> torchHistory_;
+    engine::WorkerThread worker_; // last: joined before the source goes
 };
 
 } // namespace device

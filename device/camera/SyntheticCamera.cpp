@@ -327,8 +327,27 @@ void SyntheticCamera::DrawPage(const cv::Matx33d& r, const cv::Vec3d& t, cv::Mat
     cv::Matx33d k(lens_.fx, 0, lens_.cx, 0, lens_.fy, lens_.cy, 0, 0, 1);
     cv::Matx33d m(r(0, 0), r(0, 1), t[0], r(1, 0), r(1, 1), t[1], r(2, 0), r(2, 1), t[2]);
     cv::Matx33d a(1.0 / src.cols, 0, -hw, 0, 2 * hh / src.rows, -hh, 0, 0, 1);
-    cv::Matx33d h = k * m * a;
-    cv::warpPerspective(src, out, h, out.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+    // NOTE: only the page's bounding box is warped; outside it the transparent warp leaves the
+    // picture as it is anyway, and OpenCV's work and buffers grow with the area it covers.
+    float x0 = static_cast<float>(out.cols), y0 = static_cast<float>(out.rows), x1 = 0, y1 = 0;
+    for (const cv::Point2f& c : truth_.corners) {
+        x0 = std::min(x0, c.x);
+        y0 = std::min(y0, c.y);
+        x1 = std::max(x1, c.x);
+        y1 = std::max(y1, c.y);
+    }
+    cv::Rect box =
+        cv::Rect(
+            cv::Point(static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1),
+            cv::Point(static_cast<int>(std::ceil(x1)) + 2, static_cast<int>(std::ceil(y1)) + 2)) &
+        cv::Rect(0, 0, out.cols, out.rows);
+    if (box.empty()) {
+        return;
+    }
+    cv::Matx33d shift(1, 0, -box.x, 0, 1, -box.y, 0, 0, 1);
+    cv::Mat region = out(box);
+    cv::warpPerspective(src, region, shift * k * m * a, box.size(), cv::INTER_LINEAR,
+                        cv::BORDER_TRANSPARENT);
 }
 
 void SyntheticCamera::DrawHand(const cv::Matx33d& r, const cv::Vec3d& t, cv::Mat& out) {
@@ -393,12 +412,20 @@ void SyntheticCamera::Finish(cv::Mat& out) {
         const cv::Mat& bank = noise_[h % noise_.size()];
         int shift = static_cast<int>((h >> 8) % static_cast<uint64_t>(out.rows));
         double scale = c.noise / NoiseBankSigma;
-        cv::Mat top = out.rowRange(0, out.rows - shift),
-                bottom = out.rowRange(out.rows - shift, out.rows);
-        cv::addWeighted(top, 1.0, bank.rowRange(shift, out.rows), scale, 0, top, CV_8U);
+        // NOTE: the noise is split into what brightens and what darkens, two 8-bit pictures in
+        // buffers kept from frame to frame, and added with saturating 8-bit arithmetic;
+        // addWeighted on the mixed types allocates its conversion buffers on every call.
+        grainUp_.create(out.size(), out.type());
+        grainDown_.create(out.size(), out.type());
+        int rest = out.rows - shift;
+        bank.rowRange(shift, out.rows).convertTo(grainUp_.rowRange(0, rest), CV_8U, scale);
+        bank.rowRange(shift, out.rows).convertTo(grainDown_.rowRange(0, rest), CV_8U, -scale);
         if (shift > 0) {
-            cv::addWeighted(bottom, 1.0, bank.rowRange(0, shift), scale, 0, bottom, CV_8U);
+            bank.rowRange(0, shift).convertTo(grainUp_.rowRange(rest, out.rows), CV_8U, scale);
+            bank.rowRange(0, shift).convertTo(grainDown_.rowRange(rest, out.rows), CV_8U, -scale);
         }
+        cv::add(out, grainUp_, out);
+        cv::subtract(out, grainDown_, out);
     }
 }
 

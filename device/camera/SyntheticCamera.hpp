@@ -104,6 +104,7 @@ class SyntheticCamera : public CameraSource {
     SyntheticTruth truth_;
     cv::Mat table_;
     std::array<cv::Mat, 4> noise_;
+    cv::Mat grainUp_, grainDown_; // this frame's noise, brightening and darkening parts
     cv::Mat streak_;
     float streakLength_ = -1, streakAngle_ = 0;
     std::vector<cv::Point> hand_;

@@ -138,14 +138,24 @@ void ImageTracker::ProcessFrame(const engine::Texture& frame) {
     const int type = frame.format == engine::PixelFormat::RGB24 ? CV_8UC3 : CV_8UC4;
     cv::Mat pixels(frame.height, frame.width, type, const_cast<uint8_t*>(frame.pixels.data()),
                    frame.Stride());
-    cv::cvtColor(pixels, converted_, type == CV_8UC3 ? cv::COLOR_RGB2GRAY : cv::COLOR_RGBA2GRAY);
-    ProcessFrame(converted_);
+    worker_.Run([&] {
+        cv::cvtColor(pixels, converted_,
+                     type == CV_8UC3 ? cv::COLOR_RGB2GRAY : cv::COLOR_RGBA2GRAY);
+        Track(converted_);
+    });
+    Deliver();
 }
 
 void ImageTracker::ProcessFrame(const cv::Mat& gray) {
     if (!running_ || gray.empty() || gray.type() != CV_8UC1) {
         return;
     }
+    worker_.Run([&] { Track(gray); });
+    Deliver();
+}
+
+// Everything but the notifications, which go out on the caller's thread.
+void ImageTracker::Track(const cv::Mat& gray) {
     if (modelsDirty_) {
         RebuildModels();
     }
@@ -197,7 +207,6 @@ void ImageTracker::ProcessFrame(const cv::Mat& gray) {
     } else {
         previousValid_ = false;
     }
-    Deliver();
 }
 
 void ImageTracker::Publish(size_t slot, const cv::Matx33d& h) {

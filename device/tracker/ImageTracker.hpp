@@ -1,7 +1,8 @@
 #pragma once
 // The image tracker: recognises attached targets in camera frames and follows them. Frames are
 // given on the main thread; found and lost notifications are delivered at the end of that call,
-// on the same thread, after every target's state and pose for the frame are in place.
+// on the same thread, after every target's state and pose for the frame are in place. The image
+// work runs on the tracker's own thread while the caller waits (OpenCV allocates as it goes).
 //
 // Targets are not owned; a target detaches itself when destroyed, and the tracker clears
 // its targets' link to it when it goes first.
@@ -12,6 +13,7 @@
 #include "device/tracker/TargetRecogniser.hpp"
 
 #include "engine/assets/Texture.hpp"
+#include "engine/base/WorkerThread.hpp"
 
 #include <opencv2/core.hpp>
 
@@ -72,6 +74,7 @@ class ImageTracker {
 
     void TargetChanged(ImageTarget& target);
     void RebuildModels();
+    void Track(const cv::Mat& gray);
     const std::vector<cv::Mat>& Pyramid();
     void Lose(size_t slot);
     void Publish(size_t slot, const cv::Matx33d& h);
@@ -96,6 +99,7 @@ class ImageTracker {
     bool pyramidBuilt_ = false, previousValid_ = false;
     int framesSinceSearch_ = 0;
     int delivering_ = 0;
+    engine::WorkerThread worker_;
 };
 
 } // namespace device

@@ -47,6 +47,7 @@ void Animator::Setup() {
     params_.clear();
     bindings_.clear();
     behaviours_.clear();
+    eventMethods_.clear();
     if (!controller) {
         return;
     }
@@ -82,7 +83,29 @@ void Animator::Setup() {
             behaviour->Load(*entry.fields);
             hooks.push_back(std::move(behaviour));
         }
+        // NOTE: events call their operation by name on every component; the names are looked
+        // up now, so firing one is no string search.
+        auto& events = eventMethods_.emplace_back(st.events.size());
+        for (size_t e = 0; e < st.events.size(); ++e) {
+            for (const auto& c : Object().Components()) {
+                EventMethodFor(st.events[e], events[e], *c);
+            }
+        }
     }
+}
+
+const MethodInfo* Animator::EventMethodFor(const AnimEvent& event, std::vector<EventMethod>& known,
+                                           const Component& component) {
+    const TypeInfo* type = component.Type();
+    for (const EventMethod& m : known) {
+        if (m.type == type) {
+            return m.method;
+        }
+    }
+    // A component of a type added to the object since the controller was bound.
+    const MethodInfo* method = type ? type->FindMethod(event.function) : nullptr;
+    known.push_back({type, method});
+    return method;
 }
 
 int Animator::ParamIndex(std::string_view name) const {
@@ -210,6 +233,7 @@ void Animator::FireEvents(const AnimState& st, float from, float to) {
         return;
     }
     int state = current_;
+    const AnimatorController* bound = setupFor_;
     float len = st.length;
     // NOTE: a looping state fires its events once per pass; at most a few passes per frame.
     long first = st.loop ? static_cast<long>(std::floor(from / len)) : 0;
@@ -218,15 +242,22 @@ void Animator::FireEvents(const AnimState& st, float from, float to) {
     for (long k = first; k <= last; ++k) {
         float lo = from - static_cast<float>(k) * len;
         float hi = to - static_cast<float>(k) * len;
-        for (const AnimEvent& e : st.events) {
+        for (size_t ei = 0; ei < st.events.size(); ++ei) {
+            const AnimEvent& e = st.events[ei];
             bool endEvent = !st.loop && e.time >= len && from < len && to >= len;
             if (!((e.time >= lo && e.time < hi) || endEvent)) {
                 continue;
             }
             for (size_t i = 0; i < Object().Components().size(); ++i) {
                 Component* c = Object().Components()[i].get();
-                if (!c->Destroyed()) {
-                    CallMethod(*c, e.function, e.arg);
+                if (c->Destroyed()) {
+                    continue;
+                }
+                if (const MethodInfo* m = EventMethodFor(e, eventMethods_[state][ei], *c)) {
+                    m->call(*c, e.arg);
+                    if (setupFor_ != bound) {
+                        return; // the handler bound another controller
+                    }
                 }
             }
             if (current_ != state || !IsActiveAndEnabled()) {

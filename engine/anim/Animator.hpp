@@ -52,12 +52,19 @@ class Animator : public Component {
         Ref<Component> component;
         const AnimProperty* property = nullptr;
     };
+    // An event's operation on one component type, found by name once.
+    struct EventMethod {
+        const TypeInfo* type;
+        const MethodInfo* method; // null: the type has no operation of that name
+    };
 
     void Setup();
     void Enter(int state, float normalizedTime);
     void Exit();
     void ApplyCurves(const AnimState& state, float localTime);
     void FireEvents(const AnimState& state, float from, float to);
+    const MethodInfo* EventMethodFor(const AnimEvent& event, std::vector<EventMethod>& known,
+                                     const Component& component);
     bool TryTransitions(const std::vector<AnimTransition>& list, float normalized, bool anyState);
     bool ConditionsHold(const AnimTransition& t) const;
     AnimatorStateInfo Info() const;
@@ -68,6 +75,8 @@ class Animator : public Component {
     std::vector<float> params_;
     std::vector<std::vector<Binding>> bindings_; // per state, per curve
     std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> behaviours_;
+    // Per state, per event: the operation on each component type of the object seen so far.
+    std::vector<std::vector<std::vector<EventMethod>>> eventMethods_;
     std::vector<float> scratch_;
     int current_ = -1;
     float time_ = 0; // seconds into the current state, unwrapped

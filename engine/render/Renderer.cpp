@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -143,8 +144,15 @@ void Renderer::RenderFrame() {
     events_.UpdateLayout();
 
     sortedCameras_ = cameras_;
-    std::stable_sort(sortedCameras_.begin(), sortedCameras_.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // NOTE: an insertion sort is stable like std::stable_sort without its buffer; cameras are few.
+    for (size_t i = 1; i < sortedCameras_.size(); ++i) {
+        Camera* c = sortedCameras_[i];
+        size_t j = i;
+        for (; j > 0 && c->depth < sortedCameras_[j - 1]->depth; --j) {
+            sortedCameras_[j] = sortedCameras_[j - 1];
+        }
+        sortedCameras_[j] = c;
+    }
     for (Camera* c : sortedCameras_) {
         if (c->IsActiveAndEnabled()) {
             RenderCamera(*c, c->targetTexture ? *c->targetTexture : frame_);
@@ -207,21 +215,30 @@ void Renderer::RenderCamera(Camera& cam, RenderTexture& target) {
 
     items_.clear();
     Mat4 toCamera = cam.GetTransform().WorldToLocal();
+    // NOTE: a NaN depth (a broken transform) would break the sort's ordering; it sorts farthest.
+    auto depth = [&](const Transform& t) {
+        float z = toCamera.MultiplyPoint(t.Position()).z;
+        return std::isnan(z) ? std::numeric_limits<float>::infinity() : z;
+    };
     for (Drawable* d : drawables_) {
         if (d->IsActiveAndEnabled() && cam.Sees(d->Object().Layer())) {
-            float z = toCamera.MultiplyPoint(d->GetTransform().Position()).z;
-            items_.push_back({z, d->sortingOrder, d, nullptr});
+            items_.push_back(
+                {depth(d->GetTransform()), d->sortingOrder, d, nullptr, items_.size()});
         }
     }
     for (Canvas* c : events_.Canvases()) {
         if (c->renderMode == RenderMode::WorldSpace && c->IsActiveAndEnabled() &&
             cam.Sees(c->Object().Layer())) {
-            float z = toCamera.MultiplyPoint(c->GetTransform().Position()).z;
-            items_.push_back({z, c->sortingOrder, nullptr, c});
+            items_.push_back(
+                {depth(c->GetTransform()), c->sortingOrder, nullptr, c, items_.size()});
         }
     }
-    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-        return a.order != b.order ? a.order < b.order : a.distance > b.distance;
+    // NOTE: ties keep their listing order through `sequence`; std::stable_sort would allocate.
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.order != b.order) {
+            return a.order < b.order;
+        }
+        return a.distance != b.distance ? a.distance > b.distance : a.sequence < b.sequence;
     });
     for (const Item& item : items_) {
         DrawItem(s.cr, cam, item, size);

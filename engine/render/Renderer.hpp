@@ -57,6 +57,7 @@ class Renderer : public Service, public System {
         int order;
         Drawable* drawable;
         Canvas* canvas;
+        size_t sequence; // place in the listing, for ties
     };
 
     void DrawItem(cairo_t* cr, Camera& camera, const Item& item, Vec2 size);

@@ -51,6 +51,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     } else {
         index = static_cast<uint32_t>(slots_.size());
         slots_.emplace_back();
+        links_.emplace_back();
     }
     Slot& s = slots_[index];
     s.handle = routine.Release();
@@ -68,6 +69,9 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
 }
 
 void RoutineScheduler::Resume(uint32_t index) {
+    if (slots_[index].wait == WaitKind::Routine) {
+        UnlinkWaiter(index);
+    }
     {
         Slot& s = slots_[index];
         s.wait = WaitKind::None;
@@ -88,29 +92,65 @@ void RoutineScheduler::Finish(uint32_t index) {
     if (!s.handle) {
         return;
     }
-    RoutineHandle finished{index, s.generation};
+    if (s.wait == WaitKind::Routine) {
+        UnlinkWaiter(index);
+    }
     s.handle.destroy();
     s.handle = {};
     s.owner = {};
     s.owned = false;
     s.wait = WaitKind::None;
     s.generation++;
-    free_.push_back(index);
     --running_;
-    WakeWaitersOf(finished);
-}
-
-void RoutineScheduler::WakeWaitersOf(RoutineHandle finished) {
-    for (uint32_t i = 0; i < slots_.size(); ++i) {
-        Slot& s = slots_[i];
-        if (s.handle && !s.running && s.wait == WaitKind::Routine && s.target == finished) {
-            if (OwnerGone(s)) {
-                Finish(i);
-            } else {
-                Resume(i);
-            }
+    // NOTE: the slot is freed only after its waiters ran, so a routine one of them starts
+    // never takes it while its list is being walked.
+    while (links_[index].firstWaiter != NoSlot) {
+        uint32_t waiter = links_[index].firstWaiter;
+        UnlinkWaiter(waiter);
+        const Slot& w = slots_[waiter];
+        if (w.running) {
+            continue; // inside its own step; it suspends again or ends there
+        }
+        if (OwnerGone(w)) {
+            Finish(waiter);
+        } else {
+            Resume(waiter);
         }
     }
+    free_.push_back(index);
+}
+
+void RoutineScheduler::LinkWaiter(uint32_t waiter, uint32_t target) {
+    WaitLinks& w = links_[waiter];
+    WaitLinks& t = links_[target];
+    w.waitingOn = target;
+    w.nextWaiter = NoSlot;
+    w.previousWaiter = t.lastWaiter;
+    if (t.lastWaiter != NoSlot) {
+        links_[t.lastWaiter].nextWaiter = waiter;
+    } else {
+        t.firstWaiter = waiter;
+    }
+    t.lastWaiter = waiter;
+}
+
+void RoutineScheduler::UnlinkWaiter(uint32_t waiter) {
+    WaitLinks& w = links_[waiter];
+    if (w.waitingOn == NoSlot) {
+        return;
+    }
+    WaitLinks& t = links_[w.waitingOn];
+    if (w.previousWaiter != NoSlot) {
+        links_[w.previousWaiter].nextWaiter = w.nextWaiter;
+    } else {
+        t.firstWaiter = w.nextWaiter;
+    }
+    if (w.nextWaiter != NoSlot) {
+        links_[w.nextWaiter].previousWaiter = w.previousWaiter;
+    } else {
+        t.lastWaiter = w.previousWaiter;
+    }
+    w.waitingOn = w.nextWaiter = w.previousWaiter = NoSlot;
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
@@ -165,6 +205,9 @@ void RoutineScheduler::Suspend(uint32_t index, const WaitAwaiter& wait) {
         break;
     case WaitKind::Routine:
         s.target = wait.target;
+        if (IsRunning(wait.target)) {
+            LinkWaiter(index, wait.target.slot);
+        }
         break;
     default:
         break;

@@ -27,6 +27,7 @@ class RoutineScheduler : public Service, public System {
     bool IsDoneOrGone(RoutineHandle handle) const { return !IsRunning(handle); }
 
   private:
+    static constexpr uint32_t NoSlot = UINT32_MAX;
     struct Slot {
         Routine::Handle handle;
         Ref<Component> owner;
@@ -42,14 +43,24 @@ class RoutineScheduler : public Service, public System {
         const AsyncOperation* operation = nullptr;
         RoutineHandle target{};
     };
+    // Routines waiting for a slot's routine to end, in the order they began to wait; it wakes
+    // them when it ends. A waiter is linked into one such list through next/previous.
+    // NOTE: kept beside the slots, not in them, so the per-phase walk over slots stays small.
+    struct WaitLinks {
+        uint32_t firstWaiter = NoSlot, lastWaiter = NoSlot;
+        uint32_t nextWaiter = NoSlot, previousWaiter = NoSlot;
+        uint32_t waitingOn = NoSlot; // the slot whose list holds this one
+    };
 
     void Resume(uint32_t index);
     void Finish(uint32_t index);
     bool OwnerGone(const Slot& s) const;
-    void WakeWaitersOf(RoutineHandle finished);
+    void LinkWaiter(uint32_t waiter, uint32_t target);
+    void UnlinkWaiter(uint32_t waiter);
 
     World& world_;
     std::vector<Slot> slots_;
+    std::vector<WaitLinks> links_; // one per slot
     std::vector<uint32_t> free_;
     size_t running_ = 0;
     long fixedSteps_ = 0;

@@ -12,6 +12,11 @@ SceneObject::SceneObject(World& world, std::string name) : world_(world), name_(
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::SetName(std::string name) {
+    name_ = std::move(name);
+    world_.ObjectMayBeFindable();
+}
+
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active || Destroyed()) {
         return;
@@ -26,6 +31,9 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
         return;
     }
     activeInHierarchy_ = now;
+    if (now) {
+        world_.ObjectMayBeFindable();
+    }
     // NOTE: hooks may add components or children, or destroy them; walk by index over what
     // existed when the change began.
     for (size_t i = 0, n = components_.size(); i < n && i < components_.size(); ++i) {

@@ -48,6 +48,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
     } else {
         roots_.push_back(obj);
     }
+    ObjectMayBeFindable();
     return obj;
 }
 
@@ -114,6 +115,7 @@ void World::RefreshComponent(Component* c) {
 }
 
 void World::EndConstruction(SceneObject* root) {
+    ObjectMayBeFindable();
     std::vector<SceneObject*> order{root};
     for (size_t i = 0; i < order.size(); ++i) {
         order[i]->constructing_ = false;
@@ -342,7 +344,8 @@ void World::RunSystems(FramePhase phase) {
 
 void World::RunStarts() {
     size_t n = pendingStart_.size();
-    std::vector<Component*> later;
+    std::vector<Component*>& later = startsLater_;
+    later.clear();
     for (size_t i = 0; i < n; ++i) {
         Component* c = pendingStart_[i];
         if (c->Destroyed() || c->started_) {
@@ -359,7 +362,8 @@ void World::RunStarts() {
     for (size_t i = n; i < pendingStart_.size(); ++i) {
         later.push_back(pendingStart_[i]);
     }
-    pendingStart_ = std::move(later);
+    // NOTE: swapped, not moved, so both lists keep their capacity from frame to frame.
+    pendingStart_.swap(later);
 }
 
 void World::Step(float dt) {

@@ -12,6 +12,7 @@
 #include "engine/scene/Time.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,6 +63,9 @@ class World {
     // Every object, active or not (tools and tests).
     SceneObject* FindIncludingInactive(std::string_view name) const;
     const std::vector<SceneObject*>& RootObjects() const { return roots_; }
+    // Changes whenever an object may have become findable by name (made, activated, renamed,
+    // finished by its template), so a search that found nothing need not run again before.
+    uint64_t FindableVersion() const { return findableVersion_; }
     template <typename T> std::vector<T*> FindComponents(bool includeInactive = false) const;
     template <typename T> T* FindComponent(bool includeInactive = false) const;
 
@@ -109,6 +113,7 @@ class World {
     void EndConstruction(SceneObject* root);
     void AttachRoot(SceneObject* object, int index = -1);
     void DetachRoot(SceneObject* object);
+    void ObjectMayBeFindable() { ++findableVersion_; }
 
   private:
     struct PendingDestroy {
@@ -135,12 +140,14 @@ class World {
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_; // creation order, null once destroyed
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> startsLater_; // RunStarts' buffer for those not started this frame
     std::vector<PendingDestroy> pendingDestroy_;
     std::vector<System*> systems_;
     std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;
     std::unordered_map<int, SceneBuilder> scenes_;
     int activeScene_ = -1;
     int pendingScene_ = -1;
+    uint64_t findableVersion_ = 0;
     bool inFrame_ = false;
     bool listsDirty_ = false;
     bool shuttingDown_ = false;

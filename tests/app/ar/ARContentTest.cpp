@@ -234,4 +234,46 @@ TEST_F(ARContentRootTest, FollowsSmoothlyWhenAsked) {
     EXPECT_NEAR(root->GetTransform().Position().x, 1.9f, 1e-3f);
 }
 
+// The centre is looked up by name only after something may have changed; every way an object
+// becomes findable is noticed.
+TEST_F(ARContentRootTest, FindsACentreThatAppearsLater) {
+    struct Case {
+        const char* name;
+        void (*prepare)(engine::World&); // a centre not findable yet, or none
+        void (*appear)(engine::World&);
+    };
+    const Case cases[] = {
+        {"made", [](engine::World&) {}, [](engine::World& w) { w.CreateObject("WorldCenter"); }},
+        {"activated", [](engine::World& w) { w.CreateObject("WorldCenter")->SetActive(false); },
+         [](engine::World& w) { w.FindIncludingInactive("WorldCenter")->SetActive(true); }},
+        {"parent activated",
+         [](engine::World& w) {
+             engine::SceneObject* holder = w.CreateObject("Holder");
+             w.CreateObject("WorldCenter", holder);
+             holder->SetActive(false);
+         },
+         [](engine::World& w) { w.FindIncludingInactive("Holder")->SetActive(true); }},
+        {"renamed", [](engine::World& w) { w.CreateObject("Other"); },
+         [](engine::World& w) { w.FindIncludingInactive("Other")->SetName("WorldCenter"); }},
+        {"finished by its template",
+         [](engine::World& w) { w.CreateObjectUnderConstruction("WorldCenter"); },
+         [](engine::World& w) { w.EndConstruction(w.RootObjects().front()); }},
+    };
+    for (const Case& c : cases) {
+        c.prepare(world);
+        engine::SceneObject* root = world.CreateObject("Root");
+        root->AddComponent<app::ARContentRoot>();
+        Step(3);
+        ASSERT_EQ(root->GetTransform().Position(), Vec3{}) << c.name;
+        c.appear(world);
+        world.FindIncludingInactive("WorldCenter")->GetTransform().localPosition = {4, 0, 0};
+        Step();
+        EXPECT_EQ(root->GetTransform().Position(), (Vec3{4, 0, 0})) << c.name;
+        std::vector<engine::SceneObject*> all = world.RootObjects();
+        for (engine::SceneObject* o : all) {
+            world.DestroyImmediate(o);
+        }
+    }
+}
+
 } // namespace

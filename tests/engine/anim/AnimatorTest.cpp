@@ -4,6 +4,7 @@
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/ui/Image.hpp"
+#include "tests/support/CountingAllocator.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,33 @@ TEST_F(AnimatorTest, LoopingClipAnimatesAndFiresItsEventEveryPass) {
     Frames(10);
     EXPECT_EQ(knocker->knocks, (std::vector<int>{1, 1}));
     EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 2.3f, 1e-4f);
+}
+
+TEST_F(AnimatorTest, EventsReachComponentsAddedAfterTheControllerWasBound) {
+    Frames(1);
+    auto* late = object->AddComponent<Knocker>();
+    Frames(10);
+    EXPECT_EQ(knocker->knocks, (std::vector<int>{1}));
+    EXPECT_EQ(late->knocks, (std::vector<int>{1}));
+}
+
+TEST_F(AnimatorTest, FiringEventsAllocatesNothing) {
+    auto knocking = AnimatorController::ParseText(R"({"states": [{"name": "Knocking",
+        "loop": true, "clip": {"length": 1, "events": [{"time": 0.5, "function": "Knock"}]}}]})");
+    ASSERT_TRUE(knocking.Ok());
+    animator->controller = knocking.Value();
+    knocker->knocks.reserve(8);
+    Frames(10);
+    long allocations = 0;
+    std::string where;
+    {
+        pbtest::ThreadAllocations count;
+        Frames(30);
+        allocations = count.Count();
+        where = count.Where();
+    }
+    EXPECT_EQ(knocker->knocks.size(), 4u);
+    EXPECT_EQ(allocations, 0) << where;
 }
 
 TEST_F(AnimatorTest, PlayJumpsToAStateAtANormalisedTime) {

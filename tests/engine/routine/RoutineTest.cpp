@@ -100,6 +100,79 @@ TEST_F(RoutineTest, WaitingOnAnotherRoutineAndOnAChild) {
                                    "late", "child.end", "outer after child", "late"));
 }
 
+// Three routines wait for one; what happens to the waiters while it ends is the case.
+TEST_F(RoutineTest, AnEndingRoutineWakesItsWaitersInOrder) {
+    struct Case {
+        const char* name;
+        // Run by waiter `i` when it wakes: may stop another waiter or start a routine.
+        void (*onWake)(engine::World&, int i, engine::RoutineHandle* waiters);
+        bool stopSecondBefore; // the second waiter is stopped before the wait ends
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"all wake, in the order they began waiting", nullptr, false, {"w0", "w1", "w2"}},
+        {"a stopped waiter is not woken", nullptr, true, {"w0", "w2"}},
+        {"a woken waiter stops a later one",
+         [](engine::World& w, int i, engine::RoutineHandle* waiters) {
+             if (i == 0) {
+                 engine::StopRoutine(w, waiters[1]);
+             }
+         },
+         false,
+         {"w0", "w2"}},
+        {"a woken waiter starts a routine that takes a free slot",
+         [](engine::World& w, int i, engine::RoutineHandle*) {
+             if (i == 0) {
+                 engine::StartRoutine(w, Steps("new", 1));
+             }
+         },
+         false,
+         {"w0", "new0", "w1", "w2"}},
+    };
+    for (const Case& c : cases) {
+        trace.clear();
+        engine::RoutineHandle target = engine::StartRoutine(*host, Steps("t", 1));
+        engine::RoutineHandle waiters[3];
+        auto waiter = [](engine::World& w, const Case& c, int i, engine::RoutineHandle target,
+                         engine::RoutineHandle* all) -> Routine {
+            co_await engine::WaitFor(target);
+            trace.push_back("w" + std::to_string(i));
+            if (c.onWake) {
+                c.onWake(w, i, all);
+            }
+        };
+        for (int i = 0; i < 3; ++i) {
+            waiters[i] = engine::StartRoutine(*host, waiter(world, c, i, target, waiters));
+        }
+        if (c.stopSecondBefore) {
+            engine::StopRoutine(world, waiters[1]);
+        }
+        trace.clear();
+        Step();
+        std::erase_if(trace, [](const std::string& t) { return t == "late" || t == "t.end"; });
+        EXPECT_EQ(trace, c.expected) << c.name;
+        for (engine::RoutineHandle h : waiters) {
+            EXPECT_FALSE(engine::IsRunning(world, h)) << c.name;
+        }
+        Step(2);
+    }
+}
+
+TEST_F(RoutineTest, AWaiterWhoseObjectWentInactiveIsNotWoken) {
+    engine::SceneObject* other = world.CreateObject("other");
+    auto* owner = other->AddComponent<Host>();
+    engine::RoutineHandle target = engine::StartRoutine(*host, Steps("t", 1));
+    auto waiter = [](engine::RoutineHandle target) -> Routine {
+        co_await engine::WaitFor(target);
+        trace.push_back("woken");
+    };
+    engine::RoutineHandle h = engine::StartRoutine(*owner, waiter(target));
+    other->SetActive(false);
+    Step(2);
+    EXPECT_FALSE(engine::IsRunning(world, h));
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "woken"), 0);
+}
+
 TEST_F(RoutineTest, ChildThatEndsAtOnceDoesNotSuspend) {
     auto instant = []() -> Routine {
         trace.push_back("instant");
