@@ -1,9 +1,9 @@
 // picturebook: the companion application of the printed picture book.
 #include "app/RegisterTypes.hpp"
 #include "app/core/MainScene.hpp"
+#include "app/intro/IntroScene.hpp"
 #include "device/RegisterTypes.hpp"
 #include "device/browser/UrlOpener.hpp"
-#include "app/intro/IntroScene.hpp"
 #include "device/camera/CameraService.hpp"
 #include "engine/RegisterTypes.hpp"
 #include "engine/audio/AudioMixer.hpp"

@@ -58,7 +58,9 @@ void BM_FrameRoutines(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameRoutines)->Arg(1000);
 
-engine::Routine OneFrame() { co_await engine::NextFrame(); }
+engine::Routine OneFrame() {
+    co_await engine::NextFrame();
+}
 
 engine::Routine WaitForChildren() {
     for (;;) {

@@ -125,9 +125,15 @@ const std::vector<std::string_view> notBuiltYet = {
     // languages
     "LocalizationManager",
     // photos and sharing
-    "AddScreenshotViewCommand", "RemoveScreenshotViewCommand", "ScreenShotView", "ShareCommand",
+    "AddScreenshotViewCommand",
+    "RemoveScreenshotViewCommand",
+    "ScreenShotView",
+    "ShareCommand",
     // the adults' corner and message pop-ups
-    "ISBNPopUpWWWCommand", "UIPopUpShowCommand", "UIPopUpHideCommand", "UIWarningShowCommand",
+    "ISBNPopUpWWWCommand",
+    "UIPopUpShowCommand",
+    "UIPopUpHideCommand",
+    "UIWarningShowCommand",
 };
 
 } // namespace

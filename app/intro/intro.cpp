@@ -1,7 +1,7 @@
 #include "app/intro/intro.hpp"
 
-#include "app/intro/RegisterTypes.hpp"
 #include "app/core/Log.hpp"
+#include "app/intro/RegisterTypes.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/platform/Config.hpp"
 #include "engine/scene/TypeRegistry.hpp"

@@ -1,7 +1,7 @@
 #include "app/intro/versiontext.hpp"
 
-#include "app/intro/RegisterTypes.hpp"
 #include "app/core/Log.hpp"
+#include "app/intro/RegisterTypes.hpp"
 #include "device/info/Info.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/TypeRegistry.hpp"

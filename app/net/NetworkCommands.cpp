@@ -1,10 +1,10 @@
 #include "app/net/NetworkCommands.hpp"
 
-#include "app/net/RegisterTypes.hpp"
 #include "app/core/IExecutor.hpp"
 #include "app/core/InjectionBinder.hpp"
 #include "app/core/Log.hpp"
 #include "app/net/EmailService.hpp"
+#include "app/net/RegisterTypes.hpp"
 #include "app/net/UrlEscape.hpp"
 #include "device/http/HttpClient.hpp"
 #include "engine/base/PlatformLog.hpp"
@@ -185,6 +185,5 @@ void net::RegisterNetworkCommands() {
     CommandRegistry::Register<NetworkLoadTextureCommand>(NetworkLoadTextureCommand::Row().name);
     CommandRegistry::Register<NetworkPostEmailCommand>("NetworkPostEmailCommand");
 }
-
 
 } // namespace app

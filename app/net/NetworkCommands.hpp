@@ -66,5 +66,4 @@ class NetworkPostEmailCommand : public BaseCommand {
                                                const NetworkHeaders& data);
 };
 
-
 } // namespace app

@@ -1,10 +1,10 @@
 #include "app/net/NetworkService.hpp"
 
-#include "app/net/RegisterTypes.hpp"
 #include "app/core/InjectionBinder.hpp"
 #include "app/core/Log.hpp"
 #include "app/net/EmailService.hpp"
 #include "app/net/NetworkFileModel.hpp"
+#include "app/net/RegisterTypes.hpp"
 #include "app/net/UrlEscape.hpp"
 #include "device/http/HttpClient.hpp"
 #include "engine/base/PlatformLog.hpp"
@@ -34,7 +34,6 @@ std::string ProgressText(float progress) {
 void net::RegisterNetworkService() {
     InjectionRegistry::Register<INetworkService, NetworkService>("NetworkService");
 }
-
 
 NetworkService::NetworkService(InjectionBinder& injector)
     : Executor(injector.Get<IExecutor>()),

@@ -62,5 +62,4 @@ class NetworkService : public INetworkService {
     engine::World& world_;
 };
 
-
 } // namespace app

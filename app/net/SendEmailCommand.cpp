@@ -1,8 +1,8 @@
 #include "app/net/SendEmailCommand.hpp"
 
-#include "app/net/RegisterTypes.hpp"
 #include "app/core/Log.hpp"
 #include "app/net/EmailService.hpp"
+#include "app/net/RegisterTypes.hpp"
 #include "device/http/HttpClient.hpp"
 #include "engine/base/PlatformLog.hpp"
 #include "engine/platform/Config.hpp"
@@ -28,7 +28,6 @@ void LogFailure(const EmailService& service, const device::HttpOutcome& outcome)
 void net::RegisterSendEmailCommand() {
     CommandRegistry::Register<SendEmailCommand>("SendEmailCommand");
 }
-
 
 void SendEmailCommand::Execute() {
     const SendEmailModel* model = eventData.data.Get<SendEmailModel>();

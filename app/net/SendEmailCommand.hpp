@@ -13,5 +13,4 @@ class SendEmailCommand : public BaseCommand {
     void Send(SendEmailModel model);
 };
 
-
 } // namespace app

@@ -1,8 +1,8 @@
 #include "app/ui/UIEmailResultView.hpp"
 
-#include "app/ui/RegisterTypes.hpp"
 #include "app/core/EventDispatcher.hpp"
 #include "app/sound/SFXManager.hpp"
+#include "app/ui/RegisterTypes.hpp"
 #include "app/ui/UIEmailFailView.hpp"
 #include "app/ui/UIEmailSentView.hpp"
 #include "engine/scene/TypeRegistry.hpp"
@@ -23,7 +23,6 @@ void ui::RegisterUIEmailResultView() {
     RegisterResultView<UIEmailSentView>("UIEmailSentView");
     RegisterResultView<UIEmailFailView>("UIEmailFailView");
 }
-
 
 void UIEmailResultView::LoadView() {
     AddListenerToButton(closeButton.Get(), [this] { OnBack(); });

@@ -23,5 +23,4 @@ class UIEmailResultView : public BaseView {
     EventGlobal hideEvent_;
 };
 
-
 } // namespace app

@@ -1,10 +1,10 @@
 #include "app/ui/UIEmailView.hpp"
 
-#include "app/ui/RegisterTypes.hpp"
 #include "app/core/EventDispatcher.hpp"
 #include "app/core/IEventTracking.hpp"
 #include "app/net/SendEmailModel.hpp"
 #include "app/sound/SFXManager.hpp"
+#include "app/ui/RegisterTypes.hpp"
 #include "app/ui/ScreenSupport.hpp"
 #include "device/info/Info.hpp"
 #include "engine/scene/TypeRegistry.hpp"
@@ -26,7 +26,6 @@ void ui::RegisterUIEmailView() {
 }
 
 namespace {
-
 
 size_t CodePoints(std::string_view text) {
     size_t n = 0;

@@ -62,5 +62,4 @@ class UIEmailView : public BaseView {
     bool sending_ = false;
 };
 
-
 } // namespace app

@@ -1,12 +1,12 @@
 #include "engine/video/VideoPlayer.hpp"
 
-#include "engine/video/RegisterTypes.hpp"
 #include "engine/audio/AudioMixer.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/base/PlatformLog.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/scene/World.hpp"
+#include "engine/video/RegisterTypes.hpp"
 
 #include <algorithm>
 #include <system_error>

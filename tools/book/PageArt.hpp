@@ -10,7 +10,7 @@
 namespace book {
 
 // Fills the rectangle (0, 0)-(width, height) of `cr` with the page's picture.
-void DrawPage(cairo_t *cr, const PageInfo &page, double width, double height);
+void DrawPage(cairo_t* cr, const PageInfo& page, double width, double height);
 
 // The figures the pages are drawn with, for other pictures of the book's world.
 enum class FigureKind {
@@ -38,7 +38,7 @@ enum class FigureKind {
 
 // Draws one figure around (x, y) at size s, outlined in ink lines of `unit` (a page 800 wide
 // has unit 1). `seed` picks its colours and details: the same seed draws the same figure.
-void DrawFigure(cairo_t *cr, FigureKind kind, double x, double y, double s, uint32_t seed,
+void DrawFigure(cairo_t* cr, FigureKind kind, double x, double y, double s, uint32_t seed,
                 double unit);
 
 } // namespace book
