@@ -126,8 +126,6 @@ const std::vector<std::string_view> notBuiltYet = {
     "LocalizationManager",
     // network and the contact form
     "NetworkService", "SendEmailCommand",
-    // photos and sharing
-    "AddScreenshotViewCommand", "RemoveScreenshotViewCommand", "ScreenShotView", "ShareCommand",
     // the adults' corner and message pop-ups
     "ISBNPopUpWWWCommand", "UIPopUpShowCommand", "UIPopUpHideCommand", "UIWarningShowCommand",
 };

@@ -19,7 +19,6 @@
 #include "app/ui/UIRatePopUpView.hpp"
 #include "app/ui/UISBNPopUpView.hpp"
 #include "app/ui/UISettingsView.hpp"
-#include "app/ui/UISharePopUpView.hpp"
 #include "app/ui/UIStartMenuView.hpp"
 #include "app/ui/UIUpdatePopUpView.hpp"
 #include "app/ui/UIWarningPopUpView.hpp"
@@ -62,10 +61,11 @@ const std::array<MediatorRow, static_cast<size_t>(M::Count)> rows = {{
     {"UIHUDMediator", "", "", true, "", true, B::QuitWithHUD},
     {"UIEmailMediator", "", "", true, "", true, B::Base},
     {"UIParentGateMediator", "", "", true, "", true, B::Base},
-    {"UISharePopUpMediator", "", "", true, "", true, B::Base},
+    {"UISharePopUpMediator", "", "", true, "", true, B::Nothing},
     {"UILanguageMediator", "", "", true, "", true, B::Base},
     {"UIEmailFailMediator", "", "", true, "", true, B::Base},
     {"UIEmailSentMediator", "", "", true, "", true, B::Base},
+    {"ScreenShotMediator", "", "", true, "", true, B::Nothing},
 }};
 
 template <typename V, M Id> bool Pair(std::string_view viewName) {
@@ -73,7 +73,8 @@ template <typename V, M Id> bool Pair(std::string_view viewName) {
         viewName, rows[static_cast<size_t>(Id)].name);
 }
 
-// NOTE: the HUD's pair is registered beside its view, in the AR subsystem.
+// NOTE: the pairs of the HUD and of the photo views are registered beside their views, in the
+// AR and photo subsystems.
 [[maybe_unused]] const bool registered =
     Pair<UICanvasAndroidExitPopUpView, M::AndroidExitPopUp>("UICanvasAndroidExitPopUpView") &&
     Pair<UICanvasInstructionsView, M::Instructions>("UICanvasInstructionsView") &&
@@ -93,7 +94,6 @@ template <typename V, M Id> bool Pair(std::string_view viewName) {
     Pair<UIWarningPopUpView, M::WarningPopUp>("UIWarningPopUpView") &&
     Pair<UIEmailView, M::Email>("UIEmailView") &&
     Pair<UIParentGateView, M::ParentGate>("UIParentGateView") &&
-    Pair<UISharePopUpView, M::SharePopUp>("UISharePopUpView") &&
     Pair<UILanguageView, M::Language>("UILanguageView") &&
     Pair<UIEmailFailView, M::EmailFail>("UIEmailFailView") &&
     Pair<UIEmailSentView, M::EmailSent>("UIEmailSentView");

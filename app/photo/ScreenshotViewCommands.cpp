@@ -1,0 +1,39 @@
+#include "app/photo/ScreenshotViewCommands.hpp"
+
+#include "app/core/Log.hpp"
+#include "app/ui/ScreenSupport.hpp"
+#include "engine/scene/World.hpp"
+
+namespace app {
+namespace {
+
+constexpr const char* ObjectName = "ScreenShotView";
+
+void RegisterScreenshotViewCommands() {
+    CommandRegistry::Register<AddScreenshotViewCommand>("AddScreenshotViewCommand");
+    CommandRegistry::Register<RemoveScreenshotViewCommand>("RemoveScreenshotViewCommand");
+}
+
+[[maybe_unused]] const bool registered = (RegisterScreenshotViewCommands(), true);
+
+} // namespace
+
+void AddScreenshotViewCommand::Execute() {
+    if (world->Find(ObjectName)) {
+        return;
+    }
+    if (!CreateScreenObject(*world, TemplatePath, ObjectName)) {
+        Log::Error("Resources.Load  prefab == NULL");
+    }
+}
+
+void RemoveScreenshotViewCommand::Execute() {
+    engine::SceneObject* view = world->Find(ObjectName);
+    if (!view) {
+        Log::Error("GameObject.Find ScreenShotView == NULL");
+        return;
+    }
+    world->Destroy(view);
+}
+
+} // namespace app
