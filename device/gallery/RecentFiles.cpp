@@ -39,7 +39,8 @@ engine::Status AddRecentFile(const std::filesystem::path& list, const std::files
         return Failed(list, Owned<GError>(raw).get());
     }
     std::string name(application), mime(mimeType);
-    std::string exec = "'" + name + " %u'";
+    // NOTE: GLib quotes the command line itself.
+    std::string exec = name + " %u";
     g_bookmark_file_set_mime_type(bookmarks.get(), uri.get(), mime.c_str());
     g_bookmark_file_add_application(bookmarks.get(), uri.get(), name.c_str(), exec.c_str());
     std::error_code ec;

@@ -485,15 +485,16 @@ def share_popup():
     dim = fader(root)
     window = image(root.add(Node("Window", at(0, 40, 940, 1640))), "#00000040", "Panel")
     image(window.add(Node("Face", lift(16))), CREAM, "Panel", raycast=True)
-    stars(window, [(-400, 730, 90, YELLOW), (395, 700, 60, CORAL), (-420, -520, 56, MINT),
+    stars(window, [(-395, 720, 90, YELLOW), (-300, 790, 44, CORAL), (-420, -520, 56, MINT),
                    (410, -560, 80, PURPLE)])
     text(window, "Title", at(0, 700, 700, 130), "Your photo!", 76, INK)
     area = window.add(Node("PhotoArea", at(0, 60, 800, 1100)))
     frame = area.add(Node("Frame", full()))
     frame.comp("AspectRatioFitter", aspectMode="FitInParent", aspectRatio=0.5625)
     image(frame, WHITE, "Card", outline="#3B2F5C33")
+    # NOTE: white like the card, so what the photo leaves of it reads as the card's border.
     mat = frame.add(Node("Mat", full(22)))
-    image(mat, "#DDEBFF", "Card")
+    image(mat, WHITE, "Card")
     text(mat, "Waiting", at(0, 0, 300, 300), "\u263a", 200, "#8FD3FF")
     inner = mat.add(Node("Photo", full()))
     inner.comp("AspectRatioFitter", aspectMode="FitInParent", aspectRatio=0.5625)
@@ -507,7 +508,7 @@ def share_popup():
     close = close_x(window)
     return finish(root, photo=photo, closeButton=close, SaveButton=save, ShareButton=share,
                   _ratioFitter=frame, _ratioFitter1=inner, GalleryPermissionDeniedobj=denied,
-                  window=window, fader=dim)
+                  window=window, fader=dim, faderColor=0.7)
 
 
 def share_sheet():
@@ -518,17 +519,17 @@ def share_sheet():
     root.comp("CanvasScaler", uiScaleMode="ScaleWithScreenSize",
               referenceResolution=[1080, 1920], matchWidthOrHeight=0.5)
     fader(root)
-    card = image(root.add(Node("Card", at(0, 560, 1020, 1060, 0.5, 0))), "#00000040", "Panel")
+    card = image(root.add(Node("Card", at(0, 490, 1020, 920, 0.5, 0))), "#00000040", "Panel")
     image(card.add(Node("Face", lift(16))), CREAM, "Panel", raycast=True)
-    text(card, "Title", at(0, 420, 800, 120), "Share your photo", 70, INK)
-    name = text(card, "FileName", at(0, 330, 860, 70), "", 36, "#3B2F5C99", "Normal")
+    text(card, "Title", at(0, 340, 800, 120), "Share your photo", 70, INK)
+    name = text(card, "FileName", at(0, 255, 860, 70), "", 36, "#3B2F5C99", "Normal")
     choices = [("EmailButton", "\u2709 E-mail", YELLOW), ("ViewerButton", "\u25b6 Open", MINT),
                ("FolderButton", "\u2302 Folder", SKY), ("ClipboardButton", "\u2750 Copy", CORAL)]
     made = []
     for i, (name_, label, color) in enumerate(choices):
-        x, y = (-235 if i % 2 == 0 else 235), (130 if i < 2 else -90)
+        x, y = (-235 if i % 2 == 0 else 235), (70 if i < 2 else -150)
         made.append(button(card, name_, at(x, y, 430, 180), label, color, 60))
-    message = text(card, "Message", at(0, -300, 880, 150), "", 44, CORAL, active=False)
+    message = text(card, "Message", at(0, -340, 900, 140), "", 42, CORAL, active=False)
     close = close_x(card)
     root.comp("ShareSheetPanel", emailButton=made[0], viewerButton=made[1],
               folderButton=made[2], clipboardButton=made[3], closeButton=close,
