@@ -13,8 +13,7 @@
 #include "engine/input/InputScript.hpp"
 #include "engine/platform/LocalClock.hpp"
 #include "engine/platform/UserFolders.hpp"
-#include "engine/render/PngEncoder.hpp"
-#include "engine/render/Renderer.hpp"
+#include "tests/scenarios/StartRoad.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 
 #include <gtest/gtest.h>
@@ -26,17 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Screen pixels (720 x 1280, bottom-left origin): the notice's OK, the instructions, the HUD's
-// photo button, the pop-up's save and share, the sheet's e-mail.
-constexpr const char* Script = R"({"events": [
-    {"at": 0.0, "type": "camera", "book": false},
-    {"at": 1.0, "type": "click", "pos": [360, 350]},
-    {"at": 2.0, "type": "drag", "from": [560, 760], "to": [200, 760], "duration": 0.3,
-     "touch": true},
-    {"at": 3.0, "type": "click", "pos": [467, 350]},
-    {"at": 4.0, "type": "click", "pos": [360, 236]},
-    {"at": 5.0, "type": "camera", "book": true, "page": "marker008", "distance": 2.0,
-     "tilt": 10, "rotation": 5},
+// After the way in (720 x 1280 screen pixels, bottom-left origin): the HUD's photo button, the
+// pop-up's save and share, the sheet's e-mail.
+const std::string Script = std::string(R"({"events": [)") + scenario::StartRoadEvents + R"(,
     {"at": 7.5, "type": "click", "pos": [360, 127]},
     {"at": 8.5, "type": "click", "pos": [216, 240]},
     {"at": 8.7, "type": "click", "pos": [503, 240]},
@@ -48,15 +39,7 @@ class PhotoScenario : public ::testing::Test {
     engine::World& world = headless.world;
 
     void Until(double time) { headless.StepSeconds(time - world.GetTime().time); }
-    void Shot(const std::string& name) {
-        const char* folder = std::getenv("PB_SCREEN_SHOTS");
-        if (!folder) {
-            return;
-        }
-        auto& renderer = world.GetService<engine::Renderer>();
-        renderer.RenderFrame();
-        ASSERT_TRUE(engine::WritePng(renderer.ReadFrame(), std::string(folder) + "/" + name).Ok());
-    }
+    void Shot(const std::string& name) { scenario::Shot(world, name); }
     app::UISharePopUpView* PopUp() {
         engine::SceneObject* o = world.Find("UICanvasSharePopUp");
         return o ? o->GetComponent<app::UISharePopUpView>() : nullptr;
