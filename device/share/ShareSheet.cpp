@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 
 namespace device {
 namespace {
@@ -116,8 +117,9 @@ engine::Status ShareSheet::Choose(ShareAction action) {
         return engine::Error{message_};
     }
     const ShareRequest& request = requests_.back();
+    const std::string file = request.files.empty() ? std::string() : request.files.front();
     ShareLaunch launch{action, Arguments(*picked, program, request),
-                       picked->fileOnInput && !request.files.empty() ? request.files.front() : ""};
+                       picked->fileOnInput ? file : std::string(), file};
     if (engine::Status started = Start(launch); !started) {
         message_ = started.ErrorText();
         return started;
@@ -152,6 +154,10 @@ const ShareProgram* DesktopShareSheet::Pick(const ShareActionRow& row, std::stri
 }
 
 engine::Status DesktopShareSheet::Start(const ShareLaunch& launch) {
+    std::error_code ec;
+    if (launch.file.empty() || !std::filesystem::is_regular_file(launch.file, ec)) {
+        return engine::Error{"The photo is not there yet. Take a photo first!"};
+    }
     // NOTE: an argument vector, no shell: nothing in the file name or the text is interpreted.
     if (engine::Status started = programs_.Start(launch.argv, launch.input); !started) {
         return engine::Error{"Could not start the program: " + started.ErrorText()};

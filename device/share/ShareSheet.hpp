@@ -58,6 +58,7 @@ struct ShareLaunch {
     ShareAction action;
     std::vector<std::string> argv;
     std::string input; // file on its standard input, or empty
+    std::string file;  // the file shared
 };
 
 class ShareSheet : public engine::Service {
@@ -100,7 +101,7 @@ class ShareSheet : public engine::Service {
 };
 
 // Starts the programs: the first of a row found on PATH (or named by the setting) whose
-// environment variable is set.
+// environment variable is set, once the shared file is there.
 class DesktopShareSheet final : public ShareSheet {
   public:
     explicit DesktopShareSheet(engine::World& world) : ShareSheet(world) {}

@@ -118,6 +118,18 @@ TEST_F(ShareSheetTest, AMissingProgramIsSaidPlainlyAndTheSheetStaysOpen) {
     EXPECT_TRUE(sheet.Launches().empty());
 }
 
+TEST_F(ShareSheetTest, AFileThatIsNotThereIsSaidPlainly) {
+    pbtest::TempFolder folder;
+    ASSERT_TRUE(config.Set("share.viewer=" + RecordingProgram(folder, folder / "x").string()).Ok());
+    device::DesktopShareSheet sheet(world);
+    for (const std::string& file : {std::string(), (folder / "gone.png").string()}) {
+        sheet.Open({{file}, ""});
+        EXPECT_FALSE(sheet.Choose(ShareAction::Viewer).Ok());
+        EXPECT_EQ(sheet.Message(), "The photo is not there yet. Take a photo first!");
+    }
+    EXPECT_TRUE(sheet.Launches().empty());
+}
+
 TEST_F(ShareSheetTest, ProgramsAreFoundOnThePath) {
     pbtest::TempFolder folder;
     fs::path program = RecordingProgram(folder, folder / "x");
