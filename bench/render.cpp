@@ -1,6 +1,7 @@
 // The renderer's two costs that matter on a phone-sized screen: composing one 540x960 frame
 // (camera picture scaled to cover, page sprites, a screen of widgets) and writing a photo.
 #include "device/gallery/Gallery.hpp"
+#include "device/gallery/MediaStore.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/PngEncoder.hpp"
@@ -232,6 +233,24 @@ void BM_PhotoCaptureToFile(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_PhotoCaptureToFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What one press of save costs the main thread once the photo is encoded: the gallery file
+// (flushed and renamed), the recently used list, and a media store entry with its own copy.
+void BM_PhotoSaveToGallery(benchmark::State& state) {
+    pbtest::HeadlessWorld headless;
+    auto png = EncodePng(*Photo());
+    auto& gallery = headless.world.GetService<device::Gallery>();
+    auto& store = headless.world.GetService<device::MediaStore>();
+    const auto file = gallery.DesktopPath("/storage/emulated/0/DCIM/photo.png");
+    for (auto _ : state) {
+        if (!gallery.SavePicture(file, *png, "image/png") ||
+            !store.InsertImage({*png, 540, 960}, "photo.png", "Description")) {
+            state.SkipWithError("cannot save the photo");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_PhotoSaveToGallery)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
