@@ -123,6 +123,21 @@ TEST_F(ScreenShotViewTest, APhotoIsSavedOnceAfterItsCaptureAndOnEverySaveRequest
     EXPECT_EQ(files, std::vector<std::string>{path}) << "the same file, saved again";
 }
 
+// The gallery's entry keeps its own copy: whatever later happens to the file, the entry holds
+// the photo as it was saved.
+TEST_F(ScreenShotViewTest, AnEntrysCopyOutlivesAChangeToThePhotoFile) {
+    AddView();
+    TakePhoto();
+    std::ofstream(app::ScreenshotModel::PhotoPath, std::ios::trunc) << "scribbled over";
+    auto entries = world.GetService<device::MediaStore>().Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NE(entries[0].path, fs::path(app::ScreenshotModel::PhotoPath));
+    auto copy = engine::ReadPngFile(entries[0].path);
+    ASSERT_TRUE(copy.Ok()) << copy.ErrorText();
+    EXPECT_EQ(copy.Value()->width, 360);
+    EXPECT_EQ(copy.Value()->pixels, app::ScreenshotModel::Photo->pixels);
+}
+
 TEST_F(ScreenShotViewTest, AFailedWriteSaysErrorLeavesNoFileAndStillFillsTheGallery) {
     pbtest::TempFolder root;
     std::ofstream(root / "not-a-folder") << "x";
