@@ -2,6 +2,7 @@
 
 #include "app/core/Log.hpp"
 #include "app/core/MediationBinder.hpp"
+#include "app/photo/RegisterTypes.hpp"
 #include "app/photo/ScreenshotModel.hpp"
 #include "device/gallery/Gallery.hpp"
 #include "device/gallery/MediaStore.hpp"
@@ -23,15 +24,8 @@ namespace {
 
 using V = ScreenShotView;
 
-void RegisterScreenShotView() {
-    engine::TypeRegistry::Register<V>("ScreenShotView")
-        .Field("screenShotText", &V::screenShotText)
-        .Field("screenShotTitle", &V::screenShotTitle)
-        .Field("ANDROID_GALLARY_PATH", &V::ANDROID_GALLARY_PATH);
-    MediationRegistry::Register<V, ScreenShotMediator>("ScreenShotView", "ScreenShotMediator");
-}
-
-[[maybe_unused]] const bool registered = (RegisterScreenShotView(), true);
+// NOTE: the file registers itself until the layer calls the module's RegisterTypes.
+[[maybe_unused]] const bool registered = (photo::RegisterScreenShotView(), true);
 
 std::string Numbered(const std::string& stem, int number) {
     return number <= 1 ? stem + ".png" : stem + "-" + std::to_string(number) + ".png";
@@ -45,6 +39,14 @@ void RequestIfNotGranted(device::Permissions& permissions, const char* name) {
 }
 
 } // namespace
+
+void photo::RegisterScreenShotView() {
+    engine::TypeRegistry::Register<V>("ScreenShotView")
+        .Field("screenShotText", &V::screenShotText)
+        .Field("screenShotTitle", &V::screenShotTitle)
+        .Field("ANDROID_GALLARY_PATH", &V::ANDROID_GALLARY_PATH);
+    MediationRegistry::Register<V, ScreenShotMediator>("ScreenShotView", "ScreenShotMediator");
+}
 
 void ScreenShotView::LoadView() {
     dispatcher->AddListener(EventGlobal::E_TakeScreenshot, this, &V::TakeScreenshotEvent);

@@ -1,6 +1,7 @@
 #include "app/photo/ScreenshotModel.hpp"
 
 #include "app/core/ClassWideFields.hpp"
+#include "app/photo/RegisterTypes.hpp"
 
 namespace app {
 namespace {
@@ -12,11 +13,12 @@ void ResetScreenshotModel() {
     ScreenshotModel::Text.clear();
 }
 
-void RegisterScreenshotModel() {
-    AddClassWideReset(&ResetScreenshotModel);
-}
-
-[[maybe_unused]] const bool registered = (RegisterScreenshotModel(), true);
+// NOTE: the file registers itself until the layer calls the module's RegisterTypes.
+[[maybe_unused]] const bool registered = (photo::RegisterScreenshotModel(), true);
 
 } // namespace
+
+void photo::RegisterScreenshotModel() {
+    AddClassWideReset(&ResetScreenshotModel);
+}
 } // namespace app

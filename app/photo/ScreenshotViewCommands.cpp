@@ -1,6 +1,7 @@
 #include "app/photo/ScreenshotViewCommands.hpp"
 
 #include "app/core/Log.hpp"
+#include "app/photo/RegisterTypes.hpp"
 #include "app/ui/ScreenSupport.hpp"
 #include "engine/scene/World.hpp"
 
@@ -9,14 +10,15 @@ namespace {
 
 constexpr const char* ObjectName = "ScreenShotView";
 
-void RegisterScreenshotViewCommands() {
+// NOTE: the file registers itself until the layer calls the module's RegisterTypes.
+[[maybe_unused]] const bool registered = (photo::RegisterScreenshotViewCommands(), true);
+
+} // namespace
+
+void photo::RegisterScreenshotViewCommands() {
     CommandRegistry::Register<AddScreenshotViewCommand>("AddScreenshotViewCommand");
     CommandRegistry::Register<RemoveScreenshotViewCommand>("RemoveScreenshotViewCommand");
 }
-
-[[maybe_unused]] const bool registered = (RegisterScreenshotViewCommands(), true);
-
-} // namespace
 
 void AddScreenshotViewCommand::Execute() {
     if (world->Find(ObjectName)) {

@@ -1,6 +1,7 @@
 #include "app/photo/ShareCommand.hpp"
 
 #include "app/core/Log.hpp"
+#include "app/photo/RegisterTypes.hpp"
 #include "app/photo/ScreenshotModel.hpp"
 #include "device/share/ShareSheet.hpp"
 #include "engine/scene/World.hpp"
@@ -8,13 +9,14 @@
 namespace app {
 namespace {
 
-void RegisterShareCommand() {
-    CommandRegistry::Register<ShareCommand>("ShareCommand");
-}
-
-[[maybe_unused]] const bool registered = (RegisterShareCommand(), true);
+// NOTE: the file registers itself until the layer calls the module's RegisterTypes.
+[[maybe_unused]] const bool registered = (photo::RegisterShareCommand(), true);
 
 } // namespace
+
+void photo::RegisterShareCommand() {
+    CommandRegistry::Register<ShareCommand>("ShareCommand");
+}
 
 void ShareCommand::Execute() {
     device::ShareRequest request;

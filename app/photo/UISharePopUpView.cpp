@@ -3,6 +3,7 @@
 #include "app/core/IExecutor.hpp"
 #include "app/core/Log.hpp"
 #include "app/core/MediationBinder.hpp"
+#include "app/photo/RegisterTypes.hpp"
 #include "app/photo/ScreenshotModel.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/scene/RectTransform.hpp"
@@ -17,7 +18,18 @@ namespace {
 
 using V = UISharePopUpView;
 
-void RegisterUISharePopUpView() {
+// NOTE: the file registers itself until the layer calls the module's RegisterTypes.
+[[maybe_unused]] const bool registered = (photo::RegisterUISharePopUpView(), true);
+
+void SetInteractable(engine::Button* button, bool on) {
+    if (button) {
+        button->interactable = on;
+    }
+}
+
+} // namespace
+
+void photo::RegisterUISharePopUpView() {
     engine::TypeRegistry::Register<UISharePopUpView>("UISharePopUpView")
         .Base<UIBasePopUpView>()
         .Field("photo", &UISharePopUpView::photo)
@@ -30,16 +42,6 @@ void RegisterUISharePopUpView() {
     MediationRegistry::Register<V, UISharePopUpMediator>("UISharePopUpView",
                                                          "UISharePopUpMediator");
 }
-
-[[maybe_unused]] const bool registered = (RegisterUISharePopUpView(), true);
-
-void SetInteractable(engine::Button* button, bool on) {
-    if (button) {
-        button->interactable = on;
-    }
-}
-
-} // namespace
 
 void UISharePopUpView::LoadView() {
     dispatcher->Dispatch(EventGlobal::E_ShareSpawn);

@@ -1,5 +1,6 @@
 #include "device/share/ShareSheetPanel.hpp"
 
+#include "device/share/RegisterTypes.hpp"
 #include "device/share/ShareSheet.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/scene/World.hpp"
@@ -12,7 +13,12 @@ namespace {
 
 using P = ShareSheetPanel;
 
-void RegisterShareSheetPanel() {
+// NOTE: the file registers itself until the layer calls the module's RegisterTypes.
+[[maybe_unused]] const bool registered = (share::RegisterShareSheetPanel(), true);
+
+} // namespace
+
+void share::RegisterShareSheetPanel() {
     engine::TypeRegistry::Register<P>("ShareSheetPanel")
         .Field("emailButton", &P::emailButton)
         .Field("viewerButton", &P::viewerButton)
@@ -22,10 +28,6 @@ void RegisterShareSheetPanel() {
         .Field("message", &P::message)
         .Field("fileName", &P::fileName);
 }
-
-[[maybe_unused]] const bool registered = (RegisterShareSheetPanel(), true);
-
-} // namespace
 
 void ShareSheetPanel::Awake() {
     const std::pair<engine::Button*, ShareAction> choices[] = {
