@@ -125,9 +125,13 @@ const std::vector<std::string_view> notBuiltYet = {
     // languages
     "LocalizationManager",
     // network and the contact form
-    "NetworkService", "SendEmailCommand",
+    "NetworkService",
+    "SendEmailCommand",
     // the adults' corner and message pop-ups
-    "ISBNPopUpWWWCommand", "UIPopUpShowCommand", "UIPopUpHideCommand", "UIWarningShowCommand",
+    "ISBNPopUpWWWCommand",
+    "UIPopUpShowCommand",
+    "UIPopUpHideCommand",
+    "UIWarningShowCommand",
 };
 
 } // namespace

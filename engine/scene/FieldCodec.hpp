@@ -13,11 +13,11 @@
 
 #include <array>
 #include <functional>
-#include <typeindex>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -43,7 +43,9 @@ inline Error TypeError(std::string_view expected, const nlohmann::json& j) {
 // Enums list their names with a function found by argument-dependent lookup:
 //   constexpr auto EnumNames(MyEnum*) { return std::array{std::pair{"A", MyEnum::A}, ...}; }
 template <typename E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames(static_cast<E*>(nullptr)); };
+concept NamedEnum = std::is_enum_v<E> && requires {
+    EnumNames(static_cast<E*>(nullptr));
+};
 
 template <typename E> std::string_view EnumName(E value) {
     if constexpr (NamedEnum<E>) {
@@ -219,14 +221,12 @@ template <> struct FieldCodec<Ref<SceneObject>, void> {
         if (!node) {
             return Error{node.ErrorText()};
         }
-        return Producer<Ref<SceneObject>>{[n = *node](const InstanceContext& inst) {
-            return detail::InstanceObject(inst, n);
-        }};
+        return Producer<Ref<SceneObject>>{
+            [n = *node](const InstanceContext& inst) { return detail::InstanceObject(inst, n); }};
     }
 };
 
-template <typename T>
-struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+template <typename T> struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static Result<Producer<Ref<T>>> Decode(const nlohmann::json& j, DecodeContext& ctx) {
         if (j.is_null()) {
             return Constant(Ref<T>{});

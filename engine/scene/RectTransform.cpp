@@ -11,12 +11,13 @@ const RectTransform* ParentRect(const RectTransform& rt) {
     return p ? p->GetComponent<RectTransform>() : nullptr;
 }
 
-[[maybe_unused]] const bool registered = TypeRegistry::Register<RectTransform>("RectTransform")
-                                             .Field("anchorMin", &RectTransform::anchorMin)
-                                             .Field("anchorMax", &RectTransform::anchorMax)
-                                             .Field("anchoredPosition", &RectTransform::anchoredPosition)
-                                             .Field("sizeDelta", &RectTransform::sizeDelta)
-                                             .Field("pivot", &RectTransform::pivot);
+[[maybe_unused]] const bool registered =
+    TypeRegistry::Register<RectTransform>("RectTransform")
+        .Field("anchorMin", &RectTransform::anchorMin)
+        .Field("anchorMax", &RectTransform::anchorMax)
+        .Field("anchoredPosition", &RectTransform::anchoredPosition)
+        .Field("sizeDelta", &RectTransform::sizeDelta)
+        .Field("pivot", &RectTransform::pivot);
 
 } // namespace
 
