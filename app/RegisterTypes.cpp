@@ -4,6 +4,7 @@
 #include "app/core/RegisterTypes.hpp"
 #include "app/intro/RegisterTypes.hpp"
 #include "app/net/RegisterTypes.hpp"
+#include "app/photo/RegisterTypes.hpp"
 #include "app/ui/RegisterTypes.hpp"
 
 namespace app {
@@ -14,6 +15,7 @@ void RegisterTypes() {
     ui::RegisterTypes();
     ar::RegisterTypes();
     intro_module::RegisterTypes();
+    photo::RegisterTypes();
 }
 
 } // namespace app

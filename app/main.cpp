@@ -5,6 +5,7 @@
 #include "device/RegisterTypes.hpp"
 #include "device/browser/UrlOpener.hpp"
 #include "device/camera/CameraService.hpp"
+#include "device/share/ShareSheet.hpp"
 #include "engine/RegisterTypes.hpp"
 #include "engine/audio/AudioMixer.hpp"
 #include "engine/base/PlatformLog.hpp"
@@ -25,14 +26,15 @@
 
 namespace {
 
-// The user's folders, their configuration and the desktop's URL opener. `configFile` empty: the
-// user's own file, which need not exist; none: no file at all. False when the configuration
-// cannot be read: running on without it would quietly drop what the user set.
+// The user's folders, their configuration, the desktop's URL opener and share sheet.
+// `configFile` empty: the user's own file, which need not exist; none: no file at all. False when
+// the configuration cannot be read: running on without it would quietly drop what the user set.
 bool GiveServices(engine::World& world, const std::string& dataDir,
                   const std::optional<std::string>& configFile, bool headless) {
     std::unique_ptr<engine::UserFolders> folders = engine::UserFolders::Desktop();
     if (!dataDir.empty()) {
-        folders = std::make_unique<engine::UserFolders>(dataDir, folders->Config());
+        folders = std::make_unique<engine::UserFolders>(
+            dataDir, folders->Config(), folders->Pictures(), folders->RecentFiles());
     }
     auto config = std::make_unique<engine::Config>();
     if (configFile) {
@@ -48,9 +50,11 @@ bool GiveServices(engine::World& world, const std::string& dataDir,
     }
     world.SetService(std::move(folders));
     world.SetService(std::move(config));
-    // NOTE: a headless run has nobody at the screen; the links it would open are only logged.
+    // NOTE: a headless run has nobody at the screen; the links it would open and the programs
+    // its share sheet would start are only recorded.
     if (!headless) {
         world.SetService<device::UrlOpener>(std::make_unique<device::DesktopUrlOpener>(world));
+        world.SetService<device::ShareSheet>(std::make_unique<device::DesktopShareSheet>(world));
     }
     return true;
 }

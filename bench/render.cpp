@@ -1,5 +1,7 @@
 // The renderer's two costs that matter on a phone-sized screen: composing one 540x960 frame
 // (camera picture scaled to cover, page sprites, a screen of widgets) and writing a photo.
+#include "device/gallery/Gallery.hpp"
+#include "device/gallery/MediaStore.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/PngEncoder.hpp"
@@ -11,6 +13,7 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "tests/support/HeadlessWorld.hpp"
+#include "tests/support/TempFolder.hpp"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -188,6 +191,66 @@ void BM_PhotoLibpngLevel6(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_PhotoLibpngLevel6)->Unit(benchmark::kMillisecond);
+
+// A photo as the photo button takes it: the AR camera renders once into a screen-sized target,
+// the target is read back as RGB, encoded and written to the gallery folder through a
+// temporary file that is flushed to the disk and renamed. Arg 0: the photo encoder; 1: libpng
+// at its default level, for comparison.
+void BM_PhotoCaptureToFile(benchmark::State& state) {
+    FrameScene scene;
+    pbtest::TempFolder folder;
+    const std::string file = (folder / "MyPictureBook_2024-05-01_15-04-07.png").string();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto target = RenderTexture::Create(540, 960, 24);
+        scene.camera->targetTexture = target;
+        Texture photo(target->width, target->height, PixelFormat::RGB24);
+        scene.camera->Render();
+        target->ReadPixels(photo, 0, 0, target->width, target->height, 0, 0);
+        scene.camera->targetTexture = nullptr;
+        std::vector<uint8_t> png;
+        if (state.range(0) == 0) {
+            png = std::move(EncodePng(photo).Value());
+        } else {
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            image.width = static_cast<png_uint_32>(photo.width);
+            image.height = static_cast<png_uint_32>(photo.height);
+            image.format = PNG_FORMAT_RGB;
+            png_alloc_size_t size = 0;
+            png_image_write_to_memory(&image, nullptr, &size, 0, photo.pixels.data(), 0, nullptr);
+            png.resize(size);
+            png_image_write_to_memory(&image, png.data(), &size, 0, photo.pixels.data(), 0,
+                                      nullptr);
+            png.resize(size);
+        }
+        if (!device::WriteFileDurably(file, png)) {
+            state.SkipWithError("cannot write the photo");
+            return;
+        }
+        bytes = png.size();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_PhotoCaptureToFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What one press of save costs the main thread once the photo is encoded: the gallery file
+// (flushed and renamed), the recently used list, and a media store entry with its own copy.
+void BM_PhotoSaveToGallery(benchmark::State& state) {
+    pbtest::HeadlessWorld headless;
+    auto png = EncodePng(*Photo());
+    auto& gallery = headless.world.GetService<device::Gallery>();
+    auto& store = headless.world.GetService<device::MediaStore>();
+    const auto file = gallery.DesktopPath("/storage/emulated/0/DCIM/photo.png");
+    for (auto _ : state) {
+        if (!gallery.SavePicture(file, *png, "image/png") ||
+            !store.InsertImage({*png, 540, 960}, "photo.png", "Description")) {
+            state.SkipWithError("cannot save the photo");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_PhotoSaveToGallery)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -124,11 +124,6 @@ const std::vector<MediationRow> mediations = {
 const std::vector<std::string_view> notBuiltYet = {
     // languages
     "LocalizationManager",
-    // photos and sharing
-    "AddScreenshotViewCommand",
-    "RemoveScreenshotViewCommand",
-    "ScreenShotView",
-    "ShareCommand",
     // the adults' corner and message pop-ups
     "ISBNPopUpWWWCommand",
     "UIPopUpShowCommand",

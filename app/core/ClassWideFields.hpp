@@ -11,5 +11,8 @@
 namespace app {
 
 void ResetClassWideFields();
+// Modules above the core add the reset of their own class-wide records (ScreenshotModel) here,
+// from their registration; it runs with the core's.
+void AddClassWideReset(void (*reset)());
 
 } // namespace app

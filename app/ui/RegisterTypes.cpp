@@ -32,7 +32,6 @@ void RegisterTypes() {
         RegisterUIRatePopUpView();
         RegisterUISBNPopUpView();
         RegisterUISettingsView();
-        RegisterUISharePopUpView();
         RegisterUIStartMenuView();
         RegisterUIUpdatePopUpView();
         RegisterUIWarningPopUpView();

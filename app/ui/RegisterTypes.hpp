@@ -29,7 +29,6 @@ void RegisterUIPrivacyView();
 void RegisterUIRatePopUpView();
 void RegisterUISBNPopUpView();
 void RegisterUISettingsView();
-void RegisterUISharePopUpView();
 void RegisterUIStartMenuView();
 void RegisterUIUpdatePopUpView();
 void RegisterUIWarningPopUpView();

@@ -20,7 +20,6 @@
 #include "app/ui/UIRatePopUpView.hpp"
 #include "app/ui/UISBNPopUpView.hpp"
 #include "app/ui/UISettingsView.hpp"
-#include "app/ui/UISharePopUpView.hpp"
 #include "app/ui/UIStartMenuView.hpp"
 #include "app/ui/UIUpdatePopUpView.hpp"
 #include "app/ui/UIWarningPopUpView.hpp"
@@ -63,10 +62,11 @@ const std::array<MediatorRow, static_cast<size_t>(M::Count)> rows = {{
     {"UIHUDMediator", "", "", true, "", true, B::QuitWithHUD},
     {"UIEmailMediator", "", "", true, "", true, B::Nothing},
     {"UIParentGateMediator", "", "", true, "", true, B::Base},
-    {"UISharePopUpMediator", "", "", true, "", true, B::Base},
+    {"UISharePopUpMediator", "", "", true, "", true, B::Nothing},
     {"UILanguageMediator", "", "", true, "", true, B::Base},
     {"UIEmailFailMediator", "", "", true, "", false, B::Nothing},
     {"UIEmailSentMediator", "", "", true, "", false, B::Nothing},
+    {"ScreenShotMediator", "", "", true, "", true, B::Nothing},
 }};
 
 template <typename V, M Id> bool Pair(std::string_view viewName) {
@@ -76,7 +76,8 @@ template <typename V, M Id> bool Pair(std::string_view viewName) {
 
 } // namespace
 
-// NOTE: the HUD's pair is registered beside its view, in the AR subsystem.
+// NOTE: the pairs of the HUD and of the photo views are registered beside their views, in the
+// AR and photo subsystems.
 void ui::RegisterScreenMediators() {
     Pair<UICanvasAndroidExitPopUpView, M::AndroidExitPopUp>("UICanvasAndroidExitPopUpView");
     Pair<UICanvasInstructionsView, M::Instructions>("UICanvasInstructionsView");
@@ -96,7 +97,6 @@ void ui::RegisterScreenMediators() {
     Pair<UIWarningPopUpView, M::WarningPopUp>("UIWarningPopUpView");
     Pair<UIEmailView, M::Email>("UIEmailView");
     Pair<UIParentGateView, M::ParentGate>("UIParentGateView");
-    Pair<UISharePopUpView, M::SharePopUp>("UISharePopUpView");
     Pair<UILanguageView, M::Language>("UILanguageView");
     Pair<UIEmailFailView, M::EmailFail>("UIEmailFailView");
     Pair<UIEmailSentView, M::EmailSent>("UIEmailSentView");

@@ -33,6 +33,7 @@ enum class MediatorId {
     Language,
     EmailFail,
     EmailSent,
+    ScreenShot,
     Count
 };
 

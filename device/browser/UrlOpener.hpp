@@ -6,10 +6,10 @@
 // A world given none gets this base, which keeps the links it is handed and starts nothing, so
 // no test or tool ever opens a browser.
 #include "engine/base/Result.hpp"
+#include "engine/platform/ChildProcesses.hpp"
 #include "engine/scene/World.hpp"
 
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace device {
@@ -34,19 +34,14 @@ class DesktopUrlOpener final : public UrlOpener {
     static constexpr const char* OpenerSetting = "browser.opener";
 
     explicit DesktopUrlOpener(engine::World& world) : world_(world) {}
-    ~DesktopUrlOpener() override;
-    DesktopUrlOpener(const DesktopUrlOpener&) = delete;
-    DesktopUrlOpener& operator=(const DesktopUrlOpener&) = delete;
 
     engine::Status Open(const std::string& link) override;
     // Waits until the openers started so far have exited.
-    void WaitForOpeners();
+    void WaitForOpeners() { openers_.WaitAll(); }
 
   private:
-    void ReapOpeners();
-
     engine::World& world_;
-    std::vector<pid_t> openers_;
+    engine::ChildProcesses openers_;
 };
 
 } // namespace device

@@ -5,8 +5,12 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace engine {
@@ -33,6 +37,42 @@ std::filesystem::path XdgFolder(const char* variable, const char* fallback) {
     return HomeFolder() / fallback;
 }
 
+// The value of `name` in user-dirs.dirs: "$HOME/relative" or "/absolute", shell-escaped; no other
+// form is valid and nothing in it is expanded but the leading $HOME.
+std::filesystem::path UserDirsEntry(const std::filesystem::path& file, std::string_view name) {
+    // NOTE: a small text file the user's session writes; anything larger or not regular is not it.
+    constexpr std::uintmax_t MaxSize = 64 * 1024;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) ||
+        std::filesystem::file_size(file, ec) > MaxSize) {
+        return {};
+    }
+    std::ifstream in(file);
+    std::string line;
+    std::filesystem::path found;
+    while (std::getline(in, line)) {
+        std::string_view l = line;
+        l.remove_prefix(std::min(l.find_first_not_of(" \t"), l.size()));
+        if (!l.starts_with(name) || l.substr(name.size()).find("=\"") != 0 || !l.ends_with('"')) {
+            continue;
+        }
+        std::string_view quoted = l.substr(name.size() + 2, l.size() - name.size() - 3);
+        std::string value;
+        for (size_t i = 0; i < quoted.size(); ++i) {
+            if (quoted[i] == '\\' && i + 1 < quoted.size()) {
+                ++i;
+            }
+            value += quoted[i];
+        }
+        if (quoted.starts_with("$HOME/") || quoted == "$HOME") {
+            found = HomeFolder() / value.substr(std::min<size_t>(6, value.size()));
+        } else if (!value.empty() && value[0] == '/') {
+            found = value;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 UserFolders::UserFolders(World&) : UserFolders(TemporaryTag{}) {}
@@ -50,10 +90,21 @@ UserFolders::UserFolders(TemporaryTag) {
     }
     data_ = std::filesystem::path(pattern) / "data";
     config_ = std::filesystem::path(pattern) / "config";
+    pictures_ = std::filesystem::path(pattern) / "pictures";
+    recentFiles_ = std::filesystem::path(pattern) / "recently-used.xbel";
 }
 
-UserFolders::UserFolders(std::filesystem::path data, std::filesystem::path config)
-    : data_(std::move(data)), config_(std::move(config)) {}
+UserFolders::UserFolders(std::filesystem::path data, std::filesystem::path config,
+                         std::filesystem::path pictures, std::filesystem::path recentFiles)
+    : data_(std::move(data)), config_(std::move(config)), pictures_(std::move(pictures)),
+      recentFiles_(std::move(recentFiles)) {
+    if (pictures_.empty()) {
+        pictures_ = data_ / "Pictures";
+    }
+    if (recentFiles_.empty()) {
+        recentFiles_ = data_ / "recently-used.xbel";
+    }
+}
 
 UserFolders::~UserFolders() {
     if (!owned_.empty()) {
@@ -64,7 +115,8 @@ UserFolders::~UserFolders() {
 
 std::unique_ptr<UserFolders> UserFolders::Desktop() {
     return std::make_unique<UserFolders>(UserDataFolder() / "picturebook",
-                                         UserConfigFolder() / "picturebook");
+                                         UserConfigFolder() / "picturebook", UserPicturesFolder(),
+                                         UserDataFolder() / "recently-used.xbel");
 }
 
 std::unique_ptr<UserFolders> UserFolders::Temporary() {
@@ -77,6 +129,15 @@ std::filesystem::path UserDataFolder() {
 
 std::filesystem::path UserConfigFolder() {
     return XdgFolder("XDG_CONFIG_HOME", ".config");
+}
+
+std::filesystem::path UserPicturesFolder() {
+    if (const char* value = std::getenv("XDG_PICTURES_DIR"); value && value[0] == '/') {
+        return value;
+    }
+    std::filesystem::path fromFile =
+        UserDirsEntry(UserConfigFolder() / "user-dirs.dirs", "XDG_PICTURES_DIR");
+    return fromFile.empty() ? HomeFolder() / "Pictures" : fromFile;
 }
 
 } // namespace engine

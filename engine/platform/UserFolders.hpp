@@ -1,7 +1,7 @@
 #pragma once
 // The folders of the user's that the application reads and writes: its data folder (stored
-// settings and whatever else it keeps) and its configuration folder. A world service the program
-// gives its world:
+// settings and whatever else it keeps), its configuration folder, the user's pictures folder and
+// the desktop's list of recently used files. A world service the program gives its world:
 //
 //   world.SetService(engine::UserFolders::Desktop());
 //
@@ -18,16 +18,20 @@ class UserFolders : public Service {
   public:
     // Temporary folders, as Temporary() makes them.
     explicit UserFolders(World& world);
-    UserFolders(std::filesystem::path data, std::filesystem::path config);
+    // Without the last two, pictures go to data/"Pictures" and the recent files list is
+    // data/"recently-used.xbel", so folders given for a test keep everything inside them.
+    UserFolders(std::filesystem::path data, std::filesystem::path config,
+                std::filesystem::path pictures = {}, std::filesystem::path recentFiles = {});
     ~UserFolders() override;
     UserFolders(const UserFolders&) = delete;
     UserFolders& operator=(const UserFolders&) = delete;
 
     // The desktop's folders for the application: UserDataFolder() and UserConfigFolder(), each
-    // followed by "picturebook".
+    // followed by "picturebook"; UserPicturesFolder(); UserDataFolder()/"recently-used.xbel".
     static std::unique_ptr<UserFolders> Desktop();
-    // "data" and "config" in a fresh folder under the system's temporary folder. Neither is made
-    // until someone writes there; the whole folder goes with the service.
+    // "data", "config", "pictures" and "recently-used.xbel" in a fresh folder under the system's
+    // temporary folder. Neither is made until someone writes there; the whole folder goes with the
+    // service.
     static std::unique_ptr<UserFolders> Temporary();
 
     // Nothing here creates these folders; whoever writes creates them.
@@ -35,6 +39,10 @@ class UserFolders : public Service {
     const std::filesystem::path& Config() const { return config_; }
     // Config() followed by "config.json".
     std::filesystem::path ConfigFile() const { return config_ / "config.json"; }
+    // The user's own pictures folder (not the application's part of it).
+    const std::filesystem::path& Pictures() const { return pictures_; }
+    // The freedesktop list of recently used files, which file choosers show.
+    const std::filesystem::path& RecentFiles() const { return recentFiles_; }
 
   private:
     struct TemporaryTag {};
@@ -42,6 +50,8 @@ class UserFolders : public Service {
 
     std::filesystem::path data_;
     std::filesystem::path config_;
+    std::filesystem::path pictures_;
+    std::filesystem::path recentFiles_;
     std::filesystem::path owned_; // removed on destruction; empty for the desktop's folders
 };
 
@@ -49,5 +59,8 @@ class UserFolders : public Service {
 std::filesystem::path UserDataFolder();
 // XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
 std::filesystem::path UserConfigFolder();
+// The XDG pictures folder: XDG_PICTURES_DIR from the environment, else from user-dirs.dirs in
+// UserConfigFolder(), when absolute (or under $HOME), else ~/Pictures.
+std::filesystem::path UserPicturesFolder();
 
 } // namespace engine

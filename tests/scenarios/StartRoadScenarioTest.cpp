@@ -16,6 +16,7 @@
 #include "engine/input/InputScript.hpp"
 #include "engine/render/PngEncoder.hpp"
 #include "engine/render/Renderer.hpp"
+#include "tests/scenarios/StartRoad.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 
 #include <gtest/gtest.h>
@@ -39,16 +40,7 @@ void Record(const app::EventRecord& r) {
     seen.push_back({r.key, engine::World::Current()->GetTime().time});
 }
 
-// Screen pixels (720 x 1280, bottom-left origin) of the controls the reader uses.
-constexpr const char* Script = R"({"events": [
-    {"at": 0.0, "type": "camera", "book": false},
-    {"at": 1.0, "type": "click", "pos": [360, 350]},
-    {"at": 2.0, "type": "drag", "from": [560, 760], "to": [200, 760], "duration": 0.3,
-     "touch": true},
-    {"at": 3.0, "type": "click", "pos": [467, 350]},
-    {"at": 4.0, "type": "click", "pos": [360, 236]},
-    {"at": 5.0, "type": "camera", "book": true, "page": "marker008", "distance": 2.0,
-     "tilt": 10, "rotation": 5},
+const std::string Script = std::string(R"({"events": [)") + scenario::StartRoadEvents + R"(,
     {"at": 8.0, "type": "camera", "offset": [3.0, 0], "over": 0.3}]})";
 
 class StartRoadScenario : public ::testing::Test {
@@ -56,15 +48,7 @@ class StartRoadScenario : public ::testing::Test {
     pbtest::HeadlessWorld headless{1.0f / 30.0f};
     engine::World& world = headless.world;
 
-    void Shot(const std::string& name) {
-        const char* folder = std::getenv("PB_SCREEN_SHOTS");
-        if (!folder) {
-            return;
-        }
-        auto& renderer = world.GetService<engine::Renderer>();
-        renderer.RenderFrame();
-        ASSERT_TRUE(engine::WritePng(renderer.ReadFrame(), std::string(folder) + "/" + name).Ok());
-    }
+    void Shot(const std::string& name) { scenario::Shot(world, name); }
     void Until(double time) { headless.StepSeconds(time - world.GetTime().time); }
     std::vector<app::EventKey> Keys() const {
         std::vector<app::EventKey> out;

@@ -494,25 +494,61 @@ def isbn_popup():
 
 
 def share_popup():
+    """The photo in a white card on a cream window, a title over it, save and share under it."""
     root = canvas_root("UICanvasSharePopUp", "UISharePopUpView", 40)
     dim = fader(root)
-    window = root.add(Node("Window", at(0, 80, 900, 1500)))
-    image(window, CREAM, "Panel", raycast=True)
-    area = window.add(Node("PhotoArea", at(0, 110, 760, 1120)))
+    window = image(root.add(Node("Window", at(0, 40, 940, 1640))), "#00000040", "Panel")
+    image(window.add(Node("Face", lift(16))), CREAM, "Panel", raycast=True)
+    stars(window, [(-395, 720, 90, YELLOW), (-300, 790, 44, CORAL), (-420, -520, 56, MINT),
+                   (410, -560, 80, PURPLE)])
+    text(window, "Title", at(0, 700, 700, 130), "Your photo!", 76, INK)
+    area = window.add(Node("PhotoArea", at(0, 60, 800, 1100)))
     frame = area.add(Node("Frame", full()))
     frame.comp("AspectRatioFitter", aspectMode="FitInParent", aspectRatio=0.5625)
-    image(frame, WHITE, "Card")
-    inner = frame.add(Node("Photo", full(16)))
+    image(frame, WHITE, "Card", outline="#3B2F5C33")
+    # NOTE: white like the card, so what the photo leaves of it reads as the card's border.
+    mat = frame.add(Node("Mat", full(22)))
+    image(mat, WHITE, "Card")
+    text(mat, "Waiting", at(0, 0, 300, 300), "\u263a", 200, "#8FD3FF")
+    inner = mat.add(Node("Photo", full()))
     inner.comp("AspectRatioFitter", aspectMode="FitInParent", aspectRatio=0.5625)
-    photo = image(inner, WHITE)
-    denied = text(window, "PermissionDenied", at(0, 120, 700, 300),
-                  "Allow the gallery to keep your photos.", 50, CORAL, active=False)
-    save = button(window, "SaveButton", at(-200, -600, 360, 150), "Save", MINT, 56)
-    share = button(window, "ShareButton", at(200, -600, 360, 150), "Share", YELLOW, 56)
+    # NOTE: see-through until the photo arrives, so the waiting face shows.
+    photo = image(inner, "#FFFFFF00")
+    denied = window.add(Node("PermissionDenied", at(0, -380, 780, 190), active=False))
+    image(denied, CORAL, "Pill")
+    text(denied, "Text", full(24), "Please let the gallery keep your photos!", 46, CREAM)
+    save = button(window, "SaveButton", at(-215, -640, 380, 170), "\u2b07 Save", MINT, 60)
+    share = button(window, "ShareButton", at(215, -640, 380, 170), "\u2709 Share", YELLOW, 60)
     close = close_x(window)
     return finish(root, photo=photo, closeButton=close, SaveButton=save, ShareButton=share,
                   _ratioFitter=frame, _ratioFitter1=inner, GalleryPermissionDeniedobj=denied,
-                  window=window, fader=dim)
+                  window=window, fader=dim, faderColor=0.7)
+
+
+def share_sheet():
+    """The desktop's share sheet: a card rising from the bottom with the four things a desktop
+    can do with the photo, and a line that says when one of them is missing."""
+    root = Node("UIShareSheet")
+    root.comp("Canvas", renderMode="ScreenSpaceOverlay", sortingOrder=60)
+    root.comp("CanvasScaler", uiScaleMode="ScaleWithScreenSize",
+              referenceResolution=[1080, 1920], matchWidthOrHeight=0.5)
+    fader(root)
+    card = image(root.add(Node("Card", at(0, 490, 1020, 920, 0.5, 0))), "#00000040", "Panel")
+    image(card.add(Node("Face", lift(16))), CREAM, "Panel", raycast=True)
+    text(card, "Title", at(0, 340, 800, 120), "Share your photo", 70, INK)
+    name = text(card, "FileName", at(0, 255, 860, 70), "", 36, "#3B2F5C99", "Normal")
+    choices = [("EmailButton", "\u2709 E-mail", YELLOW), ("ViewerButton", "\u25b6 Open", MINT),
+               ("FolderButton", "\u2302 Folder", SKY), ("ClipboardButton", "\u2750 Copy", CORAL)]
+    made = []
+    for i, (name_, label, color) in enumerate(choices):
+        x, y = (-235 if i % 2 == 0 else 235), (70 if i < 2 else -150)
+        made.append(button(card, name_, at(x, y, 430, 180), label, color, 60))
+    message = text(card, "Message", at(0, -340, 900, 140), "", 42, CORAL, active=False)
+    close = close_x(card)
+    root.comp("ShareSheetPanel", emailButton=made[0], viewerButton=made[1],
+              folderButton=made[2], clipboardButton=made[3], closeButton=close,
+              message=message, fileName=name)
+    return root
 
 
 def privacy():
@@ -580,7 +616,8 @@ def parent_gate():
 
 SCREENS = [
     loading_screen, designed_for_families, instructions, start_menu, hud, settings, credits,
-    email_form, popup, warning_popup, exit_popup, rate_popup, isbn_popup, share_popup, privacy,
+    email_form, popup, warning_popup, exit_popup, rate_popup, isbn_popup, share_popup, share_sheet,
+    privacy,
     language, parent_gate,
     lambda: hint_screen("UICanvasHint", "UIHintView", "Look for the glowing star!", "\u2605"),
     lambda: hint_screen("UICanvasHintTap", "UIHintView", "Tap the picture!", "\u261b"),

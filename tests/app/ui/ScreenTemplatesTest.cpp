@@ -42,7 +42,6 @@ const std::vector<ScreenCase> screens = {
     {"UICanvasConnectionLostPopUp", "UIConnectionLostPopUpView"},
     {"UICanvasRatePopUp", "UIRatePopUpView"},
     {"UICanvasISBNPopUp", "UISBNPopUpView"},
-    {"UICanvasSharePopUp", "UISharePopUpView"},
     {"UIPrivacy", "UIPrivacyView"},
     {"UICanvasEmailSent", "UIEmailSentView"},
     {"UICanvasEmailFail", "UIEmailFailView"},

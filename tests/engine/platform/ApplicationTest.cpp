@@ -68,6 +68,46 @@ TEST(ApplicationTest, UserFoldersFollowXdgVariables) {
     }
 }
 
+// The pictures folder: the environment's absolute value, else user-dirs.dirs ("$HOME/..." or
+// absolute, shell-escaped; any other form is ignored), else ~/Pictures.
+TEST(ApplicationTest, UserPicturesFolderFollowsTheXdgUserDirectories) {
+    struct Case {
+        const char* variable;
+        const char* file; // user-dirs.dirs, or null for none
+        std::filesystem::path expected;
+    };
+    pbtest::TempFolder config;
+    ScopedEnv home("HOME", "/home/u"), xdg("XDG_CONFIG_HOME", config.Path().c_str());
+    const Case cases[] = {
+        {nullptr, nullptr, "/home/u/Pictures"},
+        {nullptr, "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/u/Bilder"},
+        {nullptr,
+         "# made by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+         "  XDG_PICTURES_DIR=\"/data/My \\\"Photos\\\"\"\n",
+         "/data/My \"Photos\""},
+        {nullptr, "XDG_PICTURES_DIR=\"Pictures\"\n", "/home/u/Pictures"},
+        {nullptr, "XDG_PICTURES_DIR=$HOME/Unquoted\n", "/home/u/Pictures"},
+        {nullptr, "XDG_PICTURES_DIRS=\"/elsewhere\"\n", "/home/u/Pictures"},
+        {"/env/pictures", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/env/pictures"},
+        {"relative", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/u/Bilder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "no file");
+        ScopedEnv variable("XDG_PICTURES_DIR", c.variable);
+        std::filesystem::remove(config / "user-dirs.dirs");
+        if (c.file) {
+            std::ofstream(config / "user-dirs.dirs") << c.file;
+        }
+        EXPECT_EQ(engine::UserPicturesFolder(), c.expected);
+        EXPECT_EQ(engine::UserFolders::Desktop()->Pictures(), c.expected);
+    }
+    EXPECT_EQ(engine::UserFolders::Desktop()->RecentFiles(),
+              "/home/u/.local/share/recently-used.xbel");
+    engine::UserFolders given("/d/data", "/d/config");
+    EXPECT_EQ(given.Pictures(), "/d/data/Pictures") << "folders given keep everything inside";
+    EXPECT_EQ(given.RecentFiles(), "/d/data/recently-used.xbel");
+}
+
 // Whatever the user has, a world nobody gave folders or a configuration reads none of it and
 // writes only into temporary folders that go with it.
 TEST(ApplicationTest, AWorldGivenNothingLeavesTheUsersFoldersAlone) {

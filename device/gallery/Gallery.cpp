@@ -1,0 +1,153 @@
+#include "device/gallery/Gallery.hpp"
+
+#include "device/gallery/RecentFiles.hpp"
+#include "engine/base/PlatformLog.hpp"
+#include "engine/platform/Config.hpp"
+#include "engine/platform/UserFolders.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+namespace device {
+namespace {
+
+const std::array<FolderMapping, 1> mappings = {{
+    {"/storage/emulated/0/DCIM", "gallery.folder",
+     [](const engine::UserFolders& f) { return f.Pictures() / "picturebook"; }},
+}};
+
+engine::Error Failed(const std::filesystem::path& file, int error) {
+    return engine::Error{"cannot write " + file.string() + ": " + std::strerror(error)};
+}
+
+// Makes a new or renamed file's name durable: without it a power cut can lose the entry.
+int SyncFolder(const std::filesystem::path& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    int rc = fsync(fd) == 0 ? 0 : errno;
+    close(fd);
+    return rc;
+}
+
+// A new file beside `file` that nobody else has: its path, or empty with errno set.
+std::string CreateTemporary(const std::filesystem::path& file, int& fd) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path temp =
+            file.parent_path() / ("." + file.filename().string() + "." + std::to_string(getpid()) +
+                                  "-" + std::to_string(++counter));
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            return temp.string();
+        }
+        if (errno != EEXIST) {
+            return {};
+        }
+    }
+    return {};
+}
+
+bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            errno = n == 0 ? EIO : errno;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::span<const FolderMapping> FolderMappings() {
+    return mappings;
+}
+
+std::filesystem::path Gallery::DesktopPath(std::string_view phonePath) const {
+    for (const FolderMapping& row : mappings) {
+        if (!phonePath.starts_with(row.phonePath)) {
+            continue;
+        }
+        std::string_view rest = phonePath.substr(row.phonePath.size());
+        if (!rest.empty() && rest.front() != '/') {
+            continue;
+        }
+        std::filesystem::path below = std::filesystem::path(rest).relative_path();
+        for (const auto& part : below) {
+            if (part == "..") {
+                return {};
+            }
+        }
+        std::filesystem::path folder = world_.GetService<engine::Config>().GetString(row.setting);
+        if (!folder.empty() && !folder.is_absolute()) {
+            engine::PlatformLog::Warn("gallery: " + std::string(row.setting) +
+                                      " is not an absolute path; the default folder is used");
+            folder.clear();
+        }
+        if (folder.empty()) {
+            folder = row.desktop(world_.GetService<engine::UserFolders>());
+        }
+        return below.empty() ? folder : folder / below;
+    }
+    return {};
+}
+
+engine::Status Gallery::SavePicture(const std::filesystem::path& file,
+                                    std::span<const uint8_t> bytes, std::string_view mimeType) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) {
+        return engine::Error{"cannot create " + file.parent_path().string() + ": " + ec.message()};
+    }
+    if (engine::Status written = WriteFileDurably(file, bytes); !written) {
+        return written;
+    }
+    const auto& folders = world_.GetService<engine::UserFolders>();
+    if (engine::Status listed = AddRecentFile(folders.RecentFiles(), file, mimeType, "picturebook");
+        !listed) {
+        // NOTE: the picture is safe; only the file choosers will not offer it first.
+        engine::PlatformLog::Warn("gallery: " + listed.ErrorText());
+    }
+    return engine::Status::Success();
+}
+
+engine::Status WriteFileDurably(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+    int fd = -1;
+    std::string temp = CreateTemporary(file, fd);
+    if (temp.empty()) {
+        return Failed(file, errno);
+    }
+    int error = WriteAll(fd, bytes) && fsync(fd) == 0 ? 0 : errno;
+    if (close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && std::rename(temp.c_str(), file.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        unlink(temp.c_str());
+        return Failed(file, error);
+    }
+    std::filesystem::path folder = file.parent_path();
+    if (int synced = SyncFolder(folder.empty() ? "." : folder); synced != 0) {
+        return Failed(file, synced);
+    }
+    return engine::Status::Success();
+}
+
+} // namespace device
