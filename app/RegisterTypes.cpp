@@ -3,6 +3,7 @@
 #include "app/ar/RegisterTypes.hpp"
 #include "app/core/RegisterTypes.hpp"
 #include "app/intro/RegisterTypes.hpp"
+#include "app/localization/RegisterTypes.hpp"
 #include "app/net/RegisterTypes.hpp"
 #include "app/photo/RegisterTypes.hpp"
 #include "app/ui/RegisterTypes.hpp"
@@ -11,6 +12,7 @@ namespace app {
 
 void RegisterTypes() {
     core::RegisterTypes();
+    localization::RegisterTypes();
     net::RegisterTypes();
     ui::RegisterTypes();
     ar::RegisterTypes();

@@ -9,6 +9,7 @@
 #include "engine/RegisterTypes.hpp"
 #include "engine/audio/AudioMixer.hpp"
 #include "engine/base/PlatformLog.hpp"
+#include "engine/localization/DesktopLocale.hpp"
 #include "engine/platform/Config.hpp"
 #include "engine/platform/UserFolders.hpp"
 #include "engine/render/AppRunner.hpp"
@@ -26,9 +27,10 @@
 
 namespace {
 
-// The user's folders, their configuration, the desktop's URL opener and share sheet.
-// `configFile` empty: the user's own file, which need not exist; none: no file at all. False when
-// the configuration cannot be read: running on without it would quietly drop what the user set.
+// The user's folders, their configuration, the desktop's language, URL opener and share
+// sheet. `configFile` empty: the user's own file, which need not exist; none: no file at all.
+// False when the configuration cannot be read: running on without it would quietly drop what
+// the user set.
 bool GiveServices(engine::World& world, const std::string& dataDir,
                   const std::optional<std::string>& configFile, bool headless) {
     std::unique_ptr<engine::UserFolders> folders = engine::UserFolders::Desktop();
@@ -50,6 +52,7 @@ bool GiveServices(engine::World& world, const std::string& dataDir,
     }
     world.SetService(std::move(folders));
     world.SetService(std::move(config));
+    world.SetService(engine::DesktopLocale::FromEnvironment());
     // NOTE: a headless run has nobody at the screen; the links it would open and the programs
     // its share sheet would start are only recorded.
     if (!headless) {

@@ -122,8 +122,6 @@ const std::vector<MediationRow> mediations = {
 
 // NOTE: shrinks as the classes land; a name here that does resolve is simply bound.
 const std::vector<std::string_view> notBuiltYet = {
-    // languages
-    "LocalizationManager",
     // the adults' corner and message pop-ups
     "ISBNPopUpWWWCommand",
     "UIPopUpShowCommand",

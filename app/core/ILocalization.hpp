@@ -1,6 +1,7 @@
 #pragma once
-// Text and pictures of the current language by key. Until the localization tables are bound the
-// context holds EmptyLocalization: every key answers an empty text and no picture.
+// Text and pictures of the current language by key. LocalizationManager is the context's; a
+// context without it (tests of the core alone) holds EmptyLocalization: every key answers an
+// empty text and no picture.
 #include "engine/assets/Texture.hpp"
 
 #include <memory>
@@ -20,7 +21,8 @@ class ILocalization {
   public:
     virtual ~ILocalization() = default;
     virtual std::shared_ptr<engine::Sprite> GetImage(std::span<const LocalizationImage> images) = 0;
-    virtual std::string GetText(std::string_view key, bool isUppercase) = 0;
+    // Valid until the language changes; a lookup of a text already shown allocates nothing.
+    virtual const std::string& GetText(std::string_view key, bool isUppercase) = 0;
 };
 
 class EmptyLocalization : public ILocalization {
@@ -28,7 +30,10 @@ class EmptyLocalization : public ILocalization {
     std::shared_ptr<engine::Sprite> GetImage(std::span<const LocalizationImage>) override {
         return nullptr;
     }
-    std::string GetText(std::string_view, bool) override { return {}; }
+    const std::string& GetText(std::string_view, bool) override {
+        static const std::string none;
+        return none;
+    }
 };
 
 } // namespace app

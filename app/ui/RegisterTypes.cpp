@@ -13,6 +13,7 @@ void RegisterTypes() {
         RegisterBasePopUpMonoBehaviour();
         RegisterCachedScreenCommands();
         RegisterDirectScreenCommands();
+        RegisterEventButton();
         RegisterIneractiveHintActivator();
         RegisterScreenMediators();
         RegisterUIBasePopUpView();

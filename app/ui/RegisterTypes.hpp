@@ -10,6 +10,7 @@ void RegisterAnimanionImageRectUICommand();
 void RegisterBasePopUpMonoBehaviour();
 void RegisterCachedScreenCommands();
 void RegisterDirectScreenCommands();
+void RegisterEventButton();
 void RegisterIneractiveHintActivator();
 void RegisterScreenMediators();
 void RegisterUIBasePopUpView();

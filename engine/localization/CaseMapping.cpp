@@ -1,6 +1,8 @@
 #include "engine/localization/CaseMapping.hpp"
 
+#include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cctype>
@@ -61,6 +63,18 @@ std::string ToUpper(std::string_view utf8, std::string_view language) {
     }
     AppendUpper(map.get(), utf8.substr(plain), out);
     return out;
+}
+
+size_t CountLetters(std::string_view utf8) {
+    const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto n = static_cast<int32_t>(utf8.size());
+    size_t letters = 0;
+    for (int32_t i = 0; i < n;) {
+        UChar32 c;
+        U8_NEXT(s, i, n, c);
+        letters += c >= 0 && u_isalpha(c) ? 1 : 0;
+    }
+    return letters;
 }
 
 } // namespace engine

@@ -296,16 +296,7 @@ void CanvasPainter::DrawText(cairo_t* cr, const Text& text, Rect r, const Affine
                     cache.alignment != text.alignment || cache.wrap != wrap ||
                     cache.truncate != truncate || cache.lineSpacing != text.lineSpacing;
     if (relayout) {
-        TextBox box;
-        box.width = r.width * scale;
-        box.height = r.height * scale;
-        box.scale = scale;
-        box.alignment = text.alignment;
-        box.wrap = wrap;
-        box.truncate = truncate;
-        box.lineSpacing = text.lineSpacing;
-        box.family = text.font;
-        cache.layout.Build(fonts_, runs, box);
+        cache.layout.Build(fonts_, runs, TextBoxFor(text, r.width, r.height, scale));
         cache.runsVersion = text.RunsVersion();
         cache.w = r.width;
         cache.h = r.height;

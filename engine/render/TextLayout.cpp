@@ -72,9 +72,23 @@ float Advance(cairo_scaled_font_t* font, std::string_view s) {
 
 } // namespace
 
+TextBox TextBoxFor(const Text& text, float width, float height, float scale) {
+    TextBox box;
+    box.width = width * scale;
+    box.height = height * scale;
+    box.scale = scale;
+    box.alignment = text.alignment;
+    box.wrap = text.horizontalOverflow == HorizontalWrapMode::Wrap;
+    box.truncate = text.verticalOverflow == VerticalWrapMode::Truncate;
+    box.lineSpacing = text.lineSpacing;
+    box.family = text.font;
+    return box;
+}
+
 void TextLayout::Build(FontCache& fonts, const std::vector<TextRun>& runs, const TextBox& box) {
     pieces.clear();
     inkRight = inkBottom = 0;
+    linesWidth = linesHeight = 0;
     std::vector<cairo_scaled_font_t*> runFonts;
     std::vector<Token> tokens;
     for (size_t r = 0; r < runs.size(); ++r) {
@@ -156,6 +170,7 @@ void TextLayout::Build(FontCache& fonts, const std::vector<TextRun>& runs, const
         lines.resize(keep);
         total = h;
     }
+    linesHeight = total;
 
     int a = static_cast<int>(box.alignment);
     float hx = (a % 3) * 0.5f, vy = (a / 3) * 0.5f;
@@ -185,6 +200,7 @@ void TextLayout::Build(FontCache& fonts, const std::vector<TextRun>& runs, const
             x += tk.width;
         }
         inkRight = std::max(inkRight, (box.width - l.width) * hx + l.width);
+        linesWidth = std::max(linesWidth, l.width);
         y += l.height;
     }
     inkBottom = y;

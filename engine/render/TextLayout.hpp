@@ -56,9 +56,14 @@ struct TextPiece {
     size_t byteOffset = 0; // of the piece's first character in the run text
 };
 
+// The box the renderer sets a text in: `width` x `height` text units at `scale` device pixels
+// per unit, with the text's alignment, wrapping and truncation.
+TextBox TextBoxFor(const Text& text, float width, float height, float scale);
+
 struct TextLayout {
     std::vector<TextPiece> pieces;
     float inkRight = 0, inkBottom = 0; // extent of the set lines in the box
+    float linesWidth = 0, linesHeight = 0; // the widest set line, and all set lines together
 
     void Build(FontCache& fonts, const std::vector<TextRun>& runs, const TextBox& box);
     // Draws every piece at the current origin; pieces without their own colour use `base`.

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Writes the screen templates under assets/Resources/Prefabs/UI/ (portrait, 1080 x 1920 canvas
 units, scaled to the screen). Every root carries a canvas and its view; fields are named as the
-views name them.
+views name them. What a reader reads is a key of assets/Resources/Localization/texts.csv, given as
+L("key"): the template keeps the English text and a LocalizeUIText shows the current language's.
 
     tools/screens/make_screens.py [assets/Resources/Prefabs/UI]
 """
+import csv
 import json
 import os
 import sys
@@ -20,6 +22,33 @@ PURPLE = "#9C7CF4"
 WHITE = "#FFFFFF"
 DIM = "#1B1440B3"
 SPRITES = "UI/Sprites/"
+LETTERING = "UI/Lettering/"
+TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "Resources",
+                     "Localization", "texts.csv")
+
+
+def read_table():
+    with open(TABLE, encoding="utf-8-sig", newline="") as f:
+        rows = [r for r in csv.reader(f) if r and r[0]]
+    languages = rows[0][1:]
+    return languages, {r[0]: dict(zip(languages, r[1:])) for r in rows[1:]}
+
+
+LANGUAGES, TEXTS = read_table()
+
+
+class L:
+    """A text in the reader's language: the key of its row in texts.csv."""
+
+    def __init__(self, key, upper=False):
+        if key not in TEXTS:
+            sys.exit("make_screens: no key %r in %s; add its row there first" % (key, TABLE))
+        self.key = key
+        self.upper = upper
+
+    def english(self):
+        shown = TEXTS[self.key].get("EN", "").replace("<br>", "\n")
+        return shown.upper() if self.upper else shown
 
 
 class Node:
@@ -92,9 +121,27 @@ def image(node, color, sprite=None, raycast=False, outline=None):
 
 
 def text(parent, name, rect, value, size, color=INK, style="Bold", align="MiddleCenter", active=True):
+    """`value` is L("key") for what a reader reads; a plain string only for glyphs and for texts
+    a view fills in."""
     n = parent.add(Node(name, rect, active))
-    n.comp("Text", text=value, fontSize=size, color=color, fontStyle=style, alignment=align,
+    localized = isinstance(value, L)
+    if not localized and len(value) > 1 and any(c.isalpha() for c in value):
+        print("make_screens: %s shows the fixed text %r; give it a key with L()" % (
+            n.path() or name, value), file=sys.stderr)
+    n.comp("Text", text=value.english() if localized else value, fontSize=size, color=color,
+           fontStyle=style, alignment=align, raycastTarget=False)
+    if localized:
+        n.comp("LocalizeUIText", localizeKey=value.key, isUppercase=value.upper)
+    return n
+
+
+def lettered(parent, name, rect, picture):
+    """A picture with lettering, drawn once per language (UI/Lettering/<picture>_<code>)."""
+    n = parent.add(Node(name, rect))
+    n.comp("Image", color=WHITE, sprite=LETTERING + picture + "_EN", preserveAspect=True,
            raycastTarget=False)
+    n.comp("LocalizeImage", images=[{"sprite": LETTERING + "%s_%s" % (picture, code),
+                                     "language": code} for code in LANGUAGES])
     return n
 
 
@@ -109,7 +156,11 @@ def button(parent, name, rect, label, color=YELLOW, size=64, sprite="Pill", labe
     face = image(b.add(Node("Face", lift(10))), color, sprite)
     b.comp("Button", targetGraphic=face)
     if label:
-        text(face, "Label", full(), label, size, label_color)
+        # NOTE: clear of a pill's rounded ends, so a long word in another language still reads.
+        pad = 48 if sprite == "Pill" else 0
+        text(face, "Label", {"anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, 0],
+                             "sizeDelta": [-pad, 0], "pivot": [0.5, 0.5]}, label, size,
+             label_color)
     return b
 
 
@@ -143,9 +194,10 @@ def dialog(root, title, body, w=900, h=1000, color=CREAM):
     body text; returns (window, title, body)."""
     window = image(root.add(Node("Window", at(0, 0, w, h))), "#00000040", "Panel")
     image(window.add(Node("Face", lift(16))), color, "Panel", raycast=True)
-    t = text(window, "Title", at(0, h / 2 - 150, w - 100, 200), title, 70) if title else None
+    t = text(window, "Title", at(0, h / 2 - 150, w - 100, 200), title, 70) \
+        if title is not None else None
     d = text(window, "Description", at(0, 20, w - 140, h - 460), body, 46,
-             style="Normal") if body else None
+             style="Normal") if body is not None else None
     return window, t, d
 
 
@@ -191,8 +243,8 @@ def loading_screen():
     shape(book, "PageLeft", at(-150, 10, 270, 360), CREAM, "Card")
     shape(book, "PageRight", at(150, 10, 270, 360), CREAM, "Card")
     stars(book, [(-150, 20, 150, YELLOW), (150, 20, 150, CORAL)])
-    text(root, "Title", at(0, 500, 900, 300), "My Picture Book", 104, INK)
-    label = text(root, "Loading", at(0, -290, 900, 120), "Loading...", 60, INK)
+    lettered(root, "Title", at(0, 500, 960, 320), "Title")
+    label = text(root, "Loading", at(0, -290, 900, 120), "", 60, INK)
     bar = root.add(Node("LoadingBar", at(0, -400, 760, 70)))
     image(bar, "#FFFFFF99", "Pill")
     area = bar.add(Node("FillArea", full(10)))
@@ -206,12 +258,9 @@ def loading_screen():
 def designed_for_families():
     root = canvas_root("UIDesignedForFamilies", "UIDesignedForFamiliesView", 10)
     fader(root)
-    window, _, _ = dialog(root, "Designed for Families",
-                          "Made for children and the grown-ups who read with them.\n\n"
-                          "No ads, no accounts, nothing about you leaves this device.\n\n"
-                          "Grown-up corners sit behind a parent gate.", 920, 1180)
+    window, _, _ = dialog(root, L("families.title"), L("families.text"), 920, 1180)
     stars(window, [(-380, 520, 90, YELLOW), (380, 520, 90, YELLOW)])
-    close = button(window, "CloseButton", at(0, -440, 560, 170), "OK", MINT, 80)
+    close = button(window, "CloseButton", at(0, -440, 560, 170), L("button.ok"), MINT, 80)
     return finish(root, closeButton=close)
 
 
@@ -221,9 +270,9 @@ def instructions():
     window, _, _ = dialog(root, None, None, 960, 1500)
     pages = []
     content = [
-        ("Open your book", "Find a page with a big picture.", CORAL),
-        ("Point the camera", "Hold the phone over the page so the whole picture shows.", PURPLE),
-        ("Watch it come alive!", "Tap the characters and sing along.", MINT),
+        (L("instructions.open.title"), L("instructions.open.text"), CORAL),
+        (L("instructions.point.title"), L("instructions.point.text"), PURPLE),
+        (L("instructions.play.title"), L("instructions.play.text"), MINT),
     ]
     for i, (title, body, color) in enumerate(content):
         page = window.add(Node("Page%d" % i, full(), i == 0))
@@ -239,7 +288,7 @@ def instructions():
             shape(art, "Frame", at(0, 0, 200, 200), WHITE, "Ring")
         else:
             stars(art, [(-160, 60, 180, YELLOW), (40, -60, 130, WHITE), (190, 90, 100, CREAM)])
-        text(page, "Title", at(0, -130, 860, 130), title, 78)
+        text(page, "Title", at(0, -115, 860, 170), title, 72)
         text(page, "Text", at(0, -310, 820, 220), body, 50, style="Normal")
         pages.append(page)
     dots = window.add(Node("Toggles", at(0, -440, 600, 90)))
@@ -251,7 +300,7 @@ def instructions():
         mark = shape(t, "Dot", full(12), CORAL, "Circle")
         t.comp("Toggle", isOn=(i == 0), graphic=mark, group=dots, targetGraphic=t)
         toggles.append(t)
-    back = button(window, "BackButton", at(0, -610, 600, 170), "Let's go!", YELLOW, 70)
+    back = button(window, "BackButton", at(0, -610, 600, 170), L("instructions.go"), YELLOW, 70)
     return finish(root, _containers=pages, _toggles=toggles, _backButton=back)
 
 
@@ -269,29 +318,34 @@ def start_menu():
             s.comp("Animator", controller=star_controller(kind))
     pages = []
     nav = {0: [], 1: [], 2: []}
-    titles = ["My Picture Book", "How it works", "For grown-ups", "About"]
-    bodies = ["", "Point the camera at a page and the story comes alive.",
-              "Visit our web site for more books and songs.",
-              "A companion for the printed picture book.\nMade with love for young readers."]
+    titles = [L("book.title"), L("menu.how.title"), L("menu.grownups.title"),
+              L("menu.about.title")]
+    bodies = [None, L("menu.how.text"), L("menu.grownups.text"), L("menu.about.text")]
     start = site = last_site = None
     for i in range(4):
         page = root.add(Node("Page%d" % i, full(), i == 0))
-        text(page, "Title", at(0, 520, 980, 220), titles[i], 100 if i == 0 else 84, CREAM)
+        text(page, "Title", at(0, 520, 980, 240), titles[i], 100 if i == 0 else 84, CREAM)
         if bodies[i]:
             text(page, "Text", at(0, 150, 860, 400), bodies[i], 54, CREAM, "Normal")
         if i == 0:
-            start = button(page, "StartButton", at(0, -40, 640, 220), "Start", YELLOW, 96)
-            nav[1].append(button(page, "NextButton", at(0, -330, 560, 150), "How it works",
+            start = button(page, "StartButton", at(0, -40, 640, 220), L("menu.start"), YELLOW, 96)
+            nav[1].append(button(page, "NextButton", at(0, -330, 560, 150), L("menu.how.title"),
                                  CREAM, 56))
         elif i == 1:
-            nav[0].append(button(page, "BackButton", at(-230, -330, 380, 150), "Back", CREAM, 56))
-            nav[2].append(button(page, "NextButton", at(230, -330, 380, 150), "More", MINT, 56))
+            nav[0].append(button(page, "BackButton", at(-230, -330, 380, 150), L("common.back"),
+                                   CREAM, 56))
+            nav[2].append(button(page, "NextButton", at(230, -330, 380, 150), L("menu.more"), MINT,
+                                   56))
         elif i == 2:
-            site = button(page, "SiteButton", at(0, -120, 640, 170), "Our web site", CORAL, 60)
-            nav[1].append(button(page, "BackButton", at(0, -360, 480, 150), "Back", CREAM, 56))
+            site = button(page, "SiteButton", at(0, -120, 640, 170), L("common.site"), CORAL,
+                          60)
+            nav[1].append(button(page, "BackButton", at(0, -360, 480, 150), L("common.back"), CREAM,
+                                 56))
         else:
-            last_site = button(page, "SiteButton", at(0, -200, 640, 170), "Our web site", CORAL, 60)
-            nav[0].append(button(page, "HomeButton", at(0, -420, 480, 150), "Home", CREAM, 56))
+            last_site = button(page, "SiteButton", at(0, -200, 640, 170), L("common.site"),
+                               CORAL, 60)
+            nav[0].append(button(page, "HomeButton", at(0, -420, 480, 150), L("menu.home"), CREAM,
+                                 56))
         pages.append(page)
     about = button(root, "AboutButton", at(-400, 120, 150, 150, 0.5, 0), "i", PURPLE, 72,
                    "Circle", CREAM)
@@ -310,6 +364,10 @@ def hud():
     hint = button(top, "HintButton", at(-110, 0, 150, 150, 1, 0.5), "?", YELLOW, 80, "Circle")
     flash = button(top, "FlashButton", at(-280, 0, 150, 150, 1, 0.5), "\u26a1", CREAM, 72,
                    "Circle")
+    # The language pop-up; the label is the current language's code.
+    language = button(top, "LanguageButton", at(280, 0, 150, 150, 0, 0.5), L("language.code"),
+                      CREAM, 56, "Circle")
+    language.comp("EventButton", eventName="E_LanguageShow", sound="main_button")
     bottom = root.add(Node("BottomBar", {"anchorMin": [0, 0], "anchorMax": [1, 0],
                                          "anchoredPosition": [0, 190], "sizeDelta": [0, 300],
                                          "pivot": [0.5, 0.5]}))
@@ -326,9 +384,10 @@ def hud():
         shape(corner, "V", at(x * 60, 0, 22, 140), WHITE, "Pill")
     bubble = hint_obj.add(Node("Bubble", at(0, -380, 860, 170)))
     image(bubble, "#3B2F5CCC", "Pill")
-    text(bubble, "Text", full(), "Point the camera at a page!", 54, CREAM)
+    text(bubble, "Text", full(), L("hud.hint"), 54, CREAM)
     # NOTE: invisible until the notice fades it in.
-    saved_text = text(root, "PhotoSaved", at(0, 520, 700, 140), "Photo saved!", 64, "#4CD4A000")
+    saved_text = text(root, "PhotoSaved", at(0, 520, 700, 140), L("hud.photoSaved"), 64,
+                      "#4CD4A000")
     timer = text(root, "VideoTimer", at(0, -560, 400, 100, 0.5, 1), "00:00", 50, CORAL)
     video_saved = text(root, "VideoSaved", at(0, 380, 700, 120), "", 56, MINT)
     start = root.add(Node("VideoCapturingStart", at(0, 0, 10, 10)))
@@ -357,19 +416,20 @@ def close_x(window):
 def settings():
     root = canvas_root("UICanvasSettings", "UISettingsView", 30)
     fader(root)
-    window, _, _ = dialog(root, "Settings", None, 940, 1500)
+    window, _, _ = dialog(root, L("settings.title"), None, 940, 1500)
     close = close_x(window)
     sound = window.add(Node("Sound", at(0, 420, 760, 170)))
-    text(sound, "Label", at(-170, 0, 420, 150), "Sound", 64, INK, "Bold", "MiddleLeft")
+    text(sound, "Label", at(-170, 0, 420, 150), L("settings.sound"), 64, INK, "Bold",
+         "MiddleLeft")
     switch = sound.add(Node("Switch", at(160, 0, 260, 130)))
     image(switch, "#3B2F5C33", "Pill", raycast=True)
     knob = shape(switch, "Knob", at(60, 0, 120, 120), MINT, "Circle")
     switch.comp("Toggle", isOn=True, graphic=knob, targetGraphic=switch)
     on = text(sound, "On", at(330, 0, 100, 100), "\u266a", 80, MINT)
     off = text(sound, "Off", at(330, 0, 100, 100), "\u2715", 70, CORAL, active=False)
-    labels = [("rateUS", "Rate us", YELLOW), ("credits", "Credits", SKY),
-              ("email", "Write to us", SKY), ("privacy", "Privacy", SKY),
-              ("www", "Our web site", CORAL)]
+    labels = [("rateUS", L("settings.rate"), YELLOW), ("credits", L("credits.title"), SKY),
+              ("email", L("email.title"), SKY), ("privacy", L("privacy.title"), SKY),
+              ("www", L("common.site"), CORAL)]
     made = {}
     for i, (field, label, color) in enumerate(labels):
         made[field] = button(window, field.capitalize() + "Button", at(0, 200 - 190 * i, 700, 150),
@@ -385,10 +445,9 @@ def credits():
     root = canvas_root("UICanvasCredits", "UICreditsView", 30)
     image(root.add(Node("Background", full())), NIGHT, raycast=True)
     panel = root.add(Node("ContentPanel", at(0, -900, 1000, 1200)))
-    title = text(panel, "Title", at(0, -1700, 900, 200), "Credits", 96, YELLOW)
+    title = text(panel, "Title", at(0, -1700, 900, 200), L("credits.title"), 96, YELLOW)
     content = text(panel, "Content", at(0, -2600, 900, 8400),
-                   "Story and pictures\nThe picture book team\n\nMusic and sounds\nThe studio band"
-                   "\n\nMade for young readers everywhere", 56, CREAM, "Normal", "UpperCenter")
+                   L("credits.content"), 56, CREAM, "Normal", "UpperCenter")
     close = close_x(root)
     return finish(root, closeButton=close, contentPanel=panel, textTitle=title, content=content)
 
@@ -396,14 +455,14 @@ def credits():
 def email_form():
     root = canvas_root("UICanvasEmail", "UIEmailView", 35)
     fader(root)
-    window, _, _ = dialog(root, "Write to us", None, 940, 1300)
+    window, _, _ = dialog(root, L("email.title"), None, 940, 1300)
     close = close_x(window)
-    text(window, "Subtitle", at(0, 405, 840, 70), "We read every message.", 40, "#3B2F5CB3",
+    text(window, "Subtitle", at(0, 405, 840, 70), L("email.subtitle"), 40, "#3B2F5CB3",
          "Normal")
     fields = {}
     for field, hint, y, h, align, kind in [
-            ("email", "Your e-mail address", 285, 130, "MiddleLeft", "EmailAddress"),
-            ("message", "Your message", -40, 420, "UpperLeft", "Standard")]:
+            ("email", L("email.address"), 285, 130, "MiddleLeft", "EmailAddress"),
+            ("message", L("email.message"), -40, 420, "UpperLeft", "Standard")]:
         # A soft frame behind the white field, so it stands out from the window.
         shape(window, field.capitalize() + "Frame", at(0, y, 812, h + 12), "#3B2F5C2E", "Card")
         box = window.add(Node(field.capitalize() + "Field", at(0, y, 800, h)))
@@ -416,16 +475,16 @@ def email_form():
                  contentType=kind,
                  lineType="MultiLineNewline" if field == "message" else "SingleLine")
         fields[field] = t
-    sending = text(window, "Sending", at(0, -330, 800, 70), "Sending your message\u2026", 42,
+    sending = text(window, "Sending", at(0, -330, 800, 70), L("email.sending"), 42,
                    "#3B2F5CCC", "Italic", active=False)
-    send = button(window, "SendButton", at(0, -500, 600, 160), "Send", MINT, 64)
+    send = button(window, "SendButton", at(0, -500, 600, 160), L("email.send"), MINT, 64)
     return finish(root, closeButton=close, sendButton=send, sendingNotice=sending, **fields)
 
 
 def popup():
     root = canvas_root("UICanvasPopUp", "UIPopUpView", 40)
     fader(root)
-    window, t, d = dialog(root, "Title", "Message")
+    window, t, d = dialog(root, "", "")
     d2 = text(window, "Description2", at(0, -120, 760, 120), "", 44, INK, "Normal")
     icon = shape(window, "Icon", at(0, 200, 220, 220), YELLOW, "Star")
     field = window.add(Node("InputField", at(0, -60, 760, 120)))
@@ -433,9 +492,9 @@ def popup():
     inp = text(field, "Text", full(20), "", 46, INK, "Normal", "MiddleLeft")
     ph = text(field, "Placeholder", full(20), "", 46, "#3B2F5C66", "Italic", "MiddleLeft")
     err = text(window, "Error", at(0, -160, 760, 70), "", 38, CORAL, "Normal")
-    yes = button(window, "YesButton", at(-210, -370, 380, 160), "Yes", MINT, 60)
-    no = button(window, "NoButton", at(210, -370, 380, 160), "No", CORAL, 60)
-    ok = button(window, "OkButton", at(0, -370, 600, 160), "OK", MINT, 60)
+    yes = button(window, "YesButton", at(-210, -370, 380, 160), L("button.yes"), MINT, 60)
+    no = button(window, "NoButton", at(210, -370, 380, 160), L("button.no"), CORAL, 60)
+    ok = button(window, "OkButton", at(0, -370, 600, 160), L("button.ok"), MINT, 60)
     close = close_x(window)
     lab = lambda b: b.children[0].children[0]
     return finish(root, YesButton=lab(yes), NoButton=lab(no), OkButton=lab(ok), title=t,
@@ -459,9 +518,9 @@ def warning_popup():
 def exit_popup():
     root = canvas_root("UICanvasAndroidExitPopUp", "UICanvasAndroidExitPopUpView", 45)
     fader(root)
-    window, _, _ = dialog(root, "Leave the book?", "Come back soon for more stories!")
-    ex = button(window, "ExitButton", at(-210, -370, 380, 160), "Leave", CORAL, 60)
-    back = button(window, "BackButton", at(210, -370, 380, 160), "Stay", MINT, 60)
+    window, _, _ = dialog(root, L("exit.title"), L("exit.text"))
+    ex = button(window, "ExitButton", at(-210, -370, 380, 160), L("exit.leave"), CORAL, 60)
+    back = button(window, "BackButton", at(210, -370, 380, 160), L("exit.stay"), MINT, 60)
     return finish(root, Exit=ex, back=back, panel=window)
 
 
@@ -469,27 +528,26 @@ def notice(name, view, title, body):
     root = canvas_root(name, view, 45)
     fader(root)
     window, _, _ = dialog(root, title, body)
-    button(window, "OkButton", at(0, -370, 600, 160), "OK", MINT, 60)
+    button(window, "OkButton", at(0, -370, 600, 160), L("button.ok"), MINT, 60)
     return finish(root)
 
 
 def rate_popup():
     root = canvas_root("UICanvasRatePopUp", "UIRatePopUpView", 45)
     fader(root)
-    window, _, _ = dialog(root, "Do you like the book?", "Tell other families with a rating!")
+    window, _, _ = dialog(root, L("rate.title"), L("rate.text"))
     stars(window, [(-200, 160, 120, YELLOW), (0, 180, 140, YELLOW), (200, 160, 120, YELLOW)])
-    go = button(window, "GoButton", at(-210, -370, 380, 160), "Rate", YELLOW, 60)
-    ex = button(window, "ExitButton", at(210, -370, 380, 160), "Later", CREAM, 60)
+    go = button(window, "GoButton", at(-210, -370, 380, 160), L("rate.go"), YELLOW, 60)
+    ex = button(window, "ExitButton", at(210, -370, 380, 160), L("rate.later"), CREAM, 60)
     return finish(root, go=go, exit=ex)
 
 
 def isbn_popup():
     root = canvas_root("UICanvasISBNPopUp", "UISBNPopUpView", 45)
     fader(root)
-    window, _, _ = dialog(root, "The book", "My Picture Book\nHardback, 40 pages\n"
-                          "ISBN 000-0-00-000000-0")
+    window, _, _ = dialog(root, L("isbn.title"), L("isbn.text"))
     close = close_x(window)
-    www = button(window, "WwwButton", at(0, -370, 640, 160), "Publisher's site", CORAL, 56)
+    www = button(window, "WwwButton", at(0, -370, 640, 160), L("isbn.site"), CORAL, 56)
     return finish(root, closeButton=close, www=www, windows=window)
 
 
@@ -501,7 +559,7 @@ def share_popup():
     image(window.add(Node("Face", lift(16))), CREAM, "Panel", raycast=True)
     stars(window, [(-395, 720, 90, YELLOW), (-300, 790, 44, CORAL), (-420, -520, 56, MINT),
                    (410, -560, 80, PURPLE)])
-    text(window, "Title", at(0, 700, 700, 130), "Your photo!", 76, INK)
+    text(window, "Title", at(0, 700, 700, 130), L("share.title"), 76, INK)
     area = window.add(Node("PhotoArea", at(0, 60, 800, 1100)))
     frame = area.add(Node("Frame", full()))
     frame.comp("AspectRatioFitter", aspectMode="FitInParent", aspectRatio=0.5625)
@@ -516,9 +574,9 @@ def share_popup():
     photo = image(inner, "#FFFFFF00")
     denied = window.add(Node("PermissionDenied", at(0, -380, 780, 190), active=False))
     image(denied, CORAL, "Pill")
-    text(denied, "Text", full(24), "Please let the gallery keep your photos!", 46, CREAM)
-    save = button(window, "SaveButton", at(-215, -640, 380, 170), "\u2b07 Save", MINT, 60)
-    share = button(window, "ShareButton", at(215, -640, 380, 170), "\u2709 Share", YELLOW, 60)
+    text(denied, "Text", full(24), L("share.denied"), 46, CREAM)
+    save = button(window, "SaveButton", at(-215, -640, 380, 170), L("share.save"), MINT, 60)
+    share = button(window, "ShareButton", at(215, -640, 380, 170), L("share.share"), YELLOW, 60)
     close = close_x(window)
     return finish(root, photo=photo, closeButton=close, SaveButton=save, ShareButton=share,
                   _ratioFitter=frame, _ratioFitter1=inner, GalleryPermissionDeniedobj=denied,
@@ -535,10 +593,10 @@ def share_sheet():
     fader(root)
     card = image(root.add(Node("Card", at(0, 490, 1020, 920, 0.5, 0))), "#00000040", "Panel")
     image(card.add(Node("Face", lift(16))), CREAM, "Panel", raycast=True)
-    text(card, "Title", at(0, 340, 800, 120), "Share your photo", 70, INK)
+    text(card, "Title", at(0, 340, 800, 120), L("sheet.title"), 70, INK)
     name = text(card, "FileName", at(0, 255, 860, 70), "", 36, "#3B2F5C99", "Normal")
-    choices = [("EmailButton", "\u2709 E-mail", YELLOW), ("ViewerButton", "\u25b6 Open", MINT),
-               ("FolderButton", "\u2302 Folder", SKY), ("ClipboardButton", "\u2750 Copy", CORAL)]
+    choices = [("EmailButton", L("sheet.email"), YELLOW), ("ViewerButton", L("sheet.open"), MINT),
+               ("FolderButton", L("sheet.folder"), SKY), ("ClipboardButton", L("sheet.copy"), CORAL)]
     made = []
     for i, (name_, label, color) in enumerate(choices):
         x, y = (-235 if i % 2 == 0 else 235), (70 if i < 2 else -150)
@@ -554,9 +612,8 @@ def share_sheet():
 def privacy():
     root = canvas_root("UIPrivacy", "UIPrivacyView", 50)
     fader(root)
-    window, _, _ = dialog(root, "Privacy", "This app keeps your photos on this device and "
-                          "sends nothing about you anywhere.", 920, 1100)
-    close = button(window, "CloseButton", at(0, -400, 560, 160), "OK", MINT, 64)
+    window, _, _ = dialog(root, L("privacy.title"), L("privacy.text"), 920, 1100)
+    close = button(window, "CloseButton", at(0, -400, 560, 160), L("button.ok"), MINT, 64)
     return finish(root, closeButton=close)
 
 
@@ -568,17 +625,18 @@ def email_result(name, view, title, body, color, mark):
     badge = shape(window, "Badge", at(0, 130, 220, 220), color, "Circle")
     text(badge, "Mark", full(), mark, 130, CREAM)
     text(window, "Description", at(0, -120, 760, 200), body, 46, INK, "Normal")
-    ok = button(window, "OkButton", at(0, -370, 600, 160), "OK", color, 60)
+    ok = button(window, "OkButton", at(0, -370, 600, 160), L("button.ok"), color, 60)
     return finish(root, closeButton=close, okButton=ok)
 
 
 def language():
     root = canvas_root("UILanguagePopUp", "UILanguageView", 45)
     fader(root)
-    window, _, _ = dialog(root, "Language", None, 900, 1400)
+    window, _, _ = dialog(root, L("language.title"), None, 900, 1400)
     close = close_x(window)
-    langs = [("engButton", "English"), ("polButton", "Polski"), ("sloButton", "Sloven\u010dina"),
-             ("itaButton", "Italiano"), ("czeButton", "\u010ce\u0161tina")]
+    langs = [("engButton", L("language.english")), ("polButton", L("language.polish")),
+             ("sloButton", L("language.slovak")), ("itaButton", L("language.italian")),
+             ("czeButton", L("language.czech"))]
     made = {}
     colors = [YELLOW, CORAL, MINT, PURPLE, SKY]
     for i, (field, label) in enumerate(langs):
@@ -592,9 +650,8 @@ def parent_gate():
     bg = fader(root, "#2E3A87E6")
     panel = root.add(Node("Panel", at(0, 0, 960, 1400)))
     image(panel, CREAM, "Panel", raycast=True)
-    title = text(panel, "Title", at(0, 560, 860, 140), "Grown-ups only", 76)
-    message = text(panel, "Message", at(0, 380, 860, 200),
-                   "Touch and hold the <size=60>moon</size> for 3 seconds", 52, INK, "Normal")
+    title = text(panel, "Title", at(0, 560, 860, 140), L("parentgate.title"), 76)
+    message = text(panel, "Message", at(0, 380, 860, 200), "", 52, INK, "Normal")
     holders = {}
     pics = {}
     pressed = {}
@@ -619,18 +676,18 @@ SCREENS = [
     email_form, popup, warning_popup, exit_popup, rate_popup, isbn_popup, share_popup, share_sheet,
     privacy,
     language, parent_gate,
-    lambda: hint_screen("UICanvasHint", "UIHintView", "Look for the glowing star!", "\u2605"),
-    lambda: hint_screen("UICanvasHintTap", "UIHintView", "Tap the picture!", "\u261b"),
-    lambda: hint_screen("UICanvasInteractiveHint", "UIInteractiveHintView",
-                        "Tap the characters to play!", "\u263a"),
-    lambda: notice("UICanvasUpdatePopUp", "UIUpdatePopUpView", "Something new!",
-                   "A new version of the book is ready for you."),
-    lambda: notice("UICanvasConnectionLostPopUp", "UIConnectionLostPopUpView", "No internet",
-                   "Check the connection and try again."),
-    lambda: email_result("UICanvasEmailSent", "UIEmailSentView", "Thank you!",
-                         "Your message is on its way.", MINT, "\u2713"),
-    lambda: email_result("UICanvasEmailFail", "UIEmailFailView", "Oh no!",
-                         "The message could not be sent. Please try again later.", CORAL, "!"),
+    lambda: hint_screen("UICanvasHint", "UIHintView", L("hint.star"), "\u2605"),
+    lambda: hint_screen("UICanvasHintTap", "UIHintView", L("hint.tap"), "\u261b"),
+    lambda: hint_screen("UICanvasInteractiveHint", "UIInteractiveHintView", L("hint.play"),
+                        "\u263a"),
+    lambda: notice("UICanvasUpdatePopUp", "UIUpdatePopUpView", L("update.title"),
+                   L("update.text")),
+    lambda: notice("UICanvasConnectionLostPopUp", "UIConnectionLostPopUpView",
+                   L("connection.title"), L("connection.text")),
+    lambda: email_result("UICanvasEmailSent", "UIEmailSentView", L("emailSent.title"),
+                         L("emailSent.text"), MINT, "\u2713"),
+    lambda: email_result("UICanvasEmailFail", "UIEmailFailView", L("emailFail.title"),
+                         L("emailFail.text"), CORAL, "!"),
 ]
 
 

@@ -32,4 +32,11 @@ TEST(CaseMapping, UpperCaseIsRightForEveryLanguage) {
     }
 }
 
+TEST(CaseMapping, LettersOfAnyScriptCountSymbolsDoNot) {
+    EXPECT_EQ(engine::CountLetters("Čeština"), 7u);
+    EXPECT_EQ(engine::CountLetters("00:00"), 0u);
+    EXPECT_EQ(engine::CountLetters("\u26a1 \u21bb \u2715 \u266a"), 0u);
+    EXPECT_EQ(engine::CountLetters("OK!"), 2u);
+}
+
 } // namespace

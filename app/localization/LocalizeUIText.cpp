@@ -1,0 +1,55 @@
+#include "app/localization/LocalizeUIText.hpp"
+
+#include "app/localization/RegisterTypes.hpp"
+#include "engine/base/PlatformLog.hpp"
+#include "engine/localization/Localization.hpp"
+#include "engine/scene/SceneObject.hpp"
+#include "engine/scene/TypeRegistry.hpp"
+#include "engine/scene/World.hpp"
+
+namespace app {
+
+void localization::RegisterLocalizeUIText() {
+    engine::TypeRegistry::Register<LocalizeUIText>("LocalizeUIText")
+        .Field("isUppercase", &LocalizeUIText::isUppercase)
+        .Field("localizeKey", &LocalizeUIText::localizeKey)
+        .Method("ChangedLanguage", &LocalizeUIText::ChangedLanguage);
+}
+
+std::string LocalizedPlace(const engine::Component& component, std::string_view what) {
+    const engine::SceneObject* top = &component.Object();
+    while (top->Parent()) {
+        top = top->Parent();
+    }
+    return component.Object().Name() + " in " + top->Name() + std::string(what);
+}
+
+void ReportMissingWidget(const char* missing) {
+    engine::PlatformLog::Error(missing);
+}
+
+void LocalizeUIText::Awake() {
+    _textComponent = OwnWidget<engine::Text>(*this, "Text component missing!");
+}
+
+void LocalizeUIText::Localize() {
+    engine::Text* text = _textComponent.Get();
+    if (!text) {
+        return;
+    }
+    if (localizeKey.empty()) {
+        engine::PlatformLog::Error(LocalizedPlace(*this, " NO LOCALIZATION KEY"));
+        return;
+    }
+    auto& layer = GetWorld().GetService<engine::Localization>();
+    const std::string& shown = layer.Text(localizeKey, isUppercase);
+    if (shown.empty()) {
+        engine::PlatformLog::Error(LocalizedPlace(*this, " NO TEXT"));
+    }
+    // NOTE: the same text again leaves the widget's set glyphs as they are.
+    if (text->GetText() != shown) {
+        text->SetText(shown);
+    }
+}
+
+} // namespace app
