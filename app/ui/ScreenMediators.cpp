@@ -63,7 +63,7 @@ const std::array<MediatorRow, static_cast<size_t>(M::Count)> rows = {{
     {"UIEmailMediator", "", "", true, "", true, B::Nothing},
     {"UIParentGateMediator", "", "", true, "", true, B::Base},
     {"UISharePopUpMediator", "", "", true, "", true, B::Nothing},
-    {"UILanguageMediator", "", "", true, "", true, B::Base},
+    {"UILanguageMediator", "", "", true, "", false, B::Nothing},
     {"UIEmailFailMediator", "", "", true, "", false, B::Nothing},
     {"UIEmailSentMediator", "", "", true, "", false, B::Nothing},
     {"ScreenShotMediator", "", "", true, "", true, B::Nothing},

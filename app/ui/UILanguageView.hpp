@@ -1,8 +1,10 @@
 #pragma once
-// The language choice. Its template sets the fields below.
-// FIXME: the language choice's behaviour is still to come; LoadView and RemoveView do nothing yet.
+// The language pop-up: five language buttons and a close button. A language button switches
+// the whole interface to its language, announces E_OnLanguageChanged and closes the pop-up.
 #include "app/core/BaseView.hpp"
 #include "engine/ui/Button.hpp"
+
+#include <string_view>
 
 namespace app {
 
@@ -15,8 +17,20 @@ class UILanguageView : public BaseView {
     engine::Ref<engine::Button> itaButton;
     engine::Ref<engine::Button> czeButton;
 
-    void LoadView() {}
+    void LoadView();
     void RemoveView() {}
+
+    void OnEndButton() { OnLanguageButton("EN"); }
+    void OnPolButton() { OnLanguageButton("PL"); }
+    void OnSloButton() { OnLanguageButton("SK"); }
+    void OnItaButton() { OnLanguageButton("IT"); }
+    void OnCzeButton() { OnLanguageButton("CS"); }
+    // Plays "exit_button", makes every button inert and raises E_LanguageHide.
+    void OnBack();
+
+  private:
+    void OnLanguageButton(std::string_view code);
+    void TurnAllButtonsOff();
 };
 
 } // namespace app
