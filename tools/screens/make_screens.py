@@ -650,7 +650,7 @@ def parent_gate():
     bg = fader(root, "#2E3A87E6")
     panel = root.add(Node("Panel", at(0, 0, 960, 1400)))
     image(panel, CREAM, "Panel", raycast=True)
-    title = text(panel, "Title", at(0, 560, 860, 140), L("parentgate.title"), 76)
+    title = text(panel, "Title", at(0, 560, 720, 140), L("parentgate.title"), 60)
     message = text(panel, "Message", at(0, 380, 860, 200), "", 52, INK, "Normal")
     holders = {}
     pics = {}
