@@ -45,6 +45,10 @@ void LocalizeUIText::Localize() {
     const std::string& shown = layer.Text(localizeKey, isUppercase);
     if (shown.empty()) {
         engine::PlatformLog::Error(LocalizedPlace(*this, " NO TEXT"));
+        // NOTE: without any table (a broken installation) the template's English stays.
+        if (layer.Table().Languages().empty()) {
+            return;
+        }
     }
     // NOTE: the same text again leaves the widget's set glyphs as they are.
     if (text->GetText() != shown) {

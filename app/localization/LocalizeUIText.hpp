@@ -1,6 +1,7 @@
 #pragma once
 // Placed on a scene object with a UI text: shows the text of `localizeKey` in the current
-// language whenever it is enabled and on "ChangedLanguage".
+// language whenever it is enabled and on "ChangedLanguage". When no table could be read at all,
+// the text the template gave (English) stays.
 #include "engine/scene/Component.hpp"
 #include "engine/ui/Text.hpp"
 

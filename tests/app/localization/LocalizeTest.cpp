@@ -28,9 +28,7 @@ constexpr const char* Table = "key,EN,PL,CS\n"
 
 class LocalizeTest : public pbtest::WorldTest {
   protected:
-    void SetUp() override {
-        Layer().SetTable(engine::LocalizationTable::Parse(Table, "test.csv"));
-    }
+    void SetUp() override { Layer().SetTable(engine::LocalizationTable::Parse(Table, "test.csv")); }
     Localization& Layer() { return world.GetService<Localization>(); }
 
     // A screen with one label, its fields set before it wakes, as a template sets them.
@@ -105,6 +103,12 @@ TEST_F(LocalizeTest, WhatIsMissingIsReportedWithTheObjectAndItsScreen) {
     EXPECT_TRUE(headless.log.Contains("Image component missing!"));
 }
 
+TEST_F(LocalizeTest, WithoutAnyTableTheTemplatesEnglishStays) {
+    Layer().SetTable(engine::LocalizationTable::Parse("", "absent.csv"));
+    EXPECT_EQ(Label("turtle", false, "Turtle")->GetText(), "Turtle");
+    EXPECT_TRUE(headless.log.Contains("Label in UICanvasTest NO TEXT"));
+}
+
 TEST_F(LocalizeTest, APictureFollowsTheLanguageAndTheFirstOfTwoEntriesWins) {
     engine::Image* sign = Picture({{Picture("sign-en"), "EN"},
                                    {Picture("sign-pl"), "PL"},
@@ -121,8 +125,8 @@ TEST_F(LocalizeTest, APictureFollowsTheLanguageAndTheFirstOfTwoEntriesWins) {
 TEST_F(LocalizeTest, TheContextsLocalizationIsTheLayersWithoutCopies) {
     app::BuildMainScene(world);
     Step();
-    auto* texts = app::MainContextView::instance->context->GetInjectionBinder()
-                      .Get<app::ILocalization>();
+    auto* texts =
+        app::MainContextView::instance->context->GetInjectionBinder().Get<app::ILocalization>();
     ASSERT_NE(dynamic_cast<app::LocalizationManager*>(texts), nullptr);
     ASSERT_TRUE(Layer().SetLanguage("PL"));
     EXPECT_EQ(texts->GetText("two", false), "Pierwszy\ndrugi");
@@ -130,9 +134,8 @@ TEST_F(LocalizeTest, TheContextsLocalizationIsTheLayersWithoutCopies) {
     EXPECT_EQ(&texts->GetText("turtle", true), &Layer().Text("turtle", true));
     EXPECT_EQ(texts->GetText("absent", false), "");
 
-    std::vector<app::LocalizationImage> images = {{Picture("en"), "EN"},
-                                                  {Picture("pl"), "pl"},
-                                                  {Picture("pl2"), "PL"}};
+    std::vector<app::LocalizationImage> images = {
+        {Picture("en"), "EN"}, {Picture("pl"), "pl"}, {Picture("pl2"), "PL"}};
     ASSERT_NE(texts->GetImage(images), nullptr);
     EXPECT_EQ(texts->GetImage(images)->name, "pl");
     ASSERT_TRUE(Layer().SetLanguage("CS"));
