@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -143,6 +145,28 @@ TEST(LocalizationTable, ABinaryFileListsAFewProblemsNotEveryByte) {
     LocalizationTable t = LocalizationTable::Parse(junk, "t.csv");
     EXPECT_LE(t.Problems().size(), 51u);
     EXPECT_EQ(t.Size(), 0u);
+}
+
+// Seeded garbage of the characters that matter to a CSV reader, and of any byte.
+TEST(LocalizationTable, AnyBytesReadWithoutHarm) {
+    std::mt19937 random(17);
+    const std::string alphabet = "key,EN\"\r\n ab\xC5\xBC\xEF\xBB\xBF\xFF";
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = round % 2 ? "key,EN,PL\n" : "";
+        const int length = static_cast<int>(random() % 64);
+        for (int i = 0; i < length; ++i) {
+            text.push_back(round % 3 ? alphabet[random() % alphabet.size()]
+                                     : static_cast<char>(random() % 256));
+        }
+        LocalizationTable t = LocalizationTable::Parse(text, "t.csv");
+        EXPECT_LE(t.Problems().size(), 51u);
+        for (size_t row = 0; row < t.Size(); ++row) {
+            EXPECT_EQ(t.Find(t.Key(row)), static_cast<int>(row));
+            for (size_t l = 0; l < t.Languages().size(); ++l) {
+                (void)t.Cell(row, l).size();
+            }
+        }
+    }
 }
 
 } // namespace
