@@ -87,7 +87,7 @@ TEST_F(LocalizationTest, ALanguageWithoutTextsIsRefusedAndLogged) {
         headless.log.Contains("localization: no texts in the language \"CS\"; staying in PL"));
 }
 
-TEST_F(LocalizationTest, TheChoiceSurvivesARestart) {
+TEST(LocalizationRestart, TheChoiceSurvivesARestart) {
     pbtest::TempFolder dir;
     auto run = [&](auto&& body) {
         pbtest::HeadlessWorld h;
