@@ -10,8 +10,7 @@
 #include "engine/assets/ObjectTemplate.hpp"
 #include "engine/platform/UserFolders.hpp"
 #include "engine/scene/World.hpp"
-
-#include "bench/support/CountingAllocator.hpp"
+#include "tests/support/CountingAllocator.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -20,15 +19,15 @@
 
 namespace {
 
-using pbbench::allocations;
-
 // The allocations of the timed loop per iteration, as "allocs/op".
 class AllocationCounter {
   public:
-    explicit AllocationCounter(benchmark::State& state) : state_(state), start_(allocations) {}
+    explicit AllocationCounter(benchmark::State& state)
+        : state_(state), start_(pbtest::Allocations()) {}
     ~AllocationCounter() {
-        state_.counters["allocs/op"] = benchmark::Counter(
-            static_cast<double>(allocations - start_) / static_cast<double>(state_.iterations()));
+        state_.counters["allocs/op"] =
+            benchmark::Counter(static_cast<double>(pbtest::Allocations() - start_) /
+                               static_cast<double>(state_.iterations()));
     }
 
   private:
