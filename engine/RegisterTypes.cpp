@@ -2,6 +2,7 @@
 
 #include "engine/anim/RegisterTypes.hpp"
 #include "engine/audio/RegisterTypes.hpp"
+#include "engine/localization/RegisterTypes.hpp"
 #include "engine/render/RegisterTypes.hpp"
 #include "engine/scene/RegisterTypes.hpp"
 #include "engine/ui/RegisterTypes.hpp"
@@ -16,6 +17,7 @@ void RegisterTypes() {
     render::RegisterTypes();
     anim::RegisterTypes();
     video::RegisterTypes();
+    localization::RegisterTypes();
 }
 
 } // namespace engine

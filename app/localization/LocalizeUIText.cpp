@@ -37,22 +37,16 @@ void LocalizeUIText::Localize() {
     if (!text) {
         return;
     }
-    if (localizeKey.empty()) {
-        engine::PlatformLog::Error(LocalizedPlace(*this, " NO LOCALIZATION KEY"));
-        return;
-    }
     auto& layer = GetWorld().GetService<engine::Localization>();
-    const std::string& shown = layer.Text(localizeKey, isUppercase);
-    if (shown.empty()) {
+    switch (layer.Show(*text, localizeKey, isUppercase)) {
+    case engine::Localization::Shown::NoKey:
+        engine::PlatformLog::Error(LocalizedPlace(*this, " NO LOCALIZATION KEY"));
+        break;
+    case engine::Localization::Shown::NoText:
         engine::PlatformLog::Error(LocalizedPlace(*this, " NO TEXT"));
-        // NOTE: without any table (a broken installation) the template's English stays.
-        if (layer.Table().Languages().empty()) {
-            return;
-        }
-    }
-    // NOTE: the same text again leaves the widget's set glyphs as they are.
-    if (text->GetText() != shown) {
-        text->SetText(shown);
+        break;
+    case engine::Localization::Shown::Text:
+        break;
     }
 }
 

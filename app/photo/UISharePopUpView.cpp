@@ -120,6 +120,8 @@ void UISharePopUpView::GalleryPermissionDenied(const EventRecord& event) {
     if (!notice) {
         return;
     }
+    // NOTE: shown first, so that a text the event carries wins over the notice's localized one.
+    notice->SetActive(true);
     const std::string* text = event.data.Get<std::string>();
     if (text && !text->empty()) {
         // NOTE: the notice's label may sit on a child, over a backing of its own.
@@ -127,7 +129,6 @@ void UISharePopUpView::GalleryPermissionDenied(const EventRecord& event) {
             label->text = *text;
         }
     }
-    notice->SetActive(true);
 }
 
 void UISharePopUpView::OnShareButton() {

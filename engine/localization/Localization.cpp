@@ -5,6 +5,7 @@
 #include "engine/localization/CaseMapping.hpp"
 #include "engine/localization/DesktopLocale.hpp"
 #include "engine/settings/StoredSettings.hpp"
+#include "engine/ui/Text.hpp"
 
 #include <system_error>
 
@@ -119,6 +120,20 @@ const std::string& Localization::Text(std::string_view key, bool uppercase) {
         upperReady_[r] = 1;
     }
     return upper_[r];
+}
+
+Localization::Shown Localization::Show(engine::Text& text, std::string_view key, bool uppercase) {
+    if (key.empty()) {
+        return Shown::NoKey;
+    }
+    const std::string& shown = Text(key, uppercase);
+    if (shown.empty() && table_.Languages().empty()) {
+        return Shown::NoText;
+    }
+    if (text.GetText() != shown) {
+        text.SetText(shown);
+    }
+    return shown.empty() ? Shown::NoText : Shown::Text;
 }
 
 bool Localization::SetLanguage(std::string_view code) {

@@ -23,6 +23,8 @@
 
 namespace engine {
 
+class Text;
+
 class Localization : public Service {
   public:
     static constexpr std::string_view TablePath = "Localization/texts";
@@ -47,6 +49,12 @@ class Localization : public Service {
     // The text of `key` in the current language, in capitals when asked; empty when there is
     // none. Stays valid until the language or the table changes.
     const std::string& Text(std::string_view key, bool uppercase = false);
+
+    // Shows `key` in `text` (a widget's text is set only when it changes): not at all for an
+    // empty key; the empty text for a key without one, unless no table could be read at all, when
+    // the text the widget had stays.
+    enum class Shown { Text, NoKey, NoText };
+    Shown Show(engine::Text& text, std::string_view key, bool uppercase);
 
     // Switches to `code`, remembers it and sends ChangedMessage; a language without texts is
     // refused (and logged). True when switched.

@@ -35,6 +35,7 @@ def read_table():
 
 
 LANGUAGES, TEXTS = read_table()
+DEVICE_SCREENS = {"UIShareSheet"}
 
 
 class L:
@@ -131,7 +132,14 @@ def text(parent, name, rect, value, size, color=INK, style="Bold", align="Middle
     n.comp("Text", text=value.english() if localized else value, fontSize=size, color=color,
            fontStyle=style, alignment=align, raycastTarget=False)
     if localized:
-        n.comp("LocalizeUIText", localizeKey=value.key, isUppercase=value.upper)
+        root = parent
+        while root.parent is not None:
+            root = root.parent
+        # NOTE: a screen the device layer makes can name engine and device types only.
+        if root.name in DEVICE_SCREENS:
+            n.comp("LocalizedText", key=value.key, uppercase=value.upper)
+        else:
+            n.comp("LocalizeUIText", localizeKey=value.key, isUppercase=value.upper)
     return n
 
 
@@ -575,8 +583,8 @@ def share_popup():
     denied = window.add(Node("PermissionDenied", at(0, -380, 780, 190), active=False))
     image(denied, CORAL, "Pill")
     text(denied, "Text", full(24), L("share.denied"), 46, CREAM)
-    save = button(window, "SaveButton", at(-215, -640, 380, 170), L("share.save"), MINT, 60)
-    share = button(window, "ShareButton", at(215, -640, 380, 170), L("share.share"), YELLOW, 60)
+    save = button(window, "SaveButton", at(-225, -640, 430, 170), L("share.save"), MINT, 52)
+    share = button(window, "ShareButton", at(225, -640, 430, 170), L("share.share"), YELLOW, 52)
     close = close_x(window)
     return finish(root, photo=photo, closeButton=close, SaveButton=save, ShareButton=share,
                   _ratioFitter=frame, _ratioFitter1=inner, GalleryPermissionDeniedobj=denied,
@@ -600,7 +608,7 @@ def share_sheet():
     made = []
     for i, (name_, label, color) in enumerate(choices):
         x, y = (-235 if i % 2 == 0 else 235), (70 if i < 2 else -150)
-        made.append(button(card, name_, at(x, y, 430, 180), label, color, 60))
+        made.append(button(card, name_, at(x, y, 430, 180), label, color, 56))
     message = text(card, "Message", at(0, -340, 900, 140), "", 42, CORAL, active=False)
     close = close_x(card)
     root.comp("ShareSheetPanel", emailButton=made[0], viewerButton=made[1],

@@ -8,6 +8,7 @@
 #include "engine/assets/Assets.hpp"
 #include "engine/localization/CaseMapping.hpp"
 #include "engine/localization/Localization.hpp"
+#include "engine/localization/LocalizedText.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/render/PngEncoder.hpp"
 #include "engine/render/Renderer.hpp"
@@ -17,11 +18,13 @@
 #include "tests/support/HeadlessWorld.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,55 @@ std::string PathOf(const engine::SceneObject& object) {
     return object.Parent() ? PathOf(*object.Parent()) + "/" + object.Name() : object.Name();
 }
 
+// A localized text of either kind: the application's LocalizeUIText, or the engine's
+// LocalizedText on the screens the device layer makes.
+struct Localized {
+    engine::SceneObject* object;
+    engine::Text* text;
+    std::string key;
+    std::function<void()> localize;
+};
+
+std::vector<Localized> LocalizedTexts(engine::SceneObject& root) {
+    std::vector<Localized> out;
+    for (auto* l : root.GetComponentsInChildren<app::LocalizeUIText>(true)) {
+        out.push_back(
+            {&l->Object(), l->_textComponent.Get(), l->localizeKey, [l] { l->Localize(); }});
+    }
+    for (auto* l : root.GetComponentsInChildren<engine::LocalizedText>(true)) {
+        out.push_back(
+            {&l->Object(), l->GetComponent<engine::Text>(), l->key, [l] { l->Localize(); }});
+    }
+    return out;
+}
+
+// A text of two letters or more in a template node needs a localized text beside it; one
+// letter is a glyph ("i"), and a text a component fills in is empty in the template.
+void ExpectKeysForWords(const nlohmann::json& node, const std::string& parent) {
+    const std::string path =
+        parent.empty() ? node.value("name", "") : parent + "/" + node.value("name", "");
+    bool localized = false;
+    std::vector<std::string> words;
+    for (const auto& c : node.value("components", nlohmann::json::array())) {
+        const std::string type = c.value("type", "");
+        localized = localized || type == "LocalizeUIText" || type == "LocalizedText";
+        if (type == "Text") {
+            std::string shown = c.value("fields", nlohmann::json::object()).value("text", "");
+            if (engine::CountLetters(shown) >= 2) {
+                words.push_back(shown);
+            }
+        }
+    }
+    for (const std::string& shown : words) {
+        EXPECT_TRUE(localized) << path << " shows \"" << shown
+                               << "\" without a key: give it L(\"...\") in "
+                                  "tools/screens/make_screens.py";
+    }
+    for (const auto& child : node.value("children", nlohmann::json::array())) {
+        ExpectKeysForWords(child, path);
+    }
+}
+
 class ShippedTexts : public pbtest::WorldTest {
   protected:
     void SetUp() override {
@@ -109,21 +161,17 @@ TEST_F(ShippedTexts, EveryKeyHasATextInEveryLanguage) {
 
 TEST_F(ShippedTexts, EveryWordAScreenShowsHasAKeyOfTheTable) {
     ForEachTemplate([&](const std::string& path, engine::SceneObject& root) {
-        for (auto* localized : root.GetComponentsInChildren<app::LocalizeUIText>(true)) {
-            EXPECT_GE(Layer().Table().Find(localized->localizeKey), 0)
-                << PathOf(localized->Object()) << ": no key \"" << localized->localizeKey
-                << "\" in " << Layer().Table().Origin();
+        for (const Localized& l : LocalizedTexts(root)) {
+            EXPECT_GE(Layer().Table().Find(l.key), 0) << PathOf(*l.object) << ": no key \"" << l.key
+                                                      << "\" in " << Layer().Table().Origin();
         }
         if (path.rfind("Prefabs/UI/", 0) != 0) {
             return; // page scenes carry the book's own lettering
         }
-        for (auto* text : root.GetComponentsInChildren<engine::Text>(true)) {
-            // NOTE: one letter is a glyph ("i"); texts a view fills in are empty here.
-            EXPECT_TRUE(text->GetComponent<app::LocalizeUIText>() ||
-                        engine::CountLetters(text->GetText()) < 2)
-                << PathOf(text->Object()) << " shows \"" << text->GetText()
-                << "\" without a key: give it L(\"...\") in tools/screens/make_screens.py";
-        }
+        // NOTE: what the template says, before any component has filled a text in.
+        auto json = world.GetService<engine::Assets>().LoadText(path);
+        ASSERT_TRUE(json.Ok()) << json.ErrorText();
+        ExpectKeysForWords(nlohmann::json::parse(json.Value()), "");
     });
 }
 
@@ -148,15 +196,15 @@ TEST_F(ShippedTexts, NoTextOverflowsItsElementInAnyLanguage) {
     int measured = 0;
     const char* shots = std::getenv("PB_SCREEN_SHOTS");
     ForEachTemplate([&](const std::string& path, engine::SceneObject& root) {
-        auto localized = root.GetComponentsInChildren<app::LocalizeUIText>(true);
+        std::vector<Localized> localized = LocalizedTexts(root);
         const auto& languages = Layer().Table().Languages();
         engine::Texture sheet(ReferenceWidth / 3 * static_cast<int>(languages.size()),
                               ReferenceHeight / 3, engine::PixelFormat::RGBA32);
         for (const std::string& code : languages) {
             ASSERT_TRUE(Layer().SetLanguage(code));
-            for (app::LocalizeUIText* l : localized) {
-                l->Localize(); // inactive parts too
-                const engine::Text* text = l->_textComponent.Get();
+            for (const Localized& l : localized) {
+                l.localize(); // inactive parts too
+                const engine::Text* text = l.text;
                 const engine::RectTransform* rt = text ? text->GetRectTransform() : nullptr;
                 if (!rt) {
                     continue;
@@ -169,10 +217,10 @@ TEST_F(ShippedTexts, NoTextOverflowsItsElementInAnyLanguage) {
                 layout.Build(fonts, text->Runs(), box);
                 ++measured;
                 EXPECT_LE(layout.linesWidth, box.width + 0.5f)
-                    << code << ": " << PathOf(l->Object()) << " \"" << text->GetText()
+                    << code << ": " << PathOf(*l.object) << " \"" << text->GetText()
                     << "\" is wider than its element";
                 EXPECT_LE(layout.linesHeight, box.height + 0.5f)
-                    << code << ": " << PathOf(l->Object()) << " \"" << text->GetText()
+                    << code << ": " << PathOf(*l.object) << " \"" << text->GetText()
                     << "\" is taller than its element";
             }
             if (shots && path.rfind("Prefabs/UI/", 0) == 0) {
