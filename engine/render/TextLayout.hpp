@@ -62,7 +62,7 @@ TextBox TextBoxFor(const Text& text, float width, float height, float scale);
 
 struct TextLayout {
     std::vector<TextPiece> pieces;
-    float inkRight = 0, inkBottom = 0; // extent of the set lines in the box
+    float inkRight = 0, inkBottom = 0;     // extent of the set lines in the box
     float linesWidth = 0, linesHeight = 0; // the widest set line, and all set lines together
 
     void Build(FontCache& fonts, const std::vector<TextRun>& runs, const TextBox& box);

@@ -1,9 +1,11 @@
 #include "engine/localization/Localization.hpp"
 
 #include "engine/localization/DesktopLocale.hpp"
+#include "engine/localization/LocalizedText.hpp"
 #include "engine/platform/UserFolders.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/settings/StoredSettings.hpp"
+#include "engine/ui/Text.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 #include "tests/support/TempFolder.hpp"
 
@@ -170,6 +172,28 @@ TEST_F(LocalizationTest, ALookupOfAShownTextAllocatesNothing) {
     const std::string& first = Layer().Text("greeting", true);
     const std::string& again = Layer().Text("greeting", true);
     EXPECT_EQ(&first, &again) << "capitals are made once and kept";
+}
+
+TEST_F(LocalizationTest, ALocalizedTextFollowsTheLanguageAndSaysWhatIsMissing) {
+    UseTable();
+    auto label = [&](std::string key) {
+        engine::SceneObject* o = world.CreateObjectUnderConstruction("Label");
+        auto* text = o->AddComponent<engine::Text>();
+        auto* localized = o->AddComponent<engine::LocalizedText>();
+        localized->key = std::move(key);
+        localized->uppercase = true;
+        world.EndConstruction(o);
+        return text;
+    };
+    engine::Text* greeting = label("greeting");
+    EXPECT_EQ(greeting->GetText(), "HELLO\nFRIEND");
+    ASSERT_TRUE(Layer().SetLanguage("PL"));
+    EXPECT_EQ(greeting->GetText(), "CZEŚĆ\nPRZYJACIELU");
+    ASSERT_TRUE(Layer().SetLanguage("SK"));
+    EXPECT_EQ(label("bold")->GetText(), "");
+    EXPECT_TRUE(headless.log.Contains("LocalizedText on Label: no text for \"bold\" in SK"));
+    label("");
+    EXPECT_TRUE(headless.log.Contains("LocalizedText on Label: no key"));
 }
 
 } // namespace
