@@ -19,21 +19,12 @@
 
 namespace {
 
-// The allocations of the timed loop per iteration, as "allocs/op".
-class AllocationCounter {
-  public:
-    explicit AllocationCounter(benchmark::State& state)
-        : state_(state), start_(pbtest::Allocations()) {}
-    ~AllocationCounter() {
-        state_.counters["allocs/op"] =
-            benchmark::Counter(static_cast<double>(pbtest::Allocations() - start_) /
-                               static_cast<double>(state_.iterations()));
-    }
-
-  private:
-    benchmark::State& state_;
-    long start_;
-};
+// Reports the allocations made since `before`, per iteration of the timed loop, as "allocs/op".
+void ReportAllocations(benchmark::State& state, long before) {
+    state.counters["allocs/op"] =
+        benchmark::Counter(static_cast<double>(pbtest::Allocations() - before) /
+                           static_cast<double>(state.iterations()));
+}
 
 struct Fixture {
     Fixture() {
@@ -58,10 +49,11 @@ void BM_LayerText(benchmark::State& state) {
         benchmark::DoNotOptimize(f.layer.Text(key, upper)); // capitals made once, here
     }
     size_t i = 0;
-    AllocationCounter counter(state);
+    const long before = pbtest::Allocations();
     for (auto _ : state) {
         benchmark::DoNotOptimize(f.layer.Text(keys[i++ % keys.size()], upper).data());
     }
+    ReportAllocations(state, before);
 }
 BENCHMARK(BM_LayerText)->Arg(0)->Arg(1)->ArgName("upper");
 
@@ -71,10 +63,11 @@ void BM_GetText(benchmark::State& state) {
     app::LocalizationManager manager(f.world);
     app::ILocalization& texts = manager;
     size_t i = 0;
-    AllocationCounter counter(state);
+    const long before = pbtest::Allocations();
     for (auto _ : state) {
         benchmark::DoNotOptimize(texts.GetText(keys[i++ % keys.size()], false).data());
     }
+    ReportAllocations(state, before);
 }
 BENCHMARK(BM_GetText);
 

@@ -12,33 +12,28 @@
 #include "engine/input/Input.hpp"
 #include "engine/input/InputScript.hpp"
 #include "engine/localization/Localization.hpp"
-#include "engine/render/PngEncoder.hpp"
-#include "engine/render/Renderer.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/settings/StoredSettings.hpp"
 #include "engine/ui/Text.hpp"
+#include "tests/scenarios/StartRoad.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 namespace {
 
 using E = app::EventGlobal;
 
-// Screen pixels (720 x 1280, bottom-left origin): the notice's OK, "Let's go!", the HUD's
-// language button, "Polski", the start menu's Start, the HUD's instructions button.
-constexpr const char* Script = R"({"events": [
-    {"at": 0.0, "type": "camera", "book": false},
-    {"at": 1.0, "type": "click", "pos": [360, 350]},
-    {"at": 2.0, "type": "click", "pos": [360, 236]},
-    {"at": 3.0, "type": "click", "pos": [187, 1200]},
-    {"at": 4.0, "type": "click", "pos": [360, 740]},
-    {"at": 5.0, "type": "click", "pos": [360, 613]},
-    {"at": 6.0, "type": "click", "pos": [647, 1200]}]})";
+// After the start road, screen pixels (720 x 1280, bottom-left origin): the HUD's language
+// button, "Polski", the start menu's Start, the HUD's instructions button.
+const std::string Script = std::string(R"({"events": [)") + scenario::StartRoadEvents + R"(,
+    {"at": 6.0, "type": "click", "pos": [187, 1200]},
+    {"at": 7.0, "type": "click", "pos": [360, 740]},
+    {"at": 8.0, "type": "click", "pos": [360, 613]},
+    {"at": 9.0, "type": "click", "pos": [647, 1200]}]})";
 
 int announced = 0;
 void Announced(const app::EventRecord&) {
@@ -50,15 +45,7 @@ class LanguageScenario : public ::testing::Test {
     pbtest::HeadlessWorld headless{1.0f / 30.0f};
     engine::World& world = headless.world;
 
-    void Shot(const std::string& name) {
-        const char* folder = std::getenv("PB_SCREEN_SHOTS");
-        if (!folder) {
-            return;
-        }
-        auto& renderer = world.GetService<engine::Renderer>();
-        renderer.RenderFrame();
-        ASSERT_TRUE(engine::WritePng(renderer.ReadFrame(), std::string(folder) + "/" + name).Ok());
-    }
+    void Shot(const std::string& name) { scenario::Shot(world, name); }
     void Until(double time) { headless.StepSeconds(time - world.GetTime().time); }
     engine::Localization& Layer() { return world.GetService<engine::Localization>(); }
 
@@ -94,16 +81,16 @@ TEST_F(LanguageScenario, ThePopUpTurnsTheWholeInterfacePolish) {
     announced = 0;
     bus.AddListener(E::E_OnLanguageChanged, &Announced);
 
-    Until(2.9);
+    Until(5.9);
     ASSERT_EQ(world.Find("UICanvasInstructions"), nullptr);
     ExpectSpeaks("UICanvasHUD", "EN");
     Shot("1-hud-english.png");
 
-    Until(3.9);
+    Until(6.9);
     ASSERT_NE(world.Find("UILanguagePopUp"), nullptr) << "the HUD's language button opens it";
     Shot("2-language-pop-up.png");
 
-    Until(4.2);
+    Until(7.2);
     EXPECT_EQ(Layer().CurrentLanguage(), "PL");
     EXPECT_EQ(announced, 1);
     EXPECT_EQ(world.Find("UILanguagePopUp"), nullptr);
@@ -115,10 +102,10 @@ TEST_F(LanguageScenario, ThePopUpTurnsTheWholeInterfacePolish) {
                             [](const auto& s) { return s.name == "Sounds/exit_button"; }));
     Shot("3-start-menu-polish.png");
 
-    Until(5.9);
+    Until(8.9);
     EXPECT_EQ(world.Find("UICanvasStartMenu"), nullptr) << "Start leads back to the camera";
     Shot("4-hud-polish.png");
-    Until(6.9);
+    Until(9.9);
     ExpectSpeaks("UICanvasInstructions", "PL");
     Shot("5-instructions-polish.png");
 
