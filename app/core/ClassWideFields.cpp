@@ -7,7 +7,25 @@
 #include "app/core/MainContextView.hpp"
 #include "app/core/StartupCommands.hpp"
 
+#include <algorithm>
+#include <vector>
+
 namespace app {
+namespace {
+
+std::vector<void (*)()>& ModuleResets() {
+    static std::vector<void (*)()> resets;
+    return resets;
+}
+
+} // namespace
+
+void AddClassWideReset(void (*reset)()) {
+    auto& resets = ModuleResets();
+    if (std::find(resets.begin(), resets.end(), reset) == resets.end()) {
+        resets.push_back(reset);
+    }
+}
 
 void ResetClassWideFields() {
     MainContextView::APPLICATION_PERSISTENTDATAPATH.clear();
@@ -38,6 +56,10 @@ void ResetClassWideFields() {
     Log::textFromLogConsole.clear();
     Log::consoleLogMessageCount = 10;
     Log::maxConsoleLogMessage = 10;
+
+    for (void (*reset)() : ModuleResets()) {
+        reset();
+    }
 }
 
 } // namespace app

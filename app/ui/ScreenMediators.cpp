@@ -39,8 +39,8 @@ using B = BackStep;
 using M = MediatorId;
 
 // In MediatorId order.
-// FIXME: the rows from Email on are plain LoadView/RemoveView mediators until their screens'
-// own rules arrive.
+// FIXME: the rows from Email on, but the parent gate's, are plain LoadView/RemoveView mediators
+// until their screens' own rules arrive.
 const std::array<MediatorRow, static_cast<size_t>(M::Count)> rows = {{
     {"UICanvasAndroidExitPopUpMediator", "", "", true, "", false, B::Nothing},
     {"UICanvasInstructionsMediator", "", "", true, "", true, B::Base},
@@ -52,7 +52,8 @@ const std::array<MediatorRow, static_cast<size_t>(M::Count)> rows = {{
     {"UILoadingScreenMediator", "", "", true, "", true, B::Nothing},
     {"UIPopUpMediator", "PopUpMediator PreRegister", "PopUpMediator OnRegister", true,
      "PopUpMediator OnRemove", true, B::ViewBack},
-    {"UIPrivacyMediator", "", "", true, "", false, B::NamedOnBack},
+    // NOTE: the notice listens to the back key itself, so its removal must end that.
+    {"UIPrivacyMediator", "", "", true, "", true, B::NamedOnBack},
     {"UIRatePopUpMediator", "", "", true, "", true, B::Nothing},
     {"UISBNPopUpMediator", "", "", true, "", true, B::NamedOnBack},
     {"UISettingsMediator", "", "", true, "", true, B::NamedOnBack},
@@ -62,7 +63,7 @@ const std::array<MediatorRow, static_cast<size_t>(M::Count)> rows = {{
      "WarningPopUpMediator OnRegister", true, "WarningPopUpMediator OnRemove", false, B::Nothing},
     {"UIHUDMediator", "", "", true, "", true, B::QuitWithHUD},
     {"UIEmailMediator", "", "", true, "", true, B::Base},
-    {"UIParentGateMediator", "", "", true, "", true, B::Base},
+    {"UIParentGateMediator", "", "", true, "", true, B::NamedOnBack},
     {"UISharePopUpMediator", "", "", true, "", true, B::Base},
     {"UILanguageMediator", "", "", true, "", true, B::Base},
     {"UIEmailFailMediator", "", "", true, "", true, B::Base},
