@@ -14,14 +14,12 @@
 #include "device/camera/CameraService.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/InputScript.hpp"
-#include "engine/render/PngEncoder.hpp"
-#include "engine/render/Renderer.hpp"
 #include "tests/support/HeadlessWorld.hpp"
+#include "tests/support/ScreenShot.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,15 +54,7 @@ class StartRoadScenario : public ::testing::Test {
     pbtest::HeadlessWorld headless{1.0f / 30.0f};
     engine::World& world = headless.world;
 
-    void Shot(const std::string& name) {
-        const char* folder = std::getenv("PB_SCREEN_SHOTS");
-        if (!folder) {
-            return;
-        }
-        auto& renderer = world.GetService<engine::Renderer>();
-        renderer.RenderFrame();
-        ASSERT_TRUE(engine::WritePng(renderer.ReadFrame(), std::string(folder) + "/" + name).Ok());
-    }
+    void Shot(const std::string& name) { pbtest::ScreenShot(world, name); }
     void Until(double time) { headless.StepSeconds(time - world.GetTime().time); }
     std::vector<app::EventKey> Keys() const {
         std::vector<app::EventKey> out;

@@ -475,7 +475,7 @@ def credits():
     # NOTE: the panel hangs from the top edge; the view sets the title's height in it for the
     # screen's shape, and the text block hangs below the title, so both rise together.
     panel = root.add(Node("ContentPanel", {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
-                                          "anchoredPosition": [0, 700], "sizeDelta": [1000, 10],
+                                          "anchoredPosition": [0, 900], "sizeDelta": [1000, 10],
                                           "pivot": [0.5, 0.5]}))
     title = text(panel, "Title", at(0, -1700, 900, 200), Say("credits.title", "Credits"), 96,
                  YELLOW)
@@ -586,7 +586,7 @@ def rate_popup():
     go = button(window, "GoButton", at(-210, -370, 380, 160), Say("rate.go", "Rate \u2197"),
                 YELLOW, 60)
     ex = button(window, "ExitButton", at(210, -370, 380, 160), Say("rate.later", "Not now"),
-                CREAM, 56)
+                SKY, 56)
     return finish(root, go=go, exit=ex)
 
 
