@@ -2,7 +2,6 @@
 
 #include "app/core/EventDispatcher.hpp"
 #include "app/core/IEventTracking.hpp"
-#include "app/core/Log.hpp"
 #include "app/sound/SFXManager.hpp"
 #include "app/ui/RegisterTypes.hpp"
 #include "app/ui/ScreenSupport.hpp"
