@@ -2,7 +2,6 @@
 
 #include "app/core/EventDispatcher.hpp"
 #include "app/core/IEventTracking.hpp"
-#include "app/sound/SFXManager.hpp"
 #include "app/ui/RegisterTypes.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/scene/TypeRegistry.hpp"
