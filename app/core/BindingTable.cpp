@@ -131,9 +131,13 @@ const std::vector<std::string_view> notBuiltYet = {
     // languages
     "LocalizationManager",
     // network and the contact form
-    "NetworkService", "SendEmailCommand",
+    "NetworkService",
+    "SendEmailCommand",
     // photos and sharing
-    "AddScreenshotViewCommand", "RemoveScreenshotViewCommand", "ScreenShotView", "ShareCommand",
+    "AddScreenshotViewCommand",
+    "RemoveScreenshotViewCommand",
+    "ScreenShotView",
+    "ShareCommand",
 };
 
 } // namespace

@@ -55,7 +55,7 @@ engine::Result<std::string> Browser::MapLink(std::string_view url,
 }
 
 engine::Status Browser::OpenURL(std::string_view url) {
-    const auto &config = world_.GetService<engine::Config>();
+    const auto& config = world_.GetService<engine::Config>();
     auto link = MapLink(url, config.GetString(StoreSetting));
     if (!link) {
         engine::PlatformLog::Warn(link.ErrorText());

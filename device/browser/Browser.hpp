@@ -14,7 +14,7 @@ namespace device {
 class Browser : public engine::Service {
   public:
     // Configuration key: the store web address market links go to.
-    static constexpr const char *StoreSetting = "browser.storeWebAddress";
+    static constexpr const char* StoreSetting = "browser.storeWebAddress";
 
     explicit Browser(engine::World& world) : world_(world) {}
 

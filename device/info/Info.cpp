@@ -24,7 +24,7 @@ Info::Info(engine::World& world) : world_(world), model_(ReadModel()) {
     touchWatch_ = input.onTouchScreenSeen.Connect<&Info::SetTouchScreenSeen>(this);
 }
 
-std::string Info::ReadModel(const std::filesystem::path &file) {
+std::string Info::ReadModel(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::string raw(256, '\0');
     in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
@@ -47,7 +47,7 @@ std::string Info::ReadModel(const std::filesystem::path &file) {
     return model;
 }
 
-const std::string &Info::ApplicationVersion() const {
+const std::string& Info::ApplicationVersion() const {
     return world_.GetService<engine::Application>().Version();
 }
 

@@ -11,14 +11,14 @@ namespace device {
 
 class Info : public engine::Service {
   public:
-    static constexpr const char *ModelFile = "/sys/devices/virtual/dmi/id/product_name";
+    static constexpr const char* ModelFile = "/sys/devices/virtual/dmi/id/product_name";
 
-    explicit Info(engine::World &world);
+    explicit Info(engine::World& world);
 
     // The product name in `file`, printable characters only, or "Desktop" when there is none.
-    static std::string ReadModel(const std::filesystem::path &file = ModelFile);
+    static std::string ReadModel(const std::filesystem::path& file = ModelFile);
 
-    const std::string &DeviceModel() const { return model_; }
+    const std::string& DeviceModel() const { return model_; }
     void SetDeviceModel(std::string model) { model_ = std::move(model); }
 
     // False until the world's input sees its first touch (or this is told so). The one answer
@@ -26,10 +26,10 @@ class Info : public engine::Service {
     bool IsTouchDevice() const { return touchScreenSeen_; }
     void SetTouchScreenSeen() { touchScreenSeen_ = true; }
 
-    const std::string &ApplicationVersion() const;
+    const std::string& ApplicationVersion() const;
 
   private:
-    engine::World &world_;
+    engine::World& world_;
     std::string model_;
     bool touchScreenSeen_ = false;
     engine::Connection touchWatch_;

@@ -6,7 +6,7 @@
 
 namespace device {
 
-Permissions::Permissions(engine::World &world) {
+Permissions::Permissions(engine::World& world) {
     std::string denied = world.GetService<engine::Config>().GetString(DeniedSetting);
     size_t start = 0;
     while (start <= denied.size()) {
@@ -20,7 +20,7 @@ Permissions::Permissions(engine::World &world) {
     }
 }
 
-Permissions::State &Permissions::At(std::string_view name) {
+Permissions::State& Permissions::At(std::string_view name) {
     auto it = states_.find(name);
     if (it == states_.end()) {
         it = states_.emplace(std::string(name), State{}).first;
@@ -35,7 +35,7 @@ bool Permissions::IsGranted(std::string_view name) const {
 
 bool Permissions::Request(std::string_view name) {
     requests_.emplace_back(name);
-    State &s = At(name);
+    State& s = At(name);
     if (s.denied) {
         return false;
     }
@@ -48,13 +48,13 @@ bool Permissions::Request(std::string_view name) {
 }
 
 void Permissions::SetDenied(std::string_view name, bool denied) {
-    State &s = At(name);
+    State& s = At(name);
     s.denied = denied;
     s.granted = !denied && s.denyNext == 0;
 }
 
 void Permissions::DenyNext(std::string_view name, int requests) {
-    State &s = At(name);
+    State& s = At(name);
     s.denyNext = std::max(requests, 0);
     s.granted = !s.denied && s.denyNext == 0;
 }

@@ -16,15 +16,15 @@ namespace device {
 class Permissions : public engine::Service {
   public:
     // Configuration key: permission names denied for the run, separated by commas.
-    static constexpr const char *DeniedSetting = "permissions.denied";
+    static constexpr const char* DeniedSetting = "permissions.denied";
 
-    explicit Permissions(engine::World &world);
+    explicit Permissions(engine::World& world);
     Permissions() = default;
 
     bool IsGranted(std::string_view name) const;
     // Asks as the system dialog would and answers whether the permission is granted now.
     bool Request(std::string_view name);
-    const std::vector<std::string> &Requests() const { return requests_; }
+    const std::vector<std::string>& Requests() const { return requests_; }
 
     // Denied for every request until undone; undoing grants it.
     void SetDenied(std::string_view name, bool denied);
@@ -37,7 +37,7 @@ class Permissions : public engine::Service {
         bool denied = false;
         int denyNext = 0;
     };
-    State &At(std::string_view name);
+    State& At(std::string_view name);
 
     std::map<std::string, State, std::less<>> states_;
     std::vector<std::string> requests_;

@@ -59,9 +59,15 @@ void Write(LogLevel level, std::string_view text) {
     Get().logger->log(ToSpd(level), "{}", text);
 }
 
-void Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Warn(std::string_view text) { Write(LogLevel::Warning, text); }
-void Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Warn(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void SetConsole(bool on) {
     Logger& l = Get();
@@ -92,8 +98,12 @@ bool OpenFile(const std::string& folder) {
 
 } // namespace PlatformLog
 
-LogCapture::LogCapture() { capture.store(this); }
-LogCapture::~LogCapture() { capture.store(nullptr); }
+LogCapture::LogCapture() {
+    capture.store(this);
+}
+LogCapture::~LogCapture() {
+    capture.store(nullptr);
+}
 
 void LogCapture::Append(LogLevel level, std::string_view text) {
     std::lock_guard lock(mutex_);
@@ -115,7 +125,9 @@ std::vector<std::string> LogCapture::Texts() const {
     return out;
 }
 
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 int LogCapture::Count(std::string_view text) const {
     std::lock_guard lock(mutex_);

@@ -11,14 +11,14 @@ namespace engine {
 class Application : public Service {
   public:
     explicit Application(World& world);
-    Application(const Application &) = delete;
-    Application &operator=(const Application &) = delete;
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
 
     // The data folder of the world's UserFolders (created by whoever writes there).
     std::string PersistentDataPath() const;
 
     // The build's version text (PB_VERSION).
-    const std::string &Version() const { return version_; }
+    const std::string& Version() const { return version_; }
     void SetVersion(std::string version) { version_ = std::move(version); }
 
     // True unless built with PB_RELEASE: the dev and asan presets are development builds.

@@ -14,9 +14,9 @@
 namespace engine {
 namespace {
 
-void Flatten(const nlohmann::json &node, const std::string &prefix,
-             std::map<std::string, std::string, std::less<>> &out) {
-    for (const auto &[name, value] : node.items()) {
+void Flatten(const nlohmann::json& node, const std::string& prefix,
+             std::map<std::string, std::string, std::less<>>& out) {
+    for (const auto& [name, value] : node.items()) {
         std::string key = prefix.empty() ? name : prefix + "." + name;
         if (value.is_object()) {
             Flatten(value, key, out);
@@ -60,7 +60,7 @@ Status Config::Load(const std::filesystem::path& file, Missing missing) {
     struct stat info {};
     if (status && stat(file.c_str(), &info) == 0 && (info.st_mode & (S_IRGRP | S_IROTH)) != 0 &&
         std::any_of(file_.begin(), file_.end(),
-                    [](const auto &kv) { return IsSecret(kv.first); })) {
+                    [](const auto& kv) { return IsSecret(kv.first); })) {
         PlatformLog::Warn("config: " + file.string() +
                           " holds secrets and other users can read it (chmod 600 it)");
     }
@@ -77,7 +77,7 @@ Status Config::LoadText(std::string_view json, std::string_view origin) {
     }
     Table values;
     Flatten(doc, "", values);
-    for (auto &[key, value] : values) {
+    for (auto& [key, value] : values) {
         file_[key] = std::move(value);
     }
     PlatformLog::Info("config: " + std::to_string(values.size()) + " values from " +
@@ -102,9 +102,9 @@ Status Config::Set(std::string_view pair) {
     return Status::Success();
 }
 
-Status Config::ApplyOverrides(const std::vector<std::string> &pairs) {
+Status Config::ApplyOverrides(const std::vector<std::string>& pairs) {
     Status first;
-    for (const std::string &pair : pairs) {
+    for (const std::string& pair : pairs) {
         Status s = Set(pair);
         if (!s && first) {
             first = s;
@@ -113,8 +113,8 @@ Status Config::ApplyOverrides(const std::vector<std::string> &pairs) {
     return first;
 }
 
-const std::string *Config::Find(std::string_view key) const {
-    for (const Table *table : {&overrides_, &file_, &defaults_}) {
+const std::string* Config::Find(std::string_view key) const {
+    for (const Table* table : {&overrides_, &file_, &defaults_}) {
         if (auto it = table->find(key); it != table->end()) {
             return &it->second;
         }
@@ -127,12 +127,12 @@ bool Config::Has(std::string_view key) const {
 }
 
 std::string Config::GetString(std::string_view key, std::string_view defaultValue) const {
-    const std::string *v = Find(key);
+    const std::string* v = Find(key);
     return v ? *v : std::string(defaultValue);
 }
 
 int Config::GetInt(std::string_view key, int defaultValue) const {
-    const std::string *v = Find(key);
+    const std::string* v = Find(key);
     int out = 0;
     if (v && !v->empty()) {
         auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), out);
@@ -144,7 +144,7 @@ int Config::GetInt(std::string_view key, int defaultValue) const {
 }
 
 bool Config::GetBool(std::string_view key, bool defaultValue) const {
-    const std::string *v = Find(key);
+    const std::string* v = Find(key);
     if (!v) {
         return defaultValue;
     }

@@ -33,7 +33,7 @@ class Config : public Service {
     // One "key=value" pair, as given to --set.
     Status Set(std::string_view pair);
     // Every pair is tried; the result is the first failure.
-    Status ApplyOverrides(const std::vector<std::string> &pairs);
+    Status ApplyOverrides(const std::vector<std::string>& pairs);
 
     bool Has(std::string_view key) const;
     std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
@@ -47,7 +47,7 @@ class Config : public Service {
 
   private:
     using Table = std::map<std::string, std::string, std::less<>>;
-    const std::string *Find(std::string_view key) const;
+    const std::string* Find(std::string_view key) const;
 
     Table defaults_;
     Table file_;

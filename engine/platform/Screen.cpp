@@ -4,7 +4,7 @@
 
 namespace engine {
 
-Screen::Screen(World &world) : world_(world) {
+Screen::Screen(World& world) : world_(world) {
     world_.AddSystem(this);
 }
 

@@ -13,7 +13,7 @@ class Screen : public Service, public System {
     static constexpr int NeverSleep = -1;
     static constexpr int SystemSetting = -2;
 
-    explicit Screen(World &world);
+    explicit Screen(World& world);
     ~Screen() override;
 
     int Width() const { return width_; }
@@ -38,7 +38,7 @@ class Screen : public Service, public System {
     void RunPhase(FramePhase phase) override;
 
   private:
-    World &world_;
+    World& world_;
     int width_ = 720;
     int height_ = 1280;
     ScreenOrientation requested_ = ScreenOrientation::Portrait;

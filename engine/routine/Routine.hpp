@@ -92,12 +92,24 @@ struct WaitAwaiter {
     void await_resume() const noexcept {}
 };
 
-inline WaitAwaiter WaitForSeconds(double seconds) { return {WaitKind::Seconds, seconds}; }
-inline WaitAwaiter NextFrame() { return {WaitKind::Frame}; }
-inline WaitAwaiter EndOfFrame() { return {WaitKind::EndOfFrame}; }
-inline WaitAwaiter NextFixedUpdate() { return {WaitKind::FixedUpdate}; }
-inline WaitAwaiter WaitFor(const AsyncOperation& op) { return {WaitKind::Async, 0, &op}; }
-inline WaitAwaiter WaitFor(RoutineHandle other) { return {WaitKind::Routine, 0, nullptr, other}; }
+inline WaitAwaiter WaitForSeconds(double seconds) {
+    return {WaitKind::Seconds, seconds};
+}
+inline WaitAwaiter NextFrame() {
+    return {WaitKind::Frame};
+}
+inline WaitAwaiter EndOfFrame() {
+    return {WaitKind::EndOfFrame};
+}
+inline WaitAwaiter NextFixedUpdate() {
+    return {WaitKind::FixedUpdate};
+}
+inline WaitAwaiter WaitFor(const AsyncOperation& op) {
+    return {WaitKind::Async, 0, &op};
+}
+inline WaitAwaiter WaitFor(RoutineHandle other) {
+    return {WaitKind::Routine, 0, nullptr, other};
+}
 
 struct Routine::ChildAwaiter {
     Routine child;
@@ -107,7 +119,9 @@ struct Routine::ChildAwaiter {
     void await_resume() const noexcept {}
 };
 
-inline Routine::ChildAwaiter Routine::operator co_await() && { return {std::move(*this)}; }
+inline Routine::ChildAwaiter Routine::operator co_await() && {
+    return {std::move(*this)};
+}
 
 // Starting runs the first step now; the handle is invalid when the routine is empty.
 RoutineHandle StartRoutine(Component& owner, Routine routine);

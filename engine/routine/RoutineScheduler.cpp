@@ -18,7 +18,9 @@ void Routine::promise_type::unhandled_exception() {
     }
 }
 
-RoutineScheduler::RoutineScheduler(World& world) : world_(world) { world_.AddSystem(this); }
+RoutineScheduler::RoutineScheduler(World& world) : world_(world) {
+    world_.AddSystem(this);
+}
 
 RoutineScheduler::~RoutineScheduler() {
     world_.RemoveSystem(this);

@@ -5,13 +5,21 @@
 
 namespace engine {
 
-Component::~Component() { life_->alive = false; }
+Component::~Component() {
+    life_->alive = false;
+}
 
-Transform& Component::GetTransform() const { return object_->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return object_->GetTransform();
+}
 
-World& Component::GetWorld() const { return object_->GetWorld(); }
+World& Component::GetWorld() const {
+    return object_->GetWorld();
+}
 
-const std::string& Component::Name() const { return object_->Name(); }
+const std::string& Component::Name() const {
+    return object_->Name();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled || Destroyed()) {

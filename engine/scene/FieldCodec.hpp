@@ -46,7 +46,9 @@ Error TypeError(std::string_view expected, const nlohmann::json& j);
 // Enums list their names with a function found by argument-dependent lookup:
 //   constexpr auto EnumNames(MyEnum*) { return std::array{std::pair{"A", MyEnum::A}, ...}; }
 template <typename E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames(static_cast<E*>(nullptr)); };
+concept NamedEnum = std::is_enum_v<E> && requires {
+    EnumNames(static_cast<E*>(nullptr));
+};
 
 template <typename E> std::string_view EnumName(E value) {
     if constexpr (NamedEnum<E>) {
@@ -181,8 +183,7 @@ template <> struct FieldCodec<Ref<SceneObject>, void> {
     static Result<Producer<Ref<SceneObject>>> Decode(const nlohmann::json& j, DecodeContext& ctx);
 };
 
-template <typename T>
-struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+template <typename T> struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static Result<Producer<Ref<T>>> Decode(const nlohmann::json& j, DecodeContext& ctx) {
         if (detail::IsNull(j)) {
             return Constant(Ref<T>{});

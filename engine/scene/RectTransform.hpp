@@ -13,7 +13,9 @@ struct Rect {
     Vec2 Max() const { return {x + width, y + height}; }
     Vec2 Size() const { return {width, height}; }
     Vec2 Center() const { return {x + width / 2, y + height / 2}; }
-    bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
+    bool Contains(Vec2 p) const {
+        return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height;
+    }
     bool operator==(const Rect&) const = default;
 };
 
@@ -36,7 +38,10 @@ class RectTransform : public Component {
     // The parent's rectangle size; the size given by SetRootSize when it has none.
     Vec2 ParentSize() const;
     // Size used for an element with no parent rectangle (a canvas sets the screen size).
-    void SetRootSize(Vec2 size) { rootSize_ = size; hasRootSize_ = true; }
+    void SetRootSize(Vec2 size) {
+        rootSize_ = size;
+        hasRootSize_ = true;
+    }
     bool HasRootSize() const { return hasRootSize_; }
     // Rectangle in the coordinates of the topmost rectangle (origin bottom-left, y up).
     Rect WorldRect() const;

@@ -13,12 +13,13 @@ template <typename T> class Ref {
     Ref(std::nullptr_t) {}
     Ref(T* target, std::shared_ptr<LifeToken> life) : target_(target), life_(std::move(life)) {}
     // Any object or component converts: it hands out its own token.
+    template <typename U> Ref(U* target) requires requires(U* u) {
+        u->Life();
+    } : target_(target), life_(target ? target->Life() : nullptr) {
+    }
     template <typename U>
-    Ref(U* target) requires requires(U* u) { u->Life(); }
-        : target_(target), life_(target ? target->Life() : nullptr) {}
-    template <typename U>
-    Ref(const Ref<U>& other) requires std::is_convertible_v<U*, T*>
-        : target_(other.Raw()), life_(other.Token()) {}
+    Ref(const Ref<U>& other) requires std::is_convertible_v<U*, T*> : target_(other.Raw()),
+                                                                      life_(other.Token()) {}
 
     T* Get() const { return life_ && life_->alive ? target_ : nullptr; }
     T* operator->() const { return Get(); }

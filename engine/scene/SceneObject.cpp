@@ -115,7 +115,8 @@ void SceneObject::SetSiblingIndex(int index) {
 }
 
 void SceneObject::SetAsLastSibling() {
-    SetSiblingIndex(parent_ ? parent_->ChildCount() : static_cast<int>(world_.RootObjects().size()));
+    SetSiblingIndex(parent_ ? parent_->ChildCount()
+                            : static_cast<int>(world_.RootObjects().size()));
 }
 
 bool SceneObject::IsChildOf(const SceneObject& ancestor) const {

@@ -40,7 +40,8 @@ class SceneObject {
     const Transform& GetTransform() const { return transform_; }
 
     SceneObject* Parent() const { return parent_; }
-    // Keeps the world pose when worldPositionStays, else keeps the local pose. Null makes it a root.
+    // Keeps the world pose when worldPositionStays, else keeps the local pose. Null makes it a
+    // root.
     void SetParent(SceneObject* parent, bool worldPositionStays = true);
     const std::vector<SceneObject*>& Children() const { return children_; }
     int ChildCount() const { return static_cast<int>(children_.size()); }
@@ -57,7 +58,8 @@ class SceneObject {
     template <typename T> T* GetComponent() const;
     template <typename T> std::vector<T*> GetComponents() const;
     template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <typename T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <typename T> T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
@@ -70,8 +72,8 @@ class SceneObject {
     friend class World;
 
     void UpdateActiveInHierarchy(bool parentActive);
-    template <typename T> void CollectInChildren(std::vector<T*>& out, bool includeInactive,
-                                                 bool firstOnly) const;
+    template <typename T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
     World& world_;
     std::string name_;
@@ -166,6 +168,8 @@ template <typename T, typename... Args> T* SceneObject::AddComponent(Args&&... a
     return raw;
 }
 
-template <typename T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }
+template <typename T> T* Component::GetComponent() const {
+    return object_->GetComponent<T>();
+}
 
 } // namespace engine

@@ -24,8 +24,7 @@ TypeInfo& TypeRegistry::Add(std::string name, std::type_index type,
                             std::function<std::unique_ptr<Component>()> create) {
     Registry& r = Get();
     PB_ASSERT(!r.byName.contains(name), "component type registered twice");
-    auto info = std::make_unique<TypeInfo>(
-        TypeInfo{name, type, {}, std::move(create), {}, {}});
+    auto info = std::make_unique<TypeInfo>(TypeInfo{name, type, {}, std::move(create), {}, {}});
     TypeInfo* raw = info.get();
     r.types.push_back(std::move(info));
     r.byName[name] = raw;
@@ -45,7 +44,9 @@ const TypeInfo* TypeRegistry::Find(std::type_index type) {
     return it == r.byType.end() ? nullptr : it->second;
 }
 
-const std::vector<std::unique_ptr<TypeInfo>>& TypeRegistry::All() { return Get().types; }
+const std::vector<std::unique_ptr<TypeInfo>>& TypeRegistry::All() {
+    return Get().types;
+}
 
 const FieldInfo* TypeInfo::FindField(std::string_view n) const {
     for (const auto& f : fields) {

@@ -101,8 +101,8 @@ template <typename T> class TypeBuilder {
     template <typename M, typename C> TypeBuilder& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>, "field of another type");
         info_.fields.push_back(
-            {std::move(name), [member](const nlohmann::json& j, DecodeContext& ctx)
-                                  -> Result<FieldSetter> {
+            {std::move(name),
+             [member](const nlohmann::json& j, DecodeContext& ctx) -> Result<FieldSetter> {
                  auto produced = FieldCodec<M>::Decode(j, ctx);
                  if (!produced.Ok()) {
                      return Error{produced.ErrorText()};
@@ -118,8 +118,8 @@ template <typename T> class TypeBuilder {
     // A field set through a function (for values with side effects, such as a widget's text).
     template <typename V, typename Fn> TypeBuilder& Property(std::string name, Fn setter) {
         info_.fields.push_back(
-            {std::move(name), [setter](const nlohmann::json& j, DecodeContext& ctx)
-                                  -> Result<FieldSetter> {
+            {std::move(name),
+             [setter](const nlohmann::json& j, DecodeContext& ctx) -> Result<FieldSetter> {
                  auto produced = FieldCodec<V>::Decode(j, ctx);
                  if (!produced.Ok()) {
                      return Error{produced.ErrorText()};
@@ -171,4 +171,3 @@ template <typename T> TypeBuilder<T> TypeRegistry::Register(std::string name) {
 bool CallMethod(Component& component, std::string_view name, const MessageArg& arg = {});
 
 } // namespace engine
-

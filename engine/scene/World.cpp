@@ -34,7 +34,9 @@ World::~World() {
     current = nullptr;
 }
 
-World* World::Current() { return current; }
+World* World::Current() {
+    return current;
+}
 
 SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
     auto owned = std::make_unique<SceneObject>(*this, std::move(name));
@@ -78,7 +80,9 @@ void World::AttachRoot(SceneObject* object, int index) {
     }
 }
 
-void World::DetachRoot(SceneObject* object) { std::erase(roots_, object); }
+void World::DetachRoot(SceneObject* object) {
+    std::erase(roots_, object);
+}
 
 void World::OnComponentAdded(Component* component) {
     component->worldIndex_ = static_cast<uint32_t>(components_.size());
@@ -142,8 +146,7 @@ void World::Destroy(Component* component, float delay) {
     if (!component || component->Destroyed()) {
         return;
     }
-    pendingDestroy_.push_back(
-        {{}, Ref<Component>(component), time_.time + std::max(delay, 0.0f)});
+    pendingDestroy_.push_back({{}, Ref<Component>(component), time_.time + std::max(delay, 0.0f)});
 }
 
 void World::DestroyImmediate(SceneObject* object) {
@@ -282,7 +285,8 @@ void World::CompactLists() {
         }
         if (objects_[i]) {
             auto& comps = objects_[i]->components_;
-            std::erase_if(comps, [](const std::unique_ptr<Component>& c) { return c->Destroyed(); });
+            std::erase_if(comps,
+                          [](const std::unique_ptr<Component>& c) { return c->Destroyed(); });
             objects_[i]->worldIndex_ = static_cast<uint32_t>(w);
             objects_[w++] = std::move(objects_[i]);
         }
@@ -290,7 +294,9 @@ void World::CompactLists() {
     objects_.resize(w);
 }
 
-void World::RegisterScene(int index, SceneBuilder builder) { scenes_[index] = std::move(builder); }
+void World::RegisterScene(int index, SceneBuilder builder) {
+    scenes_[index] = std::move(builder);
+}
 
 void World::LoadScene(int index) {
     if (inFrame_) {
@@ -326,7 +332,9 @@ void World::BroadcastMessage(std::string_view name) {
     }
 }
 
-void World::AddSystem(System* system) { systems_.push_back(system); }
+void World::AddSystem(System* system) {
+    systems_.push_back(system);
+}
 
 void World::RemoveSystem(System* system) {
     std::replace(systems_.begin(), systems_.end(), system, static_cast<System*>(nullptr));

@@ -15,15 +15,15 @@ namespace engine {
 namespace {
 
 struct Statement {
-    sqlite3_stmt *stmt = nullptr;
+    sqlite3_stmt* stmt = nullptr;
     Statement() = default;
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
     ~Statement() { sqlite3_finalize(stmt); }
 };
 
 // Makes the new file's name durable: without it a power cut can lose the file it names.
-void SyncFolder(const std::filesystem::path &folder) {
+void SyncFolder(const std::filesystem::path& folder) {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
@@ -34,7 +34,7 @@ void SyncFolder(const std::filesystem::path &folder) {
 } // namespace
 
 struct StoredSettings::Database {
-    sqlite3 *db = nullptr;
+    sqlite3* db = nullptr;
     Statement upsert, remove, clear, begin, commit, rollback;
 
     // NOTE: close_v2 waits for the statements, which are finalised after this body.
@@ -42,19 +42,19 @@ struct StoredSettings::Database {
     Error Fail(std::string_view what) const {
         return Error{std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory")};
     }
-    Status Exec(const char *sql) const {
+    Status Exec(const char* sql) const {
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
             return Fail(sql);
         }
         return Status::Success();
     }
-    Status Prepare(Statement &s, const char *sql) const {
+    Status Prepare(Statement& s, const char* sql) const {
         if (sqlite3_prepare_v2(db, sql, -1, &s.stmt, nullptr) != SQLITE_OK) {
             return Fail(sql);
         }
         return Status::Success();
     }
-    Status Run(Statement &s) const {
+    Status Run(Statement& s) const {
         int rc = sqlite3_step(s.stmt);
         sqlite3_reset(s.stmt);
         sqlite3_clear_bindings(s.stmt);
@@ -64,23 +64,23 @@ struct StoredSettings::Database {
         return Status::Success();
     }
     // The single text a pragma answers, or empty.
-    std::string Query(const char *sql) const {
+    std::string Query(const char* sql) const {
         Statement s;
         std::string out;
         if (Prepare(s, sql) && sqlite3_step(s.stmt) == SQLITE_ROW) {
-            if (const unsigned char *text = sqlite3_column_text(s.stmt, 0)) {
-                out = reinterpret_cast<const char *>(text);
+            if (const unsigned char* text = sqlite3_column_text(s.stmt, 0)) {
+                out = reinterpret_cast<const char*>(text);
             }
         }
         return out;
     }
 };
 
-StoredSettings::StoredSettings(World &world)
+StoredSettings::StoredSettings(World& world)
     : StoredSettings(std::filesystem::path(world.GetService<Application>().PersistentDataPath()) /
                      FileName) {}
 
-StoredSettings::StoredSettings(const std::filesystem::path &file) : file_(file) {
+StoredSettings::StoredSettings(const std::filesystem::path& file) : file_(file) {
     openStatus_ = Open();
     if (!openStatus_) {
         db_.reset();
@@ -130,7 +130,7 @@ Status StoredSettings::Open() {
     if (s && !existed) {
         SyncFolder(file_.parent_path().empty() ? "." : file_.parent_path());
     }
-    const std::pair<Statement *, const char *> statements[] = {
+    const std::pair<Statement*, const char*> statements[] = {
         {&db_->upsert, "INSERT INTO settings(key, value) VALUES(?1, ?2) "
                        "ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
         {&db_->remove, "DELETE FROM settings WHERE key = ?1"},
@@ -139,7 +139,7 @@ Status StoredSettings::Open() {
         {&db_->commit, "COMMIT"},
         {&db_->rollback, "ROLLBACK"},
     };
-    for (const auto &[stmt, sql] : statements) {
+    for (const auto& [stmt, sql] : statements) {
         if (s) {
             s = db_->Prepare(*stmt, sql);
         }
@@ -154,7 +154,7 @@ Status StoredSettings::Load() {
     }
     int rc;
     while ((rc = sqlite3_step(select.stmt)) == SQLITE_ROW) {
-        const char *key = reinterpret_cast<const char *>(sqlite3_column_text(select.stmt, 0));
+        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 0));
         std::string name(key ? key : "", sqlite3_column_bytes(select.stmt, 0));
         switch (sqlite3_column_type(select.stmt, 1)) {
         case SQLITE_INTEGER: {
@@ -166,7 +166,7 @@ Status StoredSettings::Load() {
             values_[name] = static_cast<float>(sqlite3_column_double(select.stmt, 1));
             break;
         case SQLITE_TEXT: {
-            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(select.stmt, 1));
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 1));
             values_[name] = std::string(text ? text : "", sqlite3_column_bytes(select.stmt, 1));
             break;
         }
@@ -272,13 +272,13 @@ Status StoredSettings::WriteChanges() {
             return s;
         }
     }
-    for (const std::string &key : changed_) {
+    for (const std::string& key : changed_) {
         auto it = values_.find(key);
-        Statement &stmt = it == values_.end() ? db_->remove : db_->upsert;
+        Statement& stmt = it == values_.end() ? db_->remove : db_->upsert;
         sqlite3_bind_text(stmt.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         if (it != values_.end()) {
             std::visit(
-                [&](const auto &v) {
+                [&](const auto& v) {
                     using T = std::decay_t<decltype(v)>;
                     if constexpr (std::is_same_v<T, int>) {
                         sqlite3_bind_int(stmt.stmt, 2, v);

@@ -26,13 +26,13 @@ namespace engine {
 
 class StoredSettings : public Service {
   public:
-    static constexpr const char *FileName = "settings.db";
+    static constexpr const char* FileName = "settings.db";
 
-    explicit StoredSettings(World &world);
-    explicit StoredSettings(const std::filesystem::path &file);
+    explicit StoredSettings(World& world);
+    explicit StoredSettings(const std::filesystem::path& file);
     ~StoredSettings() override;
-    StoredSettings(const StoredSettings &) = delete;
-    StoredSettings &operator=(const StoredSettings &) = delete;
+    StoredSettings(const StoredSettings&) = delete;
+    StoredSettings& operator=(const StoredSettings&) = delete;
 
     int GetInt(std::string_view key, int defaultValue = 0) const;
     void SetInt(std::string_view key, int value);
@@ -48,8 +48,8 @@ class StoredSettings : public Service {
     // Writes what changed since the last save; nothing to write is a success.
     Status Save();
 
-    const Status &OpenStatus() const { return openStatus_; }
-    const std::filesystem::path &File() const { return file_; }
+    const Status& OpenStatus() const { return openStatus_; }
+    const std::filesystem::path& File() const { return file_; }
 
   private:
     using Value = std::variant<int, float, std::string>;

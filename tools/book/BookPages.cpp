@@ -6,7 +6,7 @@ namespace book {
 
 namespace {
 
-std::string Numbered(const char *prefix, int n) {
+std::string Numbered(const char* prefix, int n) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%s%02d", prefix, n);
     return buf;
@@ -30,7 +30,7 @@ std::vector<PageInfo> MakePages() {
 
 } // namespace
 
-const std::vector<PageInfo> &BookPages() {
+const std::vector<PageInfo>& BookPages() {
     static const std::vector<PageInfo> pages = MakePages();
     return pages;
 }

@@ -12,6 +12,6 @@ struct PageInfo {
     int number = 0;     // printed page number, 1-based
 };
 
-const std::vector<PageInfo> &BookPages();
+const std::vector<PageInfo>& BookPages();
 
 } // namespace book

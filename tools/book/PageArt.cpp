@@ -43,7 +43,7 @@ constexpr std::array<Rgb, 18> Palette{{
 
 class Painter {
   public:
-    Painter(cairo_t *cr, uint32_t seed, double unit) : cr_(cr), rng_(seed), unit_(unit) {}
+    Painter(cairo_t* cr, uint32_t seed, double unit) : cr_(cr), rng_(seed), unit_(unit) {}
 
     double Uniform(double a, double b) {
         return std::uniform_real_distribution<double>(a, b)(rng_);
@@ -83,7 +83,7 @@ class Painter {
         cairo_arc(cr_, 0, 0, 1, 0, Tau);
         cairo_restore(cr_);
     }
-    void Poly(const std::vector<std::pair<double, double>> &pts) {
+    void Poly(const std::vector<std::pair<double, double>>& pts) {
         cairo_new_sub_path(cr_);
         for (size_t i = 0; i < pts.size(); ++i) {
             if (i == 0) {
@@ -114,7 +114,7 @@ class Painter {
         }
         Poly(pts);
     }
-    void Text(const std::string &s, double x, double y, double size, Rgb c, bool centred = true,
+    void Text(const std::string& s, double x, double y, double size, Rgb c, bool centred = true,
               bool outline = false) {
         cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
         cairo_set_font_size(cr_, size);
@@ -132,20 +132,20 @@ class Painter {
         }
     }
 
-    cairo_t *Cr() { return cr_; }
+    cairo_t* Cr() { return cr_; }
     double Unit() const { return unit_; }
 
   private:
-    cairo_t *cr_;
+    cairo_t* cr_;
     std::mt19937 rng_;
     double unit_;
 };
 
 // --- figures: each draws around (x, y) with size s ---------------------------------------------
 
-using Figure = void (*)(Painter &, double x, double y, double s);
+using Figure = void (*)(Painter&, double x, double y, double s);
 
-void Tree(Painter &p, double x, double y, double s) {
+void Tree(Painter& p, double x, double y, double s) {
     cairo_rectangle(p.Cr(), x - s * 0.08, y, s * 0.16, s * 0.5);
     p.FillInk({0.55, 0.36, 0.22});
     Rgb leaf = p.Chance(0.5) ? Rgb{0.18, 0.62, 0.33} : Rgb{0.55, 0.78, 0.24};
@@ -162,7 +162,7 @@ void Tree(Painter &p, double x, double y, double s) {
     }
 }
 
-void House(Painter &p, double x, double y, double s) {
+void House(Painter& p, double x, double y, double s) {
     double w = s * p.Uniform(0.6, 0.9), h = s * p.Uniform(0.45, 0.7);
     cairo_rectangle(p.Cr(), x - w / 2, y - h / 2, w, h);
     Rgb wall = p.AnyColor();
@@ -187,7 +187,7 @@ void House(Painter &p, double x, double y, double s) {
     }
 }
 
-void Flower(Painter &p, double x, double y, double s) {
+void Flower(Painter& p, double x, double y, double s) {
     cairo_move_to(p.Cr(), x, y);
     cairo_line_to(p.Cr(), x + p.Uniform(-0.1, 0.1) * s, y + s * 0.6);
     cairo_set_line_width(p.Cr(), s * 0.05);
@@ -207,7 +207,7 @@ void Flower(Painter &p, double x, double y, double s) {
     p.FillInk(p.OtherColor(c));
 }
 
-void Sun(Painter &p, double x, double y, double s) {
+void Sun(Painter& p, double x, double y, double s) {
     int rays = p.Int(9, 15);
     double a0 = p.Uniform(0, Tau);
     for (int i = 0; i < rays; ++i) {
@@ -227,7 +227,7 @@ void Sun(Painter &p, double x, double y, double s) {
     cairo_stroke(p.Cr());
 }
 
-void Cloud(Painter &p, double x, double y, double s) {
+void Cloud(Painter& p, double x, double y, double s) {
     for (int i = 0; i < 5; ++i) {
         p.Circle(x + (i - 2) * s * 0.16, y + p.Uniform(-0.1, 0.05) * s, s * p.Uniform(0.14, 0.24));
     }
@@ -239,7 +239,7 @@ void Cloud(Painter &p, double x, double y, double s) {
     cairo_fill(p.Cr());
 }
 
-void Fish(Painter &p, double x, double y, double s) {
+void Fish(Painter& p, double x, double y, double s) {
     double dir = p.Chance(0.5) ? 1 : -1;
     Rgb body = p.AnyColor();
     p.Poly({{x - dir * s * 0.3, y},
@@ -261,7 +261,7 @@ void Fish(Painter &p, double x, double y, double s) {
     p.FillInk({0.08, 0.08, 0.1}, 0.3);
 }
 
-void AnimalFace(Painter &p, double x, double y, double s) {
+void AnimalFace(Painter& p, double x, double y, double s) {
     bool cat = p.Chance(0.5);
     Rgb fur = cat ? p.AnyColor() : Rgb{0.55, 0.36, 0.22};
     if (cat) {
@@ -297,7 +297,7 @@ void AnimalFace(Painter &p, double x, double y, double s) {
     }
 }
 
-void Bird(Painter &p, double x, double y, double s) {
+void Bird(Painter& p, double x, double y, double s) {
     Rgb c = p.AnyColor();
     p.Ellipse(x, y, s * 0.3, s * 0.2);
     p.FillInk(c);
@@ -315,7 +315,7 @@ void Bird(Painter &p, double x, double y, double s) {
     p.FillInk(c);
 }
 
-void Ball(Painter &p, double x, double y, double s) {
+void Ball(Painter& p, double x, double y, double s) {
     Rgb c = p.AnyColor();
     p.Circle(x, y, s * 0.35);
     p.FillInk(c);
@@ -331,7 +331,7 @@ void Ball(Painter &p, double x, double y, double s) {
     cairo_restore(p.Cr());
 }
 
-void Block(Painter &p, double x, double y, double s) {
+void Block(Painter& p, double x, double y, double s) {
     double h = s * 0.32;
     cairo_save(p.Cr());
     cairo_translate(p.Cr(), x, y);
@@ -348,12 +348,12 @@ void Block(Painter &p, double x, double y, double s) {
     cairo_restore(p.Cr());
 }
 
-void StarFig(Painter &p, double x, double y, double s) {
+void StarFig(Painter& p, double x, double y, double s) {
     p.Star(x, y, s * 0.4, p.Int(5, 7), p.Uniform(0, Tau));
     p.FillInk(p.AnyColor());
 }
 
-void Car(Painter &p, double x, double y, double s) {
+void Car(Painter& p, double x, double y, double s) {
     Rgb c = p.AnyColor();
     p.Poly({{x - s * 0.25, y - s * 0.1},
             {x - s * 0.15, y - s * 0.3},
@@ -372,7 +372,7 @@ void Car(Painter &p, double x, double y, double s) {
     }
 }
 
-void Mushroom(Painter &p, double x, double y, double s) {
+void Mushroom(Painter& p, double x, double y, double s) {
     cairo_rectangle(p.Cr(), x - s * 0.09, y - s * 0.05, s * 0.18, s * 0.35);
     p.FillInk({0.98, 0.94, 0.85});
     cairo_new_sub_path(p.Cr());
@@ -389,7 +389,7 @@ void Mushroom(Painter &p, double x, double y, double s) {
     }
 }
 
-void Butterfly(Painter &p, double x, double y, double s) {
+void Butterfly(Painter& p, double x, double y, double s) {
     Rgb c = p.AnyColor(), d = p.OtherColor(c);
     for (int side = -1; side <= 1; side += 2) {
         p.Ellipse(x + side * s * 0.2, y - s * 0.12, s * 0.2, s * 0.15, side * 0.4);
@@ -403,7 +403,7 @@ void Butterfly(Painter &p, double x, double y, double s) {
     p.FillInk({0.35, 0.35, 0.40});
 }
 
-void Balloon(Painter &p, double x, double y, double s) {
+void Balloon(Painter& p, double x, double y, double s) {
     cairo_move_to(p.Cr(), x, y + s * 0.3);
     cairo_curve_to(p.Cr(), x - s * 0.1, y + s * 0.45, x + s * 0.1, y + s * 0.55, x, y + s * 0.7);
     cairo_set_source_rgb(p.Cr(), 0.08, 0.08, 0.1);
@@ -414,7 +414,7 @@ void Balloon(Painter &p, double x, double y, double s) {
     p.FillInk({0.98, 0.55, 0.13}, 0.6);
 }
 
-void Boat(Painter &p, double x, double y, double s) {
+void Boat(Painter& p, double x, double y, double s) {
     p.Poly({{x - s * 0.45, y},
             {x + s * 0.45, y},
             {x + s * 0.3, y + s * 0.2},
@@ -431,7 +431,7 @@ void Boat(Painter &p, double x, double y, double s) {
     p.FillInk(p.AnyColor());
 }
 
-void Rocket(Painter &p, double x, double y, double s) {
+void Rocket(Painter& p, double x, double y, double s) {
     cairo_save(p.Cr());
     cairo_translate(p.Cr(), x, y);
     cairo_rotate(p.Cr(), p.Uniform(-0.6, 0.6));
@@ -449,7 +449,7 @@ void Rocket(Painter &p, double x, double y, double s) {
     cairo_restore(p.Cr());
 }
 
-void Heart(Painter &p, double x, double y, double s) {
+void Heart(Painter& p, double x, double y, double s) {
     double r = s * 0.2;
     cairo_new_sub_path(p.Cr());
     cairo_move_to(p.Cr(), x, y + s * 0.35);
@@ -459,14 +459,14 @@ void Heart(Painter &p, double x, double y, double s) {
     p.FillInk(p.Chance(0.5) ? Rgb{0.93, 0.26, 0.21} : Rgb{0.85, 0.35, 0.65});
 }
 
-void Shape(Painter &p, double x, double y, double s) {
+void Shape(Painter& p, double x, double y, double s) {
     p.RandomPolygon(x, y, s * 0.4);
     p.FillInk(p.AnyColor());
     p.RandomPolygon(x + p.Uniform(-0.1, 0.1) * s, y + p.Uniform(-0.1, 0.1) * s, s * 0.18);
     p.FillInk(p.AnyColor());
 }
 
-void Planet(Painter &p, double x, double y, double s) {
+void Planet(Painter& p, double x, double y, double s) {
     Rgb c = p.AnyColor();
     p.Circle(x, y, s * 0.28);
     p.FillInk(c);
@@ -483,13 +483,13 @@ void Planet(Painter &p, double x, double y, double s) {
 // --- page layout --------------------------------------------------------------------------------
 
 struct Theme {
-    const char *title;
+    const char* title;
     Rgb sky, ground;
     double horizon; // fraction of the picture height where the ground starts
     std::vector<Figure> figures;
 };
 
-const std::vector<Theme> &Themes() {
+const std::vector<Theme>& Themes() {
     static const std::vector<Theme> themes{
         {"Sunny meadow",
          {0.70, 0.88, 0.98},
@@ -540,7 +540,7 @@ const std::vector<Theme> &Themes() {
     return themes;
 }
 
-std::array<uint32_t, 1> SeedFor(const PageInfo &page) {
+std::array<uint32_t, 1> SeedFor(const PageInfo& page) {
     uint32_t h = 2166136261u;
     for (char c : page.name) {
         h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
@@ -548,7 +548,7 @@ std::array<uint32_t, 1> SeedFor(const PageInfo &page) {
     return {h};
 }
 
-void DrawBackground(Painter &p, const Theme &t, double x0, double y0, double w, double h) {
+void DrawBackground(Painter& p, const Theme& t, double x0, double y0, double w, double h) {
     cairo_rectangle(p.Cr(), x0, y0, w, h);
     p.Set(t.sky);
     cairo_fill(p.Cr());
@@ -582,7 +582,7 @@ void DrawBackground(Painter &p, const Theme &t, double x0, double y0, double w, 
 }
 
 // Small shapes everywhere: every part of the page gets corners of its own.
-void DrawConfetti(Painter &p, double x0, double y0, double w, double h, int count) {
+void DrawConfetti(Painter& p, double x0, double y0, double w, double h, int count) {
     for (int i = 0; i < count; ++i) {
         double x = x0 + p.Uniform(0, 1) * w, y = y0 + p.Uniform(0, 1) * h;
         double s = p.Unit() * p.Uniform(4, 11);
@@ -606,13 +606,13 @@ void DrawConfetti(Painter &p, double x0, double y0, double w, double h, int coun
     }
 }
 
-void DrawBorder(Painter &p, double w, double h, double b) {
+void DrawBorder(Painter& p, double w, double h, double b) {
     cairo_rectangle(p.Cr(), 0, 0, w, h);
     p.Set({0.98, 0.94, 0.85});
     cairo_fill(p.Cr());
     int style = p.Int(0, 3);
     double cell = b * 0.9;
-    auto along = [&](auto &&draw) {
+    auto along = [&](auto&& draw) {
         for (double x = 0; x < w; x += cell) {
             draw(x + cell / 2, b / 2);
             draw(w - x - cell / 2, h - b / 2);
@@ -644,7 +644,7 @@ void DrawBorder(Painter &p, double w, double h, double b) {
     });
 }
 
-void DrawNumberBadge(Painter &p, int number, double x, double y, double r) {
+void DrawNumberBadge(Painter& p, int number, double x, double y, double r) {
     p.Star(x, y, r * 1.25, 12, 0);
     p.FillInk({1.00, 0.82, 0.15}, 1.2);
     p.Circle(x, y, r * 0.85);
@@ -655,11 +655,11 @@ void DrawNumberBadge(Painter &p, int number, double x, double y, double r) {
 
 } // namespace
 
-void DrawPage(cairo_t *cr, const PageInfo &page, double width, double height) {
+void DrawPage(cairo_t* cr, const PageInfo& page, double width, double height) {
     auto seed = SeedFor(page);
     double unit = width / 800.0;
     Painter p(cr, seed[0], unit);
-    const Theme &theme = Themes()[static_cast<size_t>(page.number - 1) % Themes().size()];
+    const Theme& theme = Themes()[static_cast<size_t>(page.number - 1) % Themes().size()];
 
     cairo_save(cr);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);

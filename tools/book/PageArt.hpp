@@ -8,6 +8,6 @@
 namespace book {
 
 // Fills the rectangle (0, 0)-(width, height) of `cr` with the page's picture.
-void DrawPage(cairo_t *cr, const PageInfo &page, double width, double height);
+void DrawPage(cairo_t* cr, const PageInfo& page, double width, double height);
 
 } // namespace book

@@ -25,9 +25,9 @@ namespace {
 constexpr double A4Width = 595.28, A4Height = 841.89; // points
 constexpr double PageAspect = 1131.0 / 800.0;
 
-bool WritePalettePng(const fs::path &file, int w, int h, const std::vector<png_color> &palette,
-                     const std::vector<uint8_t> &pixels) {
-    std::FILE *f = std::fopen(file.c_str(), "wb");
+bool WritePalettePng(const fs::path& file, int w, int h, const std::vector<png_color>& palette,
+                     const std::vector<uint8_t>& pixels) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) {
         return false;
     }
@@ -54,11 +54,11 @@ bool WritePalettePng(const fs::path &file, int w, int h, const std::vector<png_c
 
 // Writes an RGB24 Cairo image as an 8-bit indexed PNG: the pages are flat colours with soft edges,
 // so the 256 most used colours hold them and the files stay small enough to ship.
-bool WriteIndexedPng(cairo_surface_t *surface, const fs::path &file) {
+bool WriteIndexedPng(cairo_surface_t* surface, const fs::path& file) {
     cairo_surface_flush(surface);
     int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     int stride = cairo_image_surface_get_stride(surface);
-    const uint8_t *data = cairo_image_surface_get_data(surface);
+    const uint8_t* data = cairo_image_surface_get_data(surface);
     auto pixel = [&](int x, int y) {
         uint32_t v;
         std::memcpy(&v, data + static_cast<size_t>(y) * stride + x * 4, 4);
@@ -71,7 +71,7 @@ bool WriteIndexedPng(cairo_surface_t *surface, const fs::path &file) {
         }
     }
     std::vector<std::pair<uint32_t, uint32_t>> byUse(counts.begin(), counts.end());
-    std::sort(byUse.begin(), byUse.end(), [](auto &a, auto &b) {
+    std::sort(byUse.begin(), byUse.end(), [](auto& a, auto& b) {
         return a.second != b.second ? a.second > b.second : a.first < b.first;
     });
     size_t n = std::min<size_t>(256, byUse.size());
@@ -82,7 +82,7 @@ bool WriteIndexedPng(cairo_surface_t *surface, const fs::path &file) {
                       static_cast<png_byte>(c)};
     }
     std::unordered_map<uint32_t, uint8_t> index;
-    for (auto &[c, count] : byUse) {
+    for (auto& [c, count] : byUse) {
         int r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
         int best = 0, bestD = 1 << 30;
         for (size_t i = 0; i < n; ++i) {
@@ -104,14 +104,14 @@ bool WriteIndexedPng(cairo_surface_t *surface, const fs::path &file) {
     return WritePalettePng(file, w, h, palette, pixels);
 }
 
-bool WritePages(const fs::path &out, int width) {
+bool WritePages(const fs::path& out, int width) {
     int height = static_cast<int>(width * PageAspect + 0.5);
-    for (const book::PageInfo &page : book::BookPages()) {
+    for (const book::PageInfo& page : book::BookPages()) {
         fs::path dir = out / page.folder;
         std::error_code ec;
         fs::create_directories(dir, ec);
-        cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-        cairo_t *cr = cairo_create(surface);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        cairo_t* cr = cairo_create(surface);
         book::DrawPage(cr, page, width, height);
         cairo_destroy(cr);
         fs::path file = dir / (page.name + ".png");
@@ -127,7 +127,7 @@ bool WritePages(const fs::path &out, int width) {
 }
 
 // One sheet: the picture centred with a margin, the page's target name underneath.
-void DrawSheet(cairo_t *cr, const book::PageInfo &page, double sheetW, double sheetH) {
+void DrawSheet(cairo_t* cr, const book::PageInfo& page, double sheetW, double sheetH) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     double margin = sheetW * 0.06;
@@ -156,10 +156,10 @@ void DrawSheet(cairo_t *cr, const book::PageInfo &page, double sheetW, double sh
     cairo_show_text(cr, text.c_str());
 }
 
-bool PrintPdf(const fs::path &file) {
-    cairo_surface_t *surface = cairo_pdf_surface_create(file.c_str(), A4Width, A4Height);
-    cairo_t *cr = cairo_create(surface);
-    for (const book::PageInfo &page : book::BookPages()) {
+bool PrintPdf(const fs::path& file) {
+    cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), A4Width, A4Height);
+    cairo_t* cr = cairo_create(surface);
+    for (const book::PageInfo& page : book::BookPages()) {
         DrawSheet(cr, page, A4Width, A4Height);
         cairo_show_page(cr);
     }
@@ -175,12 +175,12 @@ bool PrintPdf(const fs::path &file) {
     return true;
 }
 
-bool PrintSheets(const fs::path &out, int dpi) {
+bool PrintSheets(const fs::path& out, int dpi) {
     int w = static_cast<int>(A4Width / 72.0 * dpi + 0.5),
         h = static_cast<int>(A4Height / 72.0 * dpi + 0.5);
-    for (const book::PageInfo &page : book::BookPages()) {
-        cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-        cairo_t *cr = cairo_create(surface);
+    for (const book::PageInfo& page : book::BookPages()) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        cairo_t* cr = cairo_create(surface);
         DrawSheet(cr, page, w, h);
         cairo_destroy(cr);
         char name[32];
@@ -200,13 +200,13 @@ bool PrintSheets(const fs::path &out, int dpi) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     CLI::App app{"Draws the book's page images and prints the book"};
     app.require_subcommand(1);
 
     std::string pagesOut = std::string(PB_SOURCE_DIR) + "/assets/book";
     int width = 800;
-    auto *pages = app.add_subcommand("pages", "write every page image as <out>/<pack>/<name>.png");
+    auto* pages = app.add_subcommand("pages", "write every page image as <out>/<pack>/<name>.png");
     pages->add_option("--out", pagesOut, "output folder")->capture_default_str();
     pages->add_option("--width", width, "page width in pixels")
         ->capture_default_str()
@@ -215,7 +215,7 @@ int main(int argc, char **argv) {
     std::string printOut;
     std::string format = "pdf";
     int dpi = 150;
-    auto *print = app.add_subcommand("print", "print the book: book.pdf or A4 PNG sheets");
+    auto* print = app.add_subcommand("print", "print the book: book.pdf or A4 PNG sheets");
     print->add_option("out", printOut, "output folder")->required();
     print->add_option("--format", format, "pdf, png or both")
         ->check(CLI::IsMember({"pdf", "png", "both"}))

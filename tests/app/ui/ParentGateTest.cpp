@@ -21,7 +21,6 @@ using E = EventGlobal;
 using Gate = app::UIParentGateView;
 using Picture = Gate::PictureTypes;
 
-
 // One thing the reader does; `seconds` is how long a picture is held before letting go.
 struct Act {
     enum Kind { HoldNamed, HoldOther, Close, BackKey, Wait } kind;

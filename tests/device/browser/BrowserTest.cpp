@@ -17,9 +17,9 @@ using device::DesktopUrlOpener;
 
 TEST(BrowserTest, OnlyWebAndStoreLinksGoOut) {
     struct Case {
-        const char *url;
-        const char *store;
-        const char *expected; // null: refused
+        const char* url;
+        const char* store;
+        const char* expected; // null: refused
     };
     const Case cases[] = {
         {"https://example.com/privacy", "", "https://example.com/privacy"},
@@ -40,7 +40,7 @@ TEST(BrowserTest, OnlyWebAndStoreLinksGoOut) {
         {"https://example.com/\n--new-window", "", nullptr},
         {"", "", nullptr},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         auto link = Browser::MapLink(c.url, c.store);
         if (c.expected) {
             ASSERT_TRUE(link) << c.url << ": " << link.ErrorText();
@@ -53,8 +53,8 @@ TEST(BrowserTest, OnlyWebAndStoreLinksGoOut) {
 
 TEST(BrowserTest, AWorldGivenNoOpenerRecordsInsteadOfLaunching) {
     pbtest::HeadlessWorld headless;
-    ASSERT_TRUE(headless.world.GetService<engine::Config>().Set(
-        std::string(Browser::StoreSetting) + "=https://store.example/"));
+    ASSERT_TRUE(headless.world.GetService<engine::Config>().Set(std::string(Browser::StoreSetting) +
+                                                                "=https://store.example/"));
     // An opener that would fail loudly if it were ever started.
     ASSERT_TRUE(headless.world.GetService<engine::Config>().Set(
         std::string(DesktopUrlOpener::OpenerSetting) + "=/nonexistent/opener"));
@@ -67,7 +67,7 @@ TEST(BrowserTest, AWorldGivenNoOpenerRecordsInsteadOfLaunching) {
                                         "https://store.example/details?id=x"}));
     EXPECT_TRUE(headless.log.Contains("browser: opened https://example.com/a"));
     EXPECT_EQ(headless.log.Count("browser: refused a link that is not http, https or market"), 1);
-    for (const std::string &line : headless.log.Texts()) {
+    for (const std::string& line : headless.log.Texts()) {
         EXPECT_EQ(line.find("token=1"), std::string::npos) << line;
     }
 }
@@ -79,8 +79,9 @@ TEST(BrowserTest, OpenerGetsTheLinkAsOneArgument) {
     std::filesystem::permissions(dir / "opener", std::filesystem::perms(0700));
 
     pbtest::HeadlessWorld headless;
-    auto &config = headless.world.GetService<engine::Config>();
-    ASSERT_TRUE(config.Set(std::string(DesktopUrlOpener::OpenerSetting) + "=" + (dir / "opener").string()));
+    auto& config = headless.world.GetService<engine::Config>();
+    ASSERT_TRUE(
+        config.Set(std::string(DesktopUrlOpener::OpenerSetting) + "=" + (dir / "opener").string()));
     auto desktop = std::make_unique<DesktopUrlOpener>(headless.world);
     DesktopUrlOpener& opener = *desktop;
     headless.world.SetService<device::UrlOpener>(std::move(desktop));
@@ -92,7 +93,8 @@ TEST(BrowserTest, OpenerGetsTheLinkAsOneArgument) {
     out << std::ifstream(dir / "opener.out").rdbuf();
     EXPECT_EQ(out.str(), "1|" + url);
 
-    ASSERT_TRUE(config.Set(std::string(DesktopUrlOpener::OpenerSetting) + "=" + (dir / "missing").string()));
+    ASSERT_TRUE(config.Set(std::string(DesktopUrlOpener::OpenerSetting) + "=" +
+                           (dir / "missing").string()));
     EXPECT_FALSE(browser.OpenURL("https://example.com"));
     EXPECT_EQ(opener.Opened(), std::vector<std::string>{url});
     EXPECT_TRUE(headless.log.Contains("browser: cannot start " + (dir / "missing").string() +

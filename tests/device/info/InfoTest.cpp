@@ -13,7 +13,7 @@ namespace {
 
 TEST(InfoTest, ModelNameFromTheFirmwareFile) {
     struct Case {
-        const char *content; // null: no file
+        const char* content; // null: no file
         std::string expected;
     };
     const Case cases[] = {
@@ -26,7 +26,7 @@ TEST(InfoTest, ModelNameFromTheFirmwareFile) {
         {"\n\t\n", "Desktop"},
     };
     pbtest::TempFolder dir;
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         std::filesystem::path file = dir / "product_name";
         std::filesystem::remove(file);
         if (c.content) {
@@ -40,7 +40,7 @@ TEST(InfoTest, ModelNameFromTheFirmwareFile) {
 
 TEST(InfoTest, TouchFlagAndVersion) {
     pbtest::HeadlessWorld headless;
-    auto &info = headless.world.GetService<device::Info>();
+    auto& info = headless.world.GetService<device::Info>();
     EXPECT_FALSE(info.DeviceModel().empty());
     EXPECT_FALSE(info.IsTouchDevice());
     info.SetTouchScreenSeen();

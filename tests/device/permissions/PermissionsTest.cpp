@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr const char *Camera = "android.permission.CAMERA";
-constexpr const char *Write = "android.permission.WRITE_EXTERNAL_STORAGE";
+constexpr const char* Camera = "android.permission.CAMERA";
+constexpr const char* Write = "android.permission.WRITE_EXTERNAL_STORAGE";
 
 TEST(PermissionsTest, GrantedByDefaultAndRequestsRecorded) {
     device::Permissions p;
@@ -21,21 +21,21 @@ TEST(PermissionsTest, GrantedByDefaultAndRequestsRecorded) {
 // What each request answers, after a denial set up before the first one.
 TEST(PermissionsTest, DenialsThenGrant) {
     struct Case {
-        const char *name;
-        void (*deny)(device::Permissions &);
+        const char* name;
+        void (*deny)(device::Permissions&);
         std::vector<bool> answers;
     };
     const Case cases[] = {
-        {"none", [](device::Permissions &) {}, {true, true}},
+        {"none", [](device::Permissions&) {}, {true, true}},
         {"next two",
-         [](device::Permissions &p) { p.DenyNext(Camera, 2); },
+         [](device::Permissions& p) { p.DenyNext(Camera, 2); },
          {false, false, true, true}},
-        {"next zero", [](device::Permissions &p) { p.DenyNext(Camera, 0); }, {true}},
+        {"next zero", [](device::Permissions& p) { p.DenyNext(Camera, 0); }, {true}},
         {"for good",
-         [](device::Permissions &p) { p.SetDenied(Camera, true); },
+         [](device::Permissions& p) { p.SetDenied(Camera, true); },
          {false, false, false, false}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         device::Permissions p;
         c.deny(p);
@@ -59,7 +59,7 @@ TEST(PermissionsTest, DeniedByConfiguration) {
     pbtest::HeadlessWorld headless;
     ASSERT_TRUE(headless.world.GetService<engine::Config>().Set(
         std::string(device::Permissions::DeniedSetting) + "= " + Camera + " ," + Write));
-    auto &p = headless.world.GetService<device::Permissions>();
+    auto& p = headless.world.GetService<device::Permissions>();
     EXPECT_FALSE(p.Request(Camera));
     EXPECT_FALSE(p.Request(Write));
     EXPECT_TRUE(p.Request("android.permission.READ_EXTERNAL_STORAGE"));

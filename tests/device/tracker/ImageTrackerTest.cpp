@@ -113,7 +113,9 @@ struct PoseCase {
     pbtest::ViewSpec shot;
 };
 
-void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.label << " on " << c.page; }
+void PrintTo(const PoseCase& c, std::ostream* os) {
+    *os << c.label << " on " << c.page;
+}
 
 class PoseTable : public BookTracker, public ::testing::WithParamInterface<PoseCase> {};
 
@@ -131,7 +133,7 @@ TEST_P(PoseTable, FoundWithinTwoFramesWithCornersWithinFivePixels) {
 }
 
 pbtest::ViewSpec Framing(float fill, float roll, float tilt, float axis, float blur, float light,
-                      float noise, float cover, uint32_t seed) {
+                         float noise, float cover, uint32_t seed) {
     pbtest::ViewSpec s;
     s.fill = fill;
     s.roll = roll;
@@ -186,7 +188,7 @@ TEST_F(BookTracker, EveryPageIsTakenForItselfOnly) {
         tracker->Stop();
         tracker->Start();
         pbtest::View view = Show(p.name, Framing(0.3f, float(seed * 37 % 360), 20,
-                                              float(seed * 53 % 180), 0, 1, 2, 0, seed));
+                                                 float(seed * 53 % 180), 0, 1, 2, 0, seed));
         ++seed;
         tracker->ProcessFrame(view.gray);
         tracker->ProcessFrame(view.gray);

@@ -16,7 +16,7 @@ namespace {
 
 TEST(ApplicationTest, VersionBuildKindAndQuit) {
     pbtest::HeadlessWorld headless;
-    auto &app = headless.world.GetService<engine::Application>();
+    auto& app = headless.world.GetService<engine::Application>();
     EXPECT_EQ(app.Version(), PB_VERSION);
     EXPECT_TRUE(app.IsDevelopmentBuild()); // dev and asan presets
     EXPECT_FALSE(app.QuitRequested());
@@ -35,8 +35,8 @@ TEST(ApplicationTest, PersistentDataPathIsTheWorldsDataFolder) {
 // Sets an environment variable for one scope, putting the old value back after.
 class ScopedEnv {
   public:
-    ScopedEnv(const char *name, const char *value) : name_(name) {
-        const char *old = std::getenv(name);
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
         had_ = old != nullptr;
         old_ = old ? old : "";
         value ? setenv(name, value, 1) : unsetenv(name);
@@ -44,18 +44,18 @@ class ScopedEnv {
     ~ScopedEnv() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
 
   private:
-    const char *name_;
+    const char* name_;
     std::string old_;
     bool had_;
 };
 
 TEST(ApplicationTest, UserFoldersFollowXdgVariables) {
     struct Case {
-        const char *xdg;
+        const char* xdg;
         std::filesystem::path data, config;
     };
     ScopedEnv home("HOME", "/home/u");
-    for (const Case &c : {Case{"/x", "/x", "/x"},
+    for (const Case& c : {Case{"/x", "/x", "/x"},
                           Case{"relative/ignored", "/home/u/.local/share", "/home/u/.config"},
                           Case{"", "/home/u/.local/share", "/home/u/.config"},
                           Case{nullptr, "/home/u/.local/share", "/home/u/.config"}}) {

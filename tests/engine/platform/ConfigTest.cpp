@@ -11,8 +11,8 @@ namespace {
 
 using engine::Config;
 
-bool LogMentions(const engine::LogCapture &log, std::string_view text) {
-    for (const std::string &line : log.Texts()) {
+bool LogMentions(const engine::LogCapture& log, std::string_view text) {
+    for (const std::string& line : log.Texts()) {
         if (line.find(text) != std::string::npos) {
             return true;
         }
@@ -61,7 +61,7 @@ TEST(ConfigTest, FileOnDiskAndItsFailures) {
     ASSERT_TRUE(config.Load(dir / "config.json"));
     EXPECT_FALSE(LogMentions(log, "other users"));
 
-    for (const char *broken : {R"({"email": {"apiToken": "s3cr3t")", R"(["s3cr3t"])"}) {
+    for (const char* broken : {R"({"email": {"apiToken": "s3cr3t")", R"(["s3cr3t"])"}) {
         std::ofstream(dir / "broken.json") << broken;
         EXPECT_FALSE(config.Load(dir / "broken.json"));
     }
@@ -82,10 +82,10 @@ TEST(ConfigTest, CommandLinePairsNeverLogValues) {
 }
 
 TEST(ConfigTest, SecretKeys) {
-    for (const char *key : {"email.apiToken", "service.password", "client_secret", "maps.apiKey"}) {
+    for (const char* key : {"email.apiToken", "service.password", "client_secret", "maps.apiKey"}) {
         EXPECT_TRUE(Config::IsSecret(key)) << key;
     }
-    for (const char *key : {"email.host", "keyboard.layout", "web.site"}) {
+    for (const char* key : {"email.host", "keyboard.layout", "web.site"}) {
         EXPECT_FALSE(Config::IsSecret(key)) << key;
     }
 }

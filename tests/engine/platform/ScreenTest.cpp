@@ -10,7 +10,7 @@ using engine::ScreenOrientation;
 
 class ScreenTest : public pbtest::WorldTest {
   protected:
-    engine::Screen &screen = world.GetService<engine::Screen>();
+    engine::Screen& screen = world.GetService<engine::Screen>();
 };
 
 TEST_F(ScreenTest, SizeIsWhatTheWindowSets) {
@@ -34,7 +34,7 @@ TEST_F(ScreenTest, CurrentOrientationFollowsTheRequestNextFrame) {
         {ScreenOrientation::LandscapeLeft, ScreenOrientation::AutoRotation,
          ScreenOrientation::LandscapeLeft},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         screen.SetOrientation(c.from);
         Step();
         ASSERT_EQ(screen.CurrentOrientation(), c.from);

@@ -19,14 +19,14 @@ namespace {
 using engine::StoredSettings;
 
 // What a pragma answers on the file, opened on its own.
-std::string Pragma(const std::filesystem::path &file, const char *sql) {
-    sqlite3 *db = nullptr;
+std::string Pragma(const std::filesystem::path& file, const char* sql) {
+    sqlite3* db = nullptr;
     std::string out = "cannot open";
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *stmt = nullptr;
+        sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
             sqlite3_step(stmt) == SQLITE_ROW) {
-            out = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+            out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         }
         sqlite3_finalize(stmt);
     }
@@ -70,10 +70,10 @@ TEST(StoredSettingsTest, ReadOfTheWrongTypeAnswersTheDefault) {
     s.SetFloat("float", 2.5f);
     s.SetString("text", "3");
     struct Case {
-        const char *key;
+        const char* key;
         bool readsInt, readsFloat, readsText;
     };
-    for (const Case &c : {Case{"int", true, false, false}, Case{"float", false, true, false},
+    for (const Case& c : {Case{"int", true, false, false}, Case{"float", false, true, false},
                           Case{"text", false, false, true}}) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(s.GetInt(c.key, -1) != -1, c.readsInt);
@@ -117,7 +117,7 @@ TEST(StoredSettingsTest, WorldServiceKeepsItsFileInThePersistentDataFolder) {
         pbtest::HeadlessWorld headless;
         headless.world.SetService(
             std::make_unique<engine::UserFolders>(dir.Path(), dir / "config"));
-        auto &settings = headless.world.GetService<StoredSettings>();
+        auto& settings = headless.world.GetService<StoredSettings>();
         EXPECT_EQ(settings.File(), dir / "settings.db");
         settings.SetInt("IntroMovie", 1);
     }
@@ -127,7 +127,7 @@ TEST(StoredSettingsTest, WorldServiceKeepsItsFileInThePersistentDataFolder) {
     std::filesystem::path file;
     {
         pbtest::HeadlessWorld headless;
-        auto &settings = headless.world.GetService<StoredSettings>();
+        auto& settings = headless.world.GetService<StoredSettings>();
         file = settings.File();
         EXPECT_FALSE(settings.HasKey("IntroMovie"));
         settings.SetInt("x", 1);
@@ -141,28 +141,28 @@ TEST(StoredSettingsTest, WorldServiceKeepsItsFileInThePersistentDataFolder) {
 // in memory.
 TEST(StoredSettingsTest, UnusableFileKeepsTheSettingsInMemory) {
     struct Case {
-        const char *name;
+        const char* name;
         // Makes the trouble and answers the file to open.
-        std::filesystem::path (*prepare)(const std::filesystem::path &dir);
+        std::filesystem::path (*prepare)(const std::filesystem::path& dir);
     };
     const Case cases[] = {
         {"a folder in the way",
-         [](const auto &dir) {
+         [](const auto& dir) {
              std::filesystem::create_directories(dir / "settings.db");
              return dir / "settings.db";
          }},
         {"not a database",
-         [](const auto &dir) {
+         [](const auto& dir) {
              std::ofstream(dir / "settings.db") << std::string(8192, 'x');
              return dir / "settings.db";
          }},
         {"a file where its folder goes",
-         [](const auto &dir) {
+         [](const auto& dir) {
              std::ofstream(dir / "blocker") << "x";
              return dir / "blocker" / "settings.db";
          }},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pbtest::TempFolder dir;
         std::filesystem::path file = c.prepare(dir.Path());
