@@ -13,10 +13,15 @@ void RegisterTypes() {
         RegisterBasePopUpMonoBehaviour();
         RegisterCachedScreenCommands();
         RegisterDirectScreenCommands();
+        RegisterEventButton();
+        RegisterISBNPopUpWWWCommand();
         RegisterIneractiveHintActivator();
+        RegisterPopUpCommands();
+        RegisterRateUsModel();
         RegisterScreenMediators();
         RegisterUIBasePopUpView();
         RegisterUICanvasAndroidExitPopUpView();
+        RegisterUICanvasCheckRatePopUpCommand();
         RegisterUICanvasInstructionsView();
         RegisterUICanvasParentGateCommands();
         RegisterUIConnectionLostPopUpView();

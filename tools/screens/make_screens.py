@@ -295,6 +295,7 @@ def start_menu():
         pages.append(page)
     about = button(root, "AboutButton", at(-400, 120, 150, 150, 0.5, 0), "i", PURPLE, 72,
                    "Circle", CREAM)
+    start_menu_controls(root, pages)
     return finish(root, startButton=start, siteButton=site, lastSiteButton=last_site,
                   animatorsPosition=groups["position"], animatorsRotation=groups["rotation"],
                   animatorsScale=groups["scale"], pages=pages, firstPageButtons=nav[0],
@@ -310,6 +311,7 @@ def hud():
     hint = button(top, "HintButton", at(-110, 0, 150, 150, 1, 0.5), "?", YELLOW, 80, "Circle")
     flash = button(top, "FlashButton", at(-280, 0, 150, 150, 1, 0.5), "\u26a1", CREAM, 72,
                    "Circle")
+    hud_controls(top)
     bottom = root.add(Node("BottomBar", {"anchorMin": [0, 0], "anchorMax": [1, 0],
                                          "anchoredPosition": [0, 190], "sizeDelta": [0, 300],
                                          "pivot": [0.5, 0.5]}))
@@ -349,6 +351,59 @@ def hint_screen(name, view, message, glyph):
     return finish(root)
 
 
+# --- the adults' corner -----------------------------------------------------------------------
+
+class Say(str):
+    """An English screen text with the key of its entry in the localization table; it is written
+    into the template as the English text, and the key travels with it for the localizer."""
+
+    def __new__(cls, key, english):
+        s = str.__new__(cls, english)
+        s.key = key
+        return s
+
+
+def pin(ax, ay, w, h):
+    """A w x h rectangle centred on the anchor point (ax, ay) of its parent, at anchored (0, 0),
+    for parts that slide in to their anchored position."""
+    return at(0, 0, w, h, ax, ay)
+
+
+def raises(node, *events):
+    """Makes a button raise the events, in order, when clicked (an EventButton)."""
+    node.comp("EventButton", events=list(events))
+    return node
+
+
+def icon_button(parent, name, rect, sprite, color, glyph_color=INK, label=None):
+    """A round button with a drawn picture and, optionally, a caption under it."""
+    b = button(parent, name, rect, None, color, 0, "Circle")
+    face = b.children[0]
+    shape(face, "Icon", full(rect["sizeDelta"][0] * 0.2), glyph_color, sprite)
+    if label:
+        text(b, "Caption", {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
+                            "anchoredPosition": [0, -34], "sizeDelta": [320, 60],
+                            "pivot": [0.5, 0.5]}, label, 36, CREAM)
+    return b
+
+
+def start_menu_controls(root, pages):
+    """The ways from the start menu into the grown-ups' corner (through the parent gate), to the
+    language choice and, on the About page, to the book pop-up."""
+    raises(icon_button(root, "GrownUpsButton", at(-170, -130, 150, 150, 1, 1), "Gear", CREAM,
+                       INK, Say("menu.grownUps", "Grown-ups")), "E_ShowParentGateView")
+    raises(icon_button(root, "LanguageButton", at(170, -130, 150, 150, 0, 1), "Globe", CREAM,
+                       INK, Say("menu.language", "Language")), "E_LanguageShow")
+    raises(button(pages[3], "BookButton", at(0, -30, 640, 150),
+                  Say("menu.book", "About the book"), YELLOW, 56), "E_UICanvasISBNPopUpShow")
+
+
+def hud_controls(top):
+    """The way from the camera view back to the start menu."""
+    raises(icon_button(top, "HomeButton", at(280, 0, 150, 150, 0, 0.5), "House", CREAM),
+           "E_UICanvasStartMenuShow", "E_UICanvasHUDHide")
+
+
 def close_x(window):
     return button(window, "CloseButton", at(-70, -70, 110, 110, 1, 1), "\u2715", CORAL, 56,
                   "Circle", CREAM)
@@ -357,38 +412,89 @@ def close_x(window):
 def settings():
     root = canvas_root("UICanvasSettings", "UISettingsView", 30)
     fader(root)
-    window, _, _ = dialog(root, "Settings", None, 940, 1500)
+    window, _, _ = dialog(root, Say("settings.title", "Settings"), None, 940, 1540)
     close = close_x(window)
-    sound = window.add(Node("Sound", at(0, 420, 760, 170)))
-    text(sound, "Label", at(-170, 0, 420, 150), "Sound", 64, INK, "Bold", "MiddleLeft")
-    switch = sound.add(Node("Switch", at(160, 0, 260, 130)))
+    sound = window.add(Node("Sound", at(0, 430, 760, 170)))
+    image(sound, "#3B2F5C14", "Pill")
+    text(sound, "Label", at(-80, 0, 320, 150), Say("settings.sound", "Sound"), 64, INK, "Bold",
+         "MiddleLeft")
+    switch = sound.add(Node("Switch", at(220, 0, 260, 130)))
     image(switch, "#3B2F5C33", "Pill", raycast=True)
     knob = shape(switch, "Knob", at(60, 0, 120, 120), MINT, "Circle")
     switch.comp("Toggle", isOn=True, graphic=knob, targetGraphic=switch)
-    on = text(sound, "On", at(330, 0, 100, 100), "\u266a", 80, MINT)
-    off = text(sound, "Off", at(330, 0, 100, 100), "\u2715", 70, CORAL, active=False)
-    labels = [("rateUS", "Rate us", YELLOW), ("credits", "Credits", SKY),
-              ("email", "Write to us", SKY), ("privacy", "Privacy", SKY),
-              ("www", "Our web site", CORAL)]
+    on = text(sound, "On", at(-300, 0, 110, 110), "\u266a", 84, MINT)
+    off = text(sound, "Off", at(-300, 0, 110, 110), "\u2715", 64, CORAL, active=False)
+    inside = [("email", "EmailButton", Say("settings.email", "Write to us"), SKY),
+              ("credits", "CreditsButton", Say("settings.credits", "Credits"), SKY),
+              (None, "PrivacyNoticeButton", Say("settings.privacyNotice", "Your privacy"), SKY)]
     made = {}
-    for i, (field, label, color) in enumerate(labels):
-        made[field] = button(window, field.capitalize() + "Button", at(0, 200 - 190 * i, 700, 150),
-                             label, color, 58)
+    for i, (field, name, label, color) in enumerate(inside):
+        b = button(window, name, at(0, 255 - 160 * i, 700, 140), label, color, 56)
+        if field:
+            made[field] = b
+        else:
+            raises(b, "E_UIPrivacyShow")
+    text(window, "OutsideNote", at(0, -190, 820, 70),
+         Say("settings.outsideNote", "These open in your browser \u2197"), 40, "#3B2F5CB3",
+         "Normal")
+    outside = [("rateUS", "RateUsButton", Say("settings.rate", "Rate us \u2197"), YELLOW),
+               ("privacy", "PrivacyButton", Say("settings.privacyPolicy", "Privacy policy \u2197"),
+                CORAL),
+               ("www", "WwwButton", Say("settings.site", "Our web site \u2197"), CORAL)]
+    for i, (field, name, label, color) in enumerate(outside):
+        made[field] = button(window, name, at(0, -295 - 150 * i, 700, 130), label, color, 52)
     # The application's version and the device's model, filled in when the screen opens.
-    text(window, "Version", at(0, -690, 860, 60), "", 30, "#3B2F5C99", "Normal").comp(
+    text(window, "Version", at(0, -705, 860, 50), "", 28, "#3B2F5C99", "Normal").comp(
         "versiontext")
     return finish(root, closeButton=close, musicButton=switch, toggleOnObject=on,
                   toggleOffObject=off, **made)
 
 
+CREDITS = [
+    ("My Picture Book", "the companion of the printed picture book"),
+    ("Code", "written for this application"),
+    ("Pictures, pages and screens", "drawn for it by our own tools"),
+    ("Sounds and music", "made for it by our own sound maker"),
+    ("Letters", "DejaVu Sans, under the DejaVu fonts licence"),
+    ("Built with these libraries, with thanks", None),
+]
+
+LIBRARIES = [
+    ("nlohmann/json", "MIT"), ("RE2", "BSD 3-Clause"), ("OpenCV", "Apache 2.0"),
+    ("Cairo", "LGPL 2.1 or MPL 1.1"), ("FreeType", "FreeType licence"),
+    ("Fontconfig", "MIT-style licence"), ("SDL2", "zlib"), ("libsndfile", "LGPL 2.1"),
+    ("libpng", "libpng licence"), ("zlib", "zlib"), ("libdeflate", "MIT"),
+    ("libcurl", "curl licence"), ("OpenSSL", "Apache 2.0"), ("SQLite", "public domain"),
+    ("spdlog", "MIT"), ("{fmt}", "MIT"), ("CLI11", "BSD 3-Clause"), ("Bullet", "zlib"),
+    ("FFmpeg", "LGPL 2.1"), ("libcsv", "LGPL 2.1"), ("ICU", "Unicode licence"),
+]
+
+
 def credits():
     root = canvas_root("UICanvasCredits", "UICreditsView", 30)
     image(root.add(Node("Background", full())), NIGHT, raycast=True)
-    panel = root.add(Node("ContentPanel", at(0, -900, 1000, 1200)))
-    title = text(panel, "Title", at(0, -1700, 900, 200), "Credits", 96, YELLOW)
-    content = text(panel, "Content", at(0, -2600, 900, 8400),
-                   "Story and pictures\nThe picture book team\n\nMusic and sounds\nThe studio band"
-                   "\n\nMade for young readers everywhere", 56, CREAM, "Normal", "UpperCenter")
+    stars(root, [(-420, 820, 70, "#FFFFFF66"), (380, 700, 50, "#FFFFFF55"),
+                 (-360, -600, 60, "#FFFFFF44"), (420, -820, 80, "#FFC93C66")])
+    # NOTE: the panel hangs from the top edge; the view sets the title's height in it for the
+    # screen's shape, and the text block hangs below the title, so both rise together.
+    panel = root.add(Node("ContentPanel", {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
+                                          "anchoredPosition": [0, 900], "sizeDelta": [1000, 10],
+                                          "pivot": [0.5, 0.5]}))
+    title = text(panel, "Title", at(0, -1700, 900, 200), Say("credits.title", "Credits"), 96,
+                 YELLOW)
+    lines = []
+    for heading, detail in CREDITS:
+        lines.append("<b>%s</b>" % heading)
+        if detail:
+            lines.append(detail)
+        lines.append("")
+    lines += ["%s \u2013 %s" % (name, licence) for name, licence in LIBRARIES]
+    lines += ["", "<b>Made for young readers everywhere</b>"]
+    body = Say("credits.text", "\n".join(lines))
+    content = text(title, "Content", {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
+                                      "anchoredPosition": [0, -40], "sizeDelta": [900, 8400],
+                                      "pivot": [0.5, 1]}, body, 50, CREAM, "Normal",
+                   "UpperCenter")
     close = close_x(root)
     return finish(root, closeButton=close, contentPanel=panel, textTitle=title, content=content)
 
@@ -432,10 +538,12 @@ def popup():
     image(field, WHITE, "Card", raycast=True)
     inp = text(field, "Text", full(20), "", 46, INK, "Normal", "MiddleLeft")
     ph = text(field, "Placeholder", full(20), "", 46, "#3B2F5C66", "Italic", "MiddleLeft")
-    err = text(window, "Error", at(0, -160, 760, 70), "", 38, CORAL, "Normal")
-    yes = button(window, "YesButton", at(-210, -370, 380, 160), "Yes", MINT, 60)
-    no = button(window, "NoButton", at(210, -370, 380, 160), "No", CORAL, 60)
-    ok = button(window, "OkButton", at(0, -370, 600, 160), "OK", MINT, 60)
+    field.comp("InputField", textComponent=inp, placeholder=ph, targetGraphic=field)
+    err = text(window, "Error", at(0, -170, 760, 70), "", 38, CORAL, "Normal")
+    yes = button(window, "YesButton", at(-210, -370, 380, 160), Say("button.yes", "Yes"), MINT,
+                 60)
+    no = button(window, "NoButton", at(210, -370, 380, 160), Say("button.no", "No"), CORAL, 60)
+    ok = button(window, "OkButton", at(0, -370, 600, 160), Say("button.ok", "OK"), MINT, 60)
     close = close_x(window)
     lab = lambda b: b.children[0].children[0]
     return finish(root, YesButton=lab(yes), NoButton=lab(no), OkButton=lab(ok), title=t,
@@ -450,7 +558,8 @@ def warning_popup():
     root.comp("Canvas", renderMode="ScreenSpaceOverlay", sortingOrder=60)
     root.comp("CanvasScaler", uiScaleMode="ScaleWithScreenSize", referenceResolution=[1080, 1920],
               matchWidthOrHeight=0.5)
-    line = text(root, "Description", at(0, 0, 1000, 160), "", 64, CORAL)
+    # NOTE: hidden until a request is there to show.
+    line = text(root, "Description", at(0, 0, 1000, 160), "", 64, CORAL, active=False)
     line.comp("Outline", effectColor=WHITE, effectDistance=[4, -4])
     root.comp("UIWarningPopUpView", description=line)
     return root
@@ -459,37 +568,60 @@ def warning_popup():
 def exit_popup():
     root = canvas_root("UICanvasAndroidExitPopUp", "UICanvasAndroidExitPopUpView", 45)
     fader(root)
-    window, _, _ = dialog(root, "Leave the book?", "Come back soon for more stories!")
-    ex = button(window, "ExitButton", at(-210, -370, 380, 160), "Leave", CORAL, 60)
-    back = button(window, "BackButton", at(210, -370, 380, 160), "Stay", MINT, 60)
+    window, _, _ = dialog(root, Say("exit.title", "Leave the book?"), None)
+    shape(window, "Moon", at(0, 150, 170, 170), PURPLE, "Moon")
+    text(window, "Description", at(0, -90, 760, 160),
+         Say("exit.text", "Come back soon for more stories!"), 46, INK, "Normal")
+    ex = button(window, "ExitButton", at(-210, -370, 380, 160), Say("exit.leave", "Leave"), CORAL,
+                60)
+    back = button(window, "BackButton", at(210, -370, 380, 160), Say("exit.stay", "Stay"), MINT,
+                  60)
     return finish(root, Exit=ex, back=back, panel=window)
 
 
-def notice(name, view, title, body):
+def notice(name, view, title, body, hide_event):
     root = canvas_root(name, view, 45)
     fader(root)
     window, _, _ = dialog(root, title, body)
-    button(window, "OkButton", at(0, -370, 600, 160), "OK", MINT, 60)
+    ok = button(window, "OkButton", at(0, -370, 600, 160), Say("button.ok", "OK"), MINT, 60)
+    raises(ok, hide_event)
     return finish(root)
 
 
 def rate_popup():
     root = canvas_root("UICanvasRatePopUp", "UIRatePopUpView", 45)
     fader(root)
-    window, _, _ = dialog(root, "Do you like the book?", "Tell other families with a rating!")
-    stars(window, [(-200, 160, 120, YELLOW), (0, 180, 140, YELLOW), (200, 160, 120, YELLOW)])
-    go = button(window, "GoButton", at(-210, -370, 380, 160), "Rate", YELLOW, 60)
-    ex = button(window, "ExitButton", at(210, -370, 380, 160), "Later", CREAM, 60)
+    window, _, _ = dialog(root, Say("rate.title", "Do you like the book?"), None)
+    stars(window, [(-240, 110, 100, YELLOW), (-120, 130, 100, YELLOW), (0, 140, 110, YELLOW),
+                   (120, 130, 100, YELLOW), (240, 110, 100, YELLOW)])
+    text(window, "Description", at(0, -100, 760, 160),
+         Say("rate.text", "A rating in the store helps other families find it."), 46, INK,
+         "Normal")
+    go = button(window, "GoButton", at(-210, -370, 380, 160), Say("rate.go", "Rate \u2197"),
+                YELLOW, 60)
+    ex = button(window, "ExitButton", at(210, -370, 380, 160), Say("rate.later", "Not now"),
+                SKY, 56)
     return finish(root, go=go, exit=ex)
 
 
 def isbn_popup():
     root = canvas_root("UICanvasISBNPopUp", "UISBNPopUpView", 45)
     fader(root)
-    window, _, _ = dialog(root, "The book", "My Picture Book\nHardback, 40 pages\n"
-                          "ISBN 000-0-00-000000-0")
+    window, _, _ = dialog(root, Say("book.title", "The book"), None, 920, 1200)
+    book = window.add(Node("Book", at(0, 200, 420, 300)))
+    shape(book, "Left", at(-105, 0, 210, 290), CORAL, "Card")
+    shape(book, "Right", at(105, 0, 210, 290), PURPLE, "Card")
+    shape(book, "PageLeft", at(-95, 6, 170, 240), CREAM, "Card")
+    shape(book, "PageRight", at(95, 6, 170, 240), CREAM, "Card")
+    stars(book, [(-95, 10, 110, YELLOW), (95, 10, 110, CORAL)])
+    text(window, "Details", at(0, -100, 800, 260),
+         Say("book.details", "<b>My Picture Book</b>\nHardback, 40 pages\nISBN 000-0-00-000000-0"),
+         46, INK, "Normal")
     close = close_x(window)
-    www = button(window, "WwwButton", at(0, -370, 640, 160), "Publisher's site", CORAL, 56)
+    www = button(window, "WwwButton", at(0, -350, 680, 150),
+                 Say("book.publisher", "Publisher's site \u2197"), CORAL, 54)
+    text(window, "GateNote", at(0, -480, 800, 60),
+         Say("book.gateNote", "A grown-up is asked first."), 38, "#3B2F5CB3", "Normal")
     return finish(root, closeButton=close, www=www, windows=window)
 
 
@@ -551,12 +683,24 @@ def share_sheet():
     return root
 
 
+PRIVACY = ("<b>On this computer the app keeps</b>\n"
+           "\u2022 your choices: sound on or off, the language, whether the film was shown and "
+           "whether you rated us;\n"
+           "\u2022 the photos you take, in your pictures folder.\n\n"
+           "<b>It sends something only when you write to us</b>\n"
+           "With \u201cWrite to us\u201d your e-mail address and message, the app\u2019s version "
+           "and the computer\u2019s model go to our support service over a secure connection.\n\n"
+           "Nothing else leaves this computer: no ads, no tracking, no account. A photo goes "
+           "out only when you share it yourself.")
+
+
 def privacy():
     root = canvas_root("UIPrivacy", "UIPrivacyView", 50)
     fader(root)
-    window, _, _ = dialog(root, "Privacy", "This app keeps your photos on this device and "
-                          "sends nothing about you anywhere.", 920, 1100)
-    close = button(window, "CloseButton", at(0, -400, 560, 160), "OK", MINT, 64)
+    window, _, _ = dialog(root, Say("privacy.title", "Your privacy"), None, 960, 1560)
+    text(window, "Text", at(0, -50, 840, 1080), Say("privacy.text", PRIVACY), 42, INK, "Normal",
+         "UpperLeft")
+    close = button(window, "CloseButton", at(0, -650, 560, 150), Say("button.ok", "OK"), MINT, 64)
     return finish(root, closeButton=close)
 
 
@@ -589,23 +733,33 @@ def language():
 
 def parent_gate():
     root = canvas_root("UICanvasParentGate", "UIParentGateView", 55)
-    bg = fader(root, "#2E3A87E6")
-    panel = root.add(Node("Panel", at(0, 0, 960, 1400)))
+    bg = fader(root, "#2E3A87F0")
+    # NOTE: named "ParentGate": the show command looks for that name, so a second request while
+    # the gate is up brings back this one instead of stacking another.
+    panel = root.add(Node("ParentGate", at(0, 0, 960, 1400)))
     image(panel, CREAM, "Panel", raycast=True)
-    title = text(panel, "Title", at(0, 560, 860, 140), "Grown-ups only", 76)
-    message = text(panel, "Message", at(0, 380, 860, 200),
-                   "Touch and hold the <size=60>moon</size> for 3 seconds", 52, INK, "Normal")
+    title = text(panel, "Title", pin(0.5, 0.90, 860, 140), Say("gate.title", "Grown-ups only"), 76)
+    shape(title, "Gear", at(-390, 0, 90, 90), PURPLE, "Gear")
+    # NOTE: the view writes the instruction; this text shows until it does.
+    message = text(panel, "Message", pin(0.5, 0.72, 860, 300),
+                   "Touch the<size=120> moon </size>for 3 seconds to continue", 56, INK, "Normal")
     holders = {}
     pics = {}
     pressed = {}
     for i, (kind, color) in enumerate([("sun", YELLOW), ("star", CORAL), ("moon", PURPLE)]):
-        holder = panel.add(Node(kind.capitalize() + "Holder", at(-300 + 300 * i, -60, 260, 260)))
+        holder = panel.add(Node(kind.capitalize() + "Holder", at(-290 + 290 * i, -130, 270, 270)))
+        image(holder, "#3B2F5C12", "Circle")
         holders[kind] = holder
-        b = holder.add(Node(kind.capitalize(), full()))
+        b = holder.add(Node(kind.capitalize(), full(10)))
         image(b, color, kind.capitalize(), raycast=True)
         b.comp("Button", targetGraphic=b)
+        b.comp("PointerEventRelay", target=root, pointerDown=kind.capitalize() + "OnPointerDown",
+               pointerUp="PictureOnPointerUp")
         pics[kind] = b
-        pressed[kind] = shape(b, "Pressed", full(-20), "#FFFFFF80", "Ring", active=False)
+        pressed[kind] = shape(b, "Pressed", full(-24), color, "Ring", active=False)
+    text(panel, "Hint", pin(0.5, 0.12, 860, 120),
+         Say("gate.hint", "Keep your finger still until the gate opens."), 40, "#3B2F5CB3",
+         "Italic")
     close = close_x(panel)
     return finish(root, backgroundImage=bg, panel=panel, message=message, closeButton=close,
                   sun=pics["sun"], star=pics["star"], moon=pics["moon"],
@@ -623,10 +777,14 @@ SCREENS = [
     lambda: hint_screen("UICanvasHintTap", "UIHintView", "Tap the picture!", "\u261b"),
     lambda: hint_screen("UICanvasInteractiveHint", "UIInteractiveHintView",
                         "Tap the characters to play!", "\u263a"),
-    lambda: notice("UICanvasUpdatePopUp", "UIUpdatePopUpView", "Something new!",
-                   "A new version of the book is ready for you."),
-    lambda: notice("UICanvasConnectionLostPopUp", "UIConnectionLostPopUpView", "No internet",
-                   "Check the connection and try again."),
+    lambda: notice("UICanvasUpdatePopUp", "UIUpdatePopUpView",
+                   Say("update.title", "Something new!"),
+                   Say("update.text", "A new version of the book is ready for you."),
+                   "E_UICanvasUpdatePopUpHide"),
+    lambda: notice("UICanvasConnectionLostPopUp", "UIConnectionLostPopUpView",
+                   Say("connection.title", "No internet"),
+                   Say("connection.text", "Check the connection and try again."),
+                   "E_UICanvasConnectionLostPopUpHide"),
     lambda: email_result("UICanvasEmailSent", "UIEmailSentView", "Thank you!",
                          "Your message is on its way.", MINT, "\u2713"),
     lambda: email_result("UICanvasEmailFail", "UIEmailFailView", "Oh no!",
