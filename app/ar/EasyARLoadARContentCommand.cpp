@@ -4,6 +4,7 @@
 #include "app/ar/RegisterTypes.hpp"
 #include "app/core/IExecutor.hpp"
 #include "app/core/MainContextView.hpp"
+#include "app/ui/RateUsModel.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/base/PlatformLog.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -159,6 +160,7 @@ engine::Routine EasyARLoadARContentCommand::loadFromResourcesFolder(
         instance->GetTransform().localPosition = offset;
         instance->GetTransform().localRotation = engine::Quat::Identity();
         instance->SetName(name);
+        RateUsModel::PageSceneShown();
     }
     if (extra->IsDone() && extra->Asset()) {
         if (engine::SceneObject* hud = engine::Instantiate(*world, *extra->Asset())) {

@@ -64,6 +64,12 @@ const std::vector<CommandRow> commands = {
     {E_UICanvasISBNPopUpShow, {"UICanvasISBNPopUpShowCommand"}, P},
     {E_UICanvaISBNsPopUpHide, {"UICanvasISBNPopUpHideCommand"}, P},
     {E_OpenISBNwww, {"ISBNPopUpWWWCommand"}, P},
+    // NOTE: the rules leave the rating question unbound; it is asked when the check passes.
+    {E_UICanvasCheckRatePopUp,
+     {"UICanvasCheckRatePopUpCommand", "UICanvasRatePopUpShowCommand"},
+     PS},
+    {E_UICanvasRatePopUpShow, {"UICanvasRatePopUpShowCommand"}, P},
+    {E_UICanvasRatePopUpHide, {"UICanvasRatePopUpHideCommand"}, P},
     {E_UICanvasPopUpShow, {"UICanvasPopUpShowCommand"}, P},
     {E_UICanvasPopUpHide, {"UICanvasPopUpHideCommand"}, P},
     {E_UICanvasLoadingScreenShow, {"UICanvasLoadingScreenShowCommand"}, P},
@@ -122,11 +128,6 @@ const std::vector<MediationRow> mediations = {
 
 // NOTE: shrinks as the classes land; a name here that does resolve is simply bound.
 const std::vector<std::string_view> notBuiltYet = {
-    // the adults' corner and message pop-ups
-    "ISBNPopUpWWWCommand",
-    "UIPopUpShowCommand",
-    "UIPopUpHideCommand",
-    "UIWarningShowCommand",
 };
 
 } // namespace

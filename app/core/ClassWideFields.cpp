@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <vector>
 
+#include <algorithm>
+#include <vector>
+
 namespace app {
 namespace {
 

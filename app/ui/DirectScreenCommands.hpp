@@ -71,7 +71,6 @@ using UIEmailSentHideCommand = DirectHideCommand<DirectScreen::EmailSent>;
 using UILanguageShowCommand = DirectShowCommand<DirectScreen::Language>;
 using UILanguageHideCommand = DirectHideCommand<DirectScreen::Language>;
 
-// FIXME: the two model-carrying commands (UIPopUpShowCommand, UIWarningShowCommand) and
-// UIPopUpHideCommand come with the message pop-ups and their request records.
+// NOTE: the two model-carrying screens' commands are in PopUpCommands.hpp.
 
 } // namespace app

@@ -12,32 +12,34 @@ namespace app {
 
 void ui::RegisterEventButton() {
     engine::TypeRegistry::Register<EventButton>("EventButton")
-        .Field("eventName", &EventButton::eventName)
+        .Field("events", &EventButton::events)
         .Field("sound", &EventButton::sound)
-        .Method("OnClick", &EventButton::OnClick);
+        .Method("Raise", &EventButton::Raise);
 }
 
-void EventButton::Awake() {
-    event_ = EventGlobalFromName(eventName);
-    if (!event_) {
-        Log::Error("EventButton " + Object().Name() + ": no event named " + eventName);
-        return;
+void EventButton::Start() {
+    parsed_.clear();
+    for (const std::string& name : events) {
+        if (std::optional<EventGlobal> e = EventGlobalFromName(name)) {
+            parsed_.push_back(*e);
+        } else {
+            Log::Error("EventButton " + Object().Name() + ": no event named " + name);
+        }
     }
-    if (auto* button = GetComponent<engine::Button>()) {
-        button->onClick.ConnectOwned(*this, [this] { OnClick(); });
+    if (auto* button = Object().GetComponent<engine::Button>()) {
+        button->onClick.ConnectOwned(*this, [this] { Raise(); });
     } else {
         Log::Error("EventButton " + Object().Name() + ": no button");
     }
 }
 
-void EventButton::OnClick() {
-    if (!event_) {
-        return;
-    }
+void EventButton::Raise() {
     if (!sound.empty()) {
         SFXManager::PlaySFX(sound);
     }
-    MainContextView::DispatchStrangeEvent(*event_);
+    for (EventGlobal e : parsed_) {
+        MainContextView::DispatchStrangeEvent(e);
+    }
 }
 
 } // namespace app

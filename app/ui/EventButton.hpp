@@ -1,27 +1,34 @@
 #pragma once
-// A template control that raises an event: on an object with a button, each click plays
-// `sound` (a key of the sound registry; none when empty) and raises `eventName`, an event of
-// the vocabulary ("E_LanguageShow"), on the running context's bus.
+// A template control: when the button on its object is clicked it plays `sound` (a key of the
+// sound registry; none when empty) and raises the events named in `events`, in order, without
+// data, on the context's bus. Screens use it for the controls whose events no view raises (the
+// way to the parent gate, the language choice, the book, the privacy notice, the start menu from
+// the camera view, the notices' OK). A name that is no event is logged when the control starts
+// and skipped.
+//
+//   {"type": "EventButton", "fields": {"events": ["E_LanguageShow"], "sound": "main_button"}}
 #include "app/core/EventGlobal.hpp"
 #include "engine/scene/Component.hpp"
 
-#include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
 class EventButton : public engine::Component {
   public:
-    std::string eventName;
+    std::vector<std::string> events;
     std::string sound;
 
-    void OnClick();
+    // Plays the sound and raises the events now, as a click does.
+    void Raise();
+    const std::vector<EventGlobal>& Events() const { return parsed_; }
 
   protected:
-    void Awake() override;
+    void Start() override;
 
   private:
-    std::optional<EventGlobal> event_;
+    std::vector<EventGlobal> parsed_;
 };
 
 } // namespace app

@@ -14,10 +14,14 @@ void RegisterTypes() {
         RegisterCachedScreenCommands();
         RegisterDirectScreenCommands();
         RegisterEventButton();
+        RegisterISBNPopUpWWWCommand();
         RegisterIneractiveHintActivator();
+        RegisterPopUpCommands();
+        RegisterRateUsModel();
         RegisterScreenMediators();
         RegisterUIBasePopUpView();
         RegisterUICanvasAndroidExitPopUpView();
+        RegisterUICanvasCheckRatePopUpCommand();
         RegisterUICanvasInstructionsView();
         RegisterUICanvasParentGateCommands();
         RegisterUIConnectionLostPopUpView();

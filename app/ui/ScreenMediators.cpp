@@ -38,7 +38,7 @@ using B = BackStep;
 using M = MediatorId;
 
 // In MediatorId order.
-// FIXME: the ParentGate, SharePopUp and Language rows are plain LoadView/RemoveView mediators
+// FIXME: the rows from Email on, but the parent gate's, are plain LoadView/RemoveView mediators
 // until their screens' own rules arrive.
 const std::array<MediatorRow, static_cast<size_t>(M::Count)> rows = {{
     {"UICanvasAndroidExitPopUpMediator", "", "", true, "", false, B::Nothing},
@@ -51,7 +51,8 @@ const std::array<MediatorRow, static_cast<size_t>(M::Count)> rows = {{
     {"UILoadingScreenMediator", "", "", true, "", true, B::Nothing},
     {"UIPopUpMediator", "PopUpMediator PreRegister", "PopUpMediator OnRegister", true,
      "PopUpMediator OnRemove", true, B::ViewBack},
-    {"UIPrivacyMediator", "", "", true, "", false, B::NamedOnBack},
+    // NOTE: the notice listens to the back key itself, so its removal must end that.
+    {"UIPrivacyMediator", "", "", true, "", true, B::NamedOnBack},
     {"UIRatePopUpMediator", "", "", true, "", true, B::Nothing},
     {"UISBNPopUpMediator", "", "", true, "", true, B::NamedOnBack},
     {"UISettingsMediator", "", "", true, "", true, B::NamedOnBack},
@@ -61,7 +62,7 @@ const std::array<MediatorRow, static_cast<size_t>(M::Count)> rows = {{
      "WarningPopUpMediator OnRegister", true, "WarningPopUpMediator OnRemove", false, B::Nothing},
     {"UIHUDMediator", "", "", true, "", true, B::QuitWithHUD},
     {"UIEmailMediator", "", "", true, "", true, B::Nothing},
-    {"UIParentGateMediator", "", "", true, "", true, B::Base},
+    {"UIParentGateMediator", "", "", true, "", true, B::NamedOnBack},
     {"UISharePopUpMediator", "", "", true, "", true, B::Nothing},
     {"UILanguageMediator", "", "", true, "", false, B::Nothing},
     {"UIEmailFailMediator", "", "", true, "", false, B::Nothing},

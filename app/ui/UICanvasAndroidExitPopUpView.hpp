@@ -1,6 +1,6 @@
 #pragma once
-// The quit question. Its template sets the fields below.
-// FIXME: the exit pop-up's behaviour is still to come; LoadView and RemoveView do nothing yet.
+// The quit question: Exit ends the application, back stays. The window rises into place when
+// it opens. It does not answer the back key. Its template sets the fields below.
 #include "app/core/BaseView.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/Button.hpp"
@@ -13,8 +13,11 @@ class UICanvasAndroidExitPopUpView : public BaseView {
     engine::Ref<engine::Button> back;
     engine::Ref<engine::SceneObject> panel;
 
-    void LoadView() {}
+    void LoadView();
     void RemoveView() {}
+    void AnimateOpening();
+    void OnExit();
+    void OnStay();
 };
 
 } // namespace app

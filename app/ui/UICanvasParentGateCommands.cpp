@@ -19,8 +19,9 @@ void ui::RegisterUICanvasParentGateCommands() {
 }
 
 void UICanvasParentGateShowCommand::Execute() {
-    // NOTE: the existence check looks for "ParentGate" while the copy is named
-    // "UICanvasParentGate", so a second request makes a second gate.
+    // NOTE: the check looks for "ParentGate" while the copy is named "UICanvasParentGate"; the
+    // template names the gate's panel "ParentGate", so a second request while a gate is open
+    // brings that one back instead of stacking another.
     if (world->Find("ParentGate")) {
         if (engine::Canvas* cached = canvas.Get()) {
             cached->SetEnabled(true);

@@ -1,15 +1,15 @@
 #pragma once
-// The connection-lost notice; its content is the template's. Its template sets the fields below.
-// FIXME: the connection notice's behaviour is still to come; LoadView and RemoveView do nothing
-// yet.
+// The connection-lost notice; its content and its OK control are the template's.
 #include "app/core/BaseView.hpp"
 
 namespace app {
 
 class UIConnectionLostPopUpView : public BaseView {
   public:
-    void LoadView() {}
-    void RemoveView() {}
+    // Plays "open_window_1".
+    void LoadView();
+    // Plays "close_window_1".
+    void RemoveView();
 };
 
 } // namespace app

@@ -1,15 +1,26 @@
 #pragma once
-// The message pop-up in its six layouts. Its template sets the fields below.
-// FIXME: the message pop-up's behaviour is still to come; LoadView and RemoveView do nothing yet.
+// The message pop-up in its six layouts: LoadView switches every part off, InitPopUp switches
+// on the parts of the request's layout and fills them; an answering button closes the pop-up
+// and hands the request's delegateAction a PopUpReturnModel. Its template sets the fields below.
 #include "app/core/BaseView.hpp"
+#include "app/ui/PopUpModel.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/InputField.hpp"
 #include "engine/ui/Text.hpp"
+
+#include <array>
+#include <memory>
+#include <string>
 
 namespace app {
 
 class UIPopUpView : public BaseView {
   public:
+    // Edit-box answers are 2 to 16 characters long.
+    static constexpr int MinimumLength = 2;
+    static constexpr int MaximumLength = 16;
+
     engine::Ref<engine::Text> YesButton;
     engine::Ref<engine::Text> NoButton;
     engine::Ref<engine::Text> OkButton;
@@ -31,10 +42,28 @@ class UIPopUpView : public BaseView {
     engine::Ref<engine::SceneObject> IconGO;
     engine::Ref<engine::SceneObject> description2GO;
     bool showHud = false;
+    std::shared_ptr<PopUpModel> m_popUpModel;
 
-    void LoadView() {}
-    void RemoveView() {}
-    void onAppBackButton() {}
+    void LoadView();
+    void RemoveView();
+    void InitPopUp(std::shared_ptr<PopUpModel> popUpModel);
+    void OnYesButtonGO();
+    void OnNoButtonGO();
+    void OnOkButtonGO();
+    void OnCloseButtonGO();
+    // Raises E_UIPopUpHide: closed without an answer.
+    void OnCloseButton();
+    void onAppBackButton();
+
+    // The edit box's text (the input field's, else its label's).
+    std::string EnteredText() const;
+
+  private:
+    std::array<engine::SceneObject*, 10> Parts() const;
+    void SwitchParts(const std::array<bool, 10>& on);
+    engine::InputField* Field() const;
+    void Answer(PopUpReturn status);
+    bool IsLayout(PopUpType type) const { return m_popUpModel && m_popUpModel->type == type; }
 };
 
 } // namespace app

@@ -1,6 +1,6 @@
 #pragma once
-// The privacy notice. Its template sets the fields below.
-// FIXME: the privacy's behaviour is still to come; LoadView and RemoveView do nothing yet.
+// The privacy notice: in plain words what the application keeps on this computer and what it
+// sends. Its close button and the back key hide it. Its template sets the fields below.
 #include "app/core/BaseView.hpp"
 #include "engine/ui/Button.hpp"
 
@@ -10,9 +10,11 @@ class UIPrivacyView : public BaseView {
   public:
     engine::Ref<engine::Button> closeButton;
 
-    void LoadView() {}
-    void RemoveView() {}
-    void OnBack() {}
+    void LoadView();
+    void RemoveView();
+    // Plays "exit_button" and raises E_UIPrivacyHide.
+    void OnBack();
+    void onAppBackButton();
 };
 
 } // namespace app

@@ -1,6 +1,7 @@
 #pragma once
-// The rate-us pop-up. Its template sets the fields below.
-// FIXME: the rate pop-up's behaviour is still to come; LoadView and RemoveView do nothing yet.
+// The rating question: "go" opens the application's store page and counts as reviewed; "exit"
+// and the back key close it. Either answer ends the question for this run. Its template sets
+// the fields below.
 #include "app/core/BaseView.hpp"
 #include "engine/ui/Button.hpp"
 
@@ -11,9 +12,14 @@ class UIRatePopUpView : public BaseView {
     engine::Ref<engine::Button> go;
     engine::Ref<engine::Button> exit;
 
-    void LoadView() {}
-    void RemoveView() {}
-    void onAppBackButton() {}
+    void LoadView();
+    void RemoveView();
+    void OnGo();
+    void OnExit();
+    void onAppBackButton();
+
+  private:
+    void Close();
 };
 
 } // namespace app

@@ -1,10 +1,9 @@
 #include "app/ui/UIStartMenuView.hpp"
 
 #include "app/core/EventDispatcher.hpp"
+#include "app/ui/OutsideLinks.hpp"
 #include "app/ui/RegisterTypes.hpp"
 #include "app/ui/ScreenSupport.hpp"
-#include "device/browser/Browser.hpp"
-#include "engine/platform/Config.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/scene/World.hpp"
 
@@ -12,6 +11,7 @@ namespace app {
 namespace {
 
 constexpr const char* StarState = "StarAnimation";
+static_assert(std::string_view(UIStartMenuView::SiteSetting) == OutsideLinks::ExternalSite.setting);
 
 } // namespace
 
@@ -34,6 +34,8 @@ void ui::RegisterUIStartMenuView() {
 }
 
 void UIStartMenuView::LoadView() {
+    // NOTE: no page scene plays behind the menu; the camera view comes back with RemoveView.
+    dispatcher->Dispatch(EventGlobal::E_StopImageTracker);
     dispatcher->AddListener(EventGlobal::E_AppBackButton, this, &UIStartMenuView::onAppBackButton);
     AddListenerToButton(startButton.Get(), [this] { OnStart(); });
     AddListenerToButton(siteButton.Get(), [this] { OnSite(); });
@@ -47,6 +49,18 @@ void UIStartMenuView::LoadView() {
 void UIStartMenuView::RemoveView() {
     dispatcher->RemoveListener(EventGlobal::E_AppBackButton, this,
                                &UIStartMenuView::onAppBackButton);
+    // NOTE: the camera view's HUD went with E_UICanvasHUDHide, whose sequence also takes the
+    // screenshot view away; both it and tracking come back with the camera view.
+    if (!GetWorld().ShuttingDown()) {
+        dispatcher->Dispatch(EventGlobal::E_StartImageTracker);
+        dispatcher->Dispatch(EventGlobal::E_AddScreenshotView);
+    }
+}
+
+void UIStartMenuView::onAppBackButton() {
+    if (!ScreenAbove(*this)) {
+        dispatcher->Dispatch(EventGlobal::E_UICanvasAndroidExitPopUpShow);
+    }
 }
 
 void UIStartMenuView::OnStart() {
@@ -55,9 +69,7 @@ void UIStartMenuView::OnStart() {
 }
 
 void UIStartMenuView::OnSite() {
-    engine::World& world = GetWorld();
-    std::string address = world.GetService<engine::Config>().GetString(SiteSetting, DefaultSite);
-    (void)world.GetService<device::Browser>().OpenURL(address);
+    OpenOutsideLink(GetWorld(), OutsideLinks::ExternalSite);
 }
 
 void UIStartMenuView::SelectPage(int pageIndex) {

@@ -1,6 +1,9 @@
 #pragma once
 // The start menu: a paged menu with the start button, links to the outside web site and
-// decorative stars whose animations are phase-shifted at load. Back does nothing here.
+// decorative stars whose animations are phase-shifted at load. While it is up the camera looks
+// for no page; leaving it for the camera view starts tracking again. Back, when no other screen
+// lies over it, asks whether to quit. Its template also carries the controls to the parent
+// gate, the language choice and the book pop-up.
 #include "app/core/BaseView.hpp"
 #include "engine/anim/Animator.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -12,9 +15,8 @@ namespace app {
 
 class UIStartMenuView : public BaseView {
   public:
-    // The configuration key of the address OnSite opens.
+    // The configuration key of the address OnSite opens (OutsideLinks::ExternalSite).
     static constexpr const char* SiteSetting = "web.externalSite";
-    static constexpr const char* DefaultSite = "https://picturebook.example.org/";
 
     engine::Ref<engine::Button> startButton;
     engine::Ref<engine::Button> siteButton;
@@ -38,7 +40,8 @@ class UIStartMenuView : public BaseView {
     // Machine i of n plays "StarAnimation" from i * (100 div n) seconds.
     static void SetAnimationStartFrame(const std::vector<engine::Ref<engine::Animator>>& animators);
     void AddPagesListeners();
-    void onAppBackButton() {}
+    // Raises E_UICanvasAndroidExitPopUpShow unless another screen lies over the menu.
+    void onAppBackButton();
 };
 
 } // namespace app

@@ -1,13 +1,13 @@
 #pragma once
-// The update notice; its content is the template's. Its template sets the fields below.
-// FIXME: the update notice's behaviour is still to come; LoadView and RemoveView do nothing yet.
+// The update notice; its content and its OK control are the template's.
 #include "app/core/BaseView.hpp"
 
 namespace app {
 
 class UIUpdatePopUpView : public BaseView {
   public:
-    void LoadView() {}
+    // Plays "window_appear".
+    void LoadView();
     void RemoveView() {}
 };
 

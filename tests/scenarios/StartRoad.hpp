@@ -2,13 +2,9 @@
 // What the whole-run scenarios share: the reader's way in as input script events (720 x 1280
 // screen pixels, bottom-left origin: the notice's OK, a page turn, the third page, "Let's go!",
 // then page marker008 shown to the camera at 5 s), and writing the screen to PB_SCREEN_SHOTS.
-#include "engine/render/PngEncoder.hpp"
-#include "engine/render/Renderer.hpp"
 #include "engine/scene/World.hpp"
+#include "tests/support/ScreenShot.hpp"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <string>
 
 namespace scenario {
@@ -25,13 +21,7 @@ inline constexpr const char* StartRoadEvents = R"({"at": 0.0, "type": "camera", 
 
 // Renders the frame and writes it as `name` into PB_SCREEN_SHOTS, when that is set.
 inline void Shot(engine::World& world, const std::string& name) {
-    const char* folder = std::getenv("PB_SCREEN_SHOTS");
-    if (!folder) {
-        return;
-    }
-    auto& renderer = world.GetService<engine::Renderer>();
-    renderer.RenderFrame();
-    ASSERT_TRUE(engine::WritePng(renderer.ReadFrame(), std::string(folder) + "/" + name).Ok());
+    pbtest::ScreenShot(world, name);
 }
 
 } // namespace scenario

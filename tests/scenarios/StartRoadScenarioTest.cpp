@@ -18,11 +18,11 @@
 #include "engine/render/Renderer.hpp"
 #include "tests/scenarios/StartRoad.hpp"
 #include "tests/support/HeadlessWorld.hpp"
+#include "tests/support/ScreenShot.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 

@@ -357,6 +357,7 @@ def start_menu():
         pages.append(page)
     about = button(root, "AboutButton", at(-400, 120, 150, 150, 0.5, 0), "i", PURPLE, 72,
                    "Circle", CREAM)
+    start_menu_controls(root, pages)
     return finish(root, startButton=start, siteButton=site, lastSiteButton=last_site,
                   animatorsPosition=groups["position"], animatorsRotation=groups["rotation"],
                   animatorsScale=groups["scale"], pages=pages, firstPageButtons=nav[0],
@@ -375,7 +376,8 @@ def hud():
     # The language pop-up; the label is the current language's code.
     language = button(top, "LanguageButton", at(280, 0, 150, 150, 0, 0.5), L("language.code"),
                       CREAM, 56, "Circle")
-    language.comp("EventButton", eventName="E_LanguageShow", sound="main_button")
+    language.comp("EventButton", events=["E_LanguageShow"], sound="main_button")
+    hud_controls(top)
     bottom = root.add(Node("BottomBar", {"anchorMin": [0, 0], "anchorMax": [1, 0],
                                          "anchoredPosition": [0, 190], "sizeDelta": [0, 300],
                                          "pivot": [0.5, 0.5]}))
@@ -416,6 +418,49 @@ def hint_screen(name, view, message, glyph):
     return finish(root)
 
 
+# --- the adults' corner -----------------------------------------------------------------------
+
+def pin(ax, ay, w, h):
+    """A w x h rectangle centred on the anchor point (ax, ay) of its parent, at anchored (0, 0),
+    for parts that slide in to their anchored position."""
+    return at(0, 0, w, h, ax, ay)
+
+
+def raises(node, *events):
+    """Makes a button raise the events, in order, when clicked (an EventButton)."""
+    node.comp("EventButton", events=list(events))
+    return node
+
+
+def icon_button(parent, name, rect, sprite, color, glyph_color=INK, label=None):
+    """A round button with a drawn picture and, optionally, a caption under it."""
+    b = button(parent, name, rect, None, color, 0, "Circle")
+    face = b.children[0]
+    shape(face, "Icon", full(rect["sizeDelta"][0] * 0.2), glyph_color, sprite)
+    if label:
+        text(b, "Caption", {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
+                            "anchoredPosition": [0, -34], "sizeDelta": [320, 60],
+                            "pivot": [0.5, 0.5]}, label, 36, CREAM)
+    return b
+
+
+def start_menu_controls(root, pages):
+    """The ways from the start menu into the grown-ups' corner (through the parent gate), to the
+    language choice and, on the About page, to the book pop-up."""
+    raises(icon_button(root, "GrownUpsButton", at(-170, -130, 150, 150, 1, 1), "Gear", CREAM,
+                       INK, L("menu.grownUps")), "E_ShowParentGateView")
+    raises(icon_button(root, "LanguageButton", at(170, -130, 150, 150, 0, 1), "Globe", CREAM,
+                       INK, L("menu.language")), "E_LanguageShow")
+    raises(button(pages[3], "BookButton", at(0, -30, 640, 150),
+                  L("menu.book"), YELLOW, 56), "E_UICanvasISBNPopUpShow")
+
+
+def hud_controls(top):
+    """The way from the camera view back to the start menu."""
+    raises(icon_button(top, "HomeButton", at(450, 0, 150, 150, 0, 0.5), "House", CREAM),
+           "E_UICanvasStartMenuShow", "E_UICanvasHUDHide")
+
+
 def close_x(window):
     return button(window, "CloseButton", at(-70, -70, 110, 110, 1, 1), "\u2715", CORAL, 56,
                   "Circle", CREAM)
@@ -424,26 +469,39 @@ def close_x(window):
 def settings():
     root = canvas_root("UICanvasSettings", "UISettingsView", 30)
     fader(root)
-    window, _, _ = dialog(root, L("settings.title"), None, 940, 1500)
+    window, _, _ = dialog(root, L("settings.title"), None, 940, 1540)
     close = close_x(window)
-    sound = window.add(Node("Sound", at(0, 420, 760, 170)))
-    text(sound, "Label", at(-170, 0, 420, 150), L("settings.sound"), 64, INK, "Bold",
+    sound = window.add(Node("Sound", at(0, 430, 760, 170)))
+    image(sound, "#3B2F5C14", "Pill")
+    text(sound, "Label", at(-80, 0, 320, 150), L("settings.sound"), 64, INK, "Bold",
          "MiddleLeft")
-    switch = sound.add(Node("Switch", at(160, 0, 260, 130)))
+    switch = sound.add(Node("Switch", at(220, 0, 260, 130)))
     image(switch, "#3B2F5C33", "Pill", raycast=True)
     knob = shape(switch, "Knob", at(60, 0, 120, 120), MINT, "Circle")
     switch.comp("Toggle", isOn=True, graphic=knob, targetGraphic=switch)
-    on = text(sound, "On", at(330, 0, 100, 100), "\u266a", 80, MINT)
-    off = text(sound, "Off", at(330, 0, 100, 100), "\u2715", 70, CORAL, active=False)
-    labels = [("rateUS", L("settings.rate"), YELLOW), ("credits", L("credits.title"), SKY),
-              ("email", L("email.title"), SKY), ("privacy", L("privacy.title"), SKY),
-              ("www", L("common.site"), CORAL)]
+    on = text(sound, "On", at(-300, 0, 110, 110), "\u266a", 84, MINT)
+    off = text(sound, "Off", at(-300, 0, 110, 110), "\u2715", 64, CORAL, active=False)
+    inside = [("email", "EmailButton", L("email.title"), SKY),
+              ("credits", "CreditsButton", L("credits.title"), SKY),
+              (None, "PrivacyNoticeButton", L("privacy.title"), SKY)]
     made = {}
-    for i, (field, label, color) in enumerate(labels):
-        made[field] = button(window, field.capitalize() + "Button", at(0, 200 - 190 * i, 700, 150),
-                             label, color, 58)
+    for i, (field, name, label, color) in enumerate(inside):
+        b = button(window, name, at(0, 255 - 160 * i, 700, 140), label, color, 56)
+        if field:
+            made[field] = b
+        else:
+            raises(b, "E_UIPrivacyShow")
+    text(window, "OutsideNote", at(0, -190, 820, 70),
+         L("settings.outsideNote"), 40, "#3B2F5CB3",
+         "Normal")
+    outside = [("rateUS", "RateUsButton", L("settings.rate"), YELLOW),
+               ("privacy", "PrivacyButton", L("settings.privacyPolicy"),
+                CORAL),
+               ("www", "WwwButton", L("settings.site"), CORAL)]
+    for i, (field, name, label, color) in enumerate(outside):
+        made[field] = button(window, name, at(0, -295 - 150 * i, 700, 130), label, color, 52)
     # The application's version and the device's model, filled in when the screen opens.
-    text(window, "Version", at(0, -690, 860, 60), "", 30, "#3B2F5C99", "Normal").comp(
+    text(window, "Version", at(0, -705, 860, 50), "", 28, "#3B2F5C99", "Normal").comp(
         "versiontext")
     return finish(root, closeButton=close, musicButton=switch, toggleOnObject=on,
                   toggleOffObject=off, **made)
@@ -452,10 +510,21 @@ def settings():
 def credits():
     root = canvas_root("UICanvasCredits", "UICreditsView", 30)
     image(root.add(Node("Background", full())), NIGHT, raycast=True)
-    panel = root.add(Node("ContentPanel", at(0, -900, 1000, 1200)))
-    title = text(panel, "Title", at(0, -1700, 900, 200), L("credits.title"), 96, YELLOW)
-    content = text(panel, "Content", at(0, -2600, 900, 8400),
-                   L("credits.content"), 56, CREAM, "Normal", "UpperCenter")
+    stars(root, [(-420, 820, 70, "#FFFFFF66"), (380, 700, 50, "#FFFFFF55"),
+                 (-360, -600, 60, "#FFFFFF44"), (420, -820, 80, "#FFC93C66")])
+    # NOTE: the panel hangs from the top edge; the view sets the title's height in it for the
+    # screen's shape, and the text block hangs below the title, so both rise together.
+    panel = root.add(Node("ContentPanel", {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
+                                          "anchoredPosition": [0, 900], "sizeDelta": [1000, 10],
+                                          "pivot": [0.5, 0.5]}))
+    title = text(panel, "Title", at(0, -1700, 900, 200), L("credits.title"), 96,
+                 YELLOW)
+    # NOTE: the names of the libraries and their licences stand as they are in every language.
+    body = L("credits.text")
+    content = text(title, "Content", {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
+                                      "anchoredPosition": [0, -40], "sizeDelta": [900, 8400],
+                                      "pivot": [0.5, 1]}, body, 50, CREAM, "Normal",
+                   "UpperCenter")
     close = close_x(root)
     return finish(root, closeButton=close, contentPanel=panel, textTitle=title, content=content)
 
@@ -499,8 +568,10 @@ def popup():
     image(field, WHITE, "Card", raycast=True)
     inp = text(field, "Text", full(20), "", 46, INK, "Normal", "MiddleLeft")
     ph = text(field, "Placeholder", full(20), "", 46, "#3B2F5C66", "Italic", "MiddleLeft")
-    err = text(window, "Error", at(0, -160, 760, 70), "", 38, CORAL, "Normal")
-    yes = button(window, "YesButton", at(-210, -370, 380, 160), L("button.yes"), MINT, 60)
+    field.comp("InputField", textComponent=inp, placeholder=ph, targetGraphic=field)
+    err = text(window, "Error", at(0, -170, 760, 70), "", 38, CORAL, "Normal")
+    yes = button(window, "YesButton", at(-210, -370, 380, 160), L("button.yes"), MINT,
+                 60)
     no = button(window, "NoButton", at(210, -370, 380, 160), L("button.no"), CORAL, 60)
     ok = button(window, "OkButton", at(0, -370, 600, 160), L("button.ok"), MINT, 60)
     close = close_x(window)
@@ -517,7 +588,8 @@ def warning_popup():
     root.comp("Canvas", renderMode="ScreenSpaceOverlay", sortingOrder=60)
     root.comp("CanvasScaler", uiScaleMode="ScaleWithScreenSize", referenceResolution=[1080, 1920],
               matchWidthOrHeight=0.5)
-    line = text(root, "Description", at(0, 0, 1000, 160), "", 64, CORAL)
+    # NOTE: hidden until a request is there to show.
+    line = text(root, "Description", at(0, 0, 1000, 160), "", 64, CORAL, active=False)
     line.comp("Outline", effectColor=WHITE, effectDistance=[4, -4])
     root.comp("UIWarningPopUpView", description=line)
     return root
@@ -526,36 +598,60 @@ def warning_popup():
 def exit_popup():
     root = canvas_root("UICanvasAndroidExitPopUp", "UICanvasAndroidExitPopUpView", 45)
     fader(root)
-    window, _, _ = dialog(root, L("exit.title"), L("exit.text"))
-    ex = button(window, "ExitButton", at(-210, -370, 380, 160), L("exit.leave"), CORAL, 60)
-    back = button(window, "BackButton", at(210, -370, 380, 160), L("exit.stay"), MINT, 60)
+    window, _, _ = dialog(root, L("exit.title"), None)
+    shape(window, "Moon", at(0, 150, 170, 170), PURPLE, "Moon")
+    text(window, "Description", at(0, -90, 760, 160),
+         L("exit.text"), 46, INK, "Normal")
+    ex = button(window, "ExitButton", at(-210, -370, 380, 160), L("exit.leave"), CORAL,
+                60)
+    back = button(window, "BackButton", at(210, -370, 380, 160), L("exit.stay"), MINT,
+                  60)
     return finish(root, Exit=ex, back=back, panel=window)
 
 
-def notice(name, view, title, body):
+def notice(name, view, title, body, hide_event):
     root = canvas_root(name, view, 45)
     fader(root)
     window, _, _ = dialog(root, title, body)
-    button(window, "OkButton", at(0, -370, 600, 160), L("button.ok"), MINT, 60)
+    ok = button(window, "OkButton", at(0, -370, 600, 160), L("button.ok"), MINT, 60)
+    raises(ok, hide_event)
     return finish(root)
 
 
 def rate_popup():
     root = canvas_root("UICanvasRatePopUp", "UIRatePopUpView", 45)
     fader(root)
-    window, _, _ = dialog(root, L("rate.title"), L("rate.text"))
-    stars(window, [(-200, 160, 120, YELLOW), (0, 180, 140, YELLOW), (200, 160, 120, YELLOW)])
-    go = button(window, "GoButton", at(-210, -370, 380, 160), L("rate.go"), YELLOW, 60)
-    ex = button(window, "ExitButton", at(210, -370, 380, 160), L("rate.later"), CREAM, 60)
+    window, _, _ = dialog(root, L("rate.title"), None)
+    stars(window, [(-240, 110, 100, YELLOW), (-120, 130, 100, YELLOW), (0, 140, 110, YELLOW),
+                   (120, 130, 100, YELLOW), (240, 110, 100, YELLOW)])
+    text(window, "Description", at(0, -100, 760, 160),
+         L("rate.text"), 46, INK,
+         "Normal")
+    go = button(window, "GoButton", at(-210, -370, 380, 160), L("rate.go"),
+                YELLOW, 60)
+    ex = button(window, "ExitButton", at(210, -370, 380, 160), L("rate.later"),
+                SKY, 56)
     return finish(root, go=go, exit=ex)
 
 
 def isbn_popup():
     root = canvas_root("UICanvasISBNPopUp", "UISBNPopUpView", 45)
     fader(root)
-    window, _, _ = dialog(root, L("isbn.title"), L("isbn.text"))
+    window, _, _ = dialog(root, L("isbn.title"), None, 920, 1200)
+    book = window.add(Node("Book", at(0, 200, 420, 300)))
+    shape(book, "Left", at(-105, 0, 210, 290), CORAL, "Card")
+    shape(book, "Right", at(105, 0, 210, 290), PURPLE, "Card")
+    shape(book, "PageLeft", at(-95, 6, 170, 240), CREAM, "Card")
+    shape(book, "PageRight", at(95, 6, 170, 240), CREAM, "Card")
+    stars(book, [(-95, 10, 110, YELLOW), (95, 10, 110, CORAL)])
+    text(window, "Details", at(0, -100, 800, 260),
+         L("isbn.text"),
+         46, INK, "Normal")
     close = close_x(window)
-    www = button(window, "WwwButton", at(0, -370, 640, 160), L("isbn.site"), CORAL, 56)
+    www = button(window, "WwwButton", at(0, -350, 680, 150),
+                 L("isbn.site"), CORAL, 54)
+    text(window, "GateNote", at(0, -480, 800, 60),
+         L("isbn.gateNote"), 38, "#3B2F5CB3", "Normal")
     return finish(root, closeButton=close, www=www, windows=window)
 
 
@@ -620,8 +716,10 @@ def share_sheet():
 def privacy():
     root = canvas_root("UIPrivacy", "UIPrivacyView", 50)
     fader(root)
-    window, _, _ = dialog(root, L("privacy.title"), L("privacy.text"), 920, 1100)
-    close = button(window, "CloseButton", at(0, -400, 560, 160), L("button.ok"), MINT, 64)
+    window, _, _ = dialog(root, L("privacy.title"), None, 960, 1560)
+    text(window, "Text", at(0, -50, 840, 1080), L("privacy.text"), 42, INK, "Normal",
+         "UpperLeft")
+    close = button(window, "CloseButton", at(0, -650, 560, 150), L("button.ok"), MINT, 64)
     return finish(root, closeButton=close)
 
 
@@ -655,22 +753,32 @@ def language():
 
 def parent_gate():
     root = canvas_root("UICanvasParentGate", "UIParentGateView", 55)
-    bg = fader(root, "#2E3A87E6")
-    panel = root.add(Node("Panel", at(0, 0, 960, 1400)))
+    bg = fader(root, "#2E3A87F0")
+    # NOTE: named "ParentGate": the show command looks for that name, so a second request while
+    # the gate is up brings back this one instead of stacking another.
+    panel = root.add(Node("ParentGate", at(0, 0, 960, 1400)))
     image(panel, CREAM, "Panel", raycast=True)
-    title = text(panel, "Title", at(0, 560, 720, 140), L("parentgate.title"), 60)
-    message = text(panel, "Message", at(0, 380, 860, 200), "", 52, INK, "Normal")
+    title = text(panel, "Title", pin(0.5, 0.90, 860, 140), L("parentgate.title"), 76)
+    shape(title, "Gear", at(-390, 0, 90, 90), PURPLE, "Gear")
+    # NOTE: the view writes the instruction with the picture it picked.
+    message = text(panel, "Message", pin(0.5, 0.72, 860, 300), "", 56, INK, "Normal")
     holders = {}
     pics = {}
     pressed = {}
     for i, (kind, color) in enumerate([("sun", YELLOW), ("star", CORAL), ("moon", PURPLE)]):
-        holder = panel.add(Node(kind.capitalize() + "Holder", at(-300 + 300 * i, -60, 260, 260)))
+        holder = panel.add(Node(kind.capitalize() + "Holder", at(-290 + 290 * i, -130, 270, 270)))
+        image(holder, "#3B2F5C12", "Circle")
         holders[kind] = holder
-        b = holder.add(Node(kind.capitalize(), full()))
+        b = holder.add(Node(kind.capitalize(), full(10)))
         image(b, color, kind.capitalize(), raycast=True)
         b.comp("Button", targetGraphic=b)
+        b.comp("PointerEventRelay", target=root, pointerDown=kind.capitalize() + "OnPointerDown",
+               pointerUp="PictureOnPointerUp")
         pics[kind] = b
-        pressed[kind] = shape(b, "Pressed", full(-20), "#FFFFFF80", "Ring", active=False)
+        pressed[kind] = shape(b, "Pressed", full(-24), color, "Ring", active=False)
+    text(panel, "Hint", pin(0.5, 0.12, 860, 120),
+         L("gate.hint"), 40, "#3B2F5CB3",
+         "Italic")
     close = close_x(panel)
     return finish(root, backgroundImage=bg, panel=panel, message=message, closeButton=close,
                   sun=pics["sun"], star=pics["star"], moon=pics["moon"],
@@ -688,10 +796,14 @@ SCREENS = [
     lambda: hint_screen("UICanvasHintTap", "UIHintView", L("hint.tap"), "\u261b"),
     lambda: hint_screen("UICanvasInteractiveHint", "UIInteractiveHintView", L("hint.play"),
                         "\u263a"),
-    lambda: notice("UICanvasUpdatePopUp", "UIUpdatePopUpView", L("update.title"),
-                   L("update.text")),
+    lambda: notice("UICanvasUpdatePopUp", "UIUpdatePopUpView",
+                   L("update.title"),
+                   L("update.text"),
+                   "E_UICanvasUpdatePopUpHide"),
     lambda: notice("UICanvasConnectionLostPopUp", "UIConnectionLostPopUpView",
-                   L("connection.title"), L("connection.text")),
+                   L("connection.title"),
+                   L("connection.text"),
+                   "E_UICanvasConnectionLostPopUpHide"),
     lambda: email_result("UICanvasEmailSent", "UIEmailSentView", L("emailSent.title"),
                          L("emailSent.text"), MINT, "\u2713"),
     lambda: email_result("UICanvasEmailFail", "UIEmailFailView", L("emailFail.title"),

@@ -112,6 +112,55 @@ def ring(size, width):
     return inside
 
 
+# --- the adults' corner: the grown-ups' gear, the way home and the language globe -------------
+
+def gear(size, teeth=8):
+    c = size / 2
+    body, outer, hole = size * 0.30, size * 0.46, size * 0.13
+
+    def inside(x, y):
+        dx, dy = x - c, y - c
+        d = math.hypot(dx, dy)
+        if d <= hole:
+            return False
+        if d <= body:
+            return True
+        a = math.atan2(dy, dx) % (2 * math.pi / teeth)
+        tooth = abs(a - math.pi / teeth) < (math.pi / teeth) * 0.45
+        return tooth and d <= outer
+    return inside
+
+
+def house(size):
+    roof = polygon([(size * 0.5, size * 0.08), (size * 0.94, size * 0.50),
+                    (size * 0.06, size * 0.50)])
+
+    def inside(x, y):
+        if roof(x, y):
+            return True
+        in_body = size * 0.18 <= x <= size * 0.82 and size * 0.46 <= y <= size * 0.90
+        in_door = size * 0.42 <= x <= size * 0.58 and size * 0.62 <= y <= size * 0.90
+        return in_body and not in_door
+    return inside
+
+
+def globe(size, width=None):
+    c = size / 2
+    r = size * 0.44
+    w = width or size * 0.07
+
+    def inside(x, y):
+        dx, dy = x - c, y - c
+        d = math.hypot(dx, dy)
+        if abs(d - r) <= w / 2:
+            return True
+        if d > r:
+            return False
+        meridian = abs(math.hypot(dx / 0.45, dy) - r) <= w / 2
+        return abs(dy) <= w / 2 or abs(dx) <= w / 2 or meridian or abs(abs(dy) - r * 0.5) <= w / 2
+    return inside
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "..", "assets", "Resources", "UI", "Sprites")
@@ -125,6 +174,9 @@ def main():
         "Star": (96, 96, lambda: star(96)),
         "Sun": (128, 128, lambda: sun(128)),
         "Moon": (128, 128, lambda: moon(128)),
+        "Gear": (128, 128, lambda: gear(128)),
+        "House": (128, 128, lambda: house(128)),
+        "Globe": (128, 128, lambda: globe(128)),
     }
     for name, (w, h, make) in shapes.items():
         write_png(os.path.join(out, name + ".png"), w, h, render(w, h, make()))

@@ -65,6 +65,11 @@ const std::vector<Expected> expectedCommands = {
     {"E_UICanvasISBNPopUpShow / E_UICanvaISBNsPopUpHide",
      "UICanvasISBNPopUpShowCommand / UICanvasISBNPopUpHideCommand", "pooled"},
     {"E_OpenISBNwww", "ISBNPopUpWWWCommand", "pooled"},
+    // The rating question, which the rules leave to be bound.
+    {"E_UICanvasCheckRatePopUp", "UICanvasCheckRatePopUpCommand, UICanvasRatePopUpShowCommand",
+     "pooled, sequence"},
+    {"E_UICanvasRatePopUpShow / E_UICanvasRatePopUpHide",
+     "UICanvasRatePopUpShowCommand / UICanvasRatePopUpHideCommand", "pooled"},
     {"E_UICanvasPopUpShow / E_UICanvasPopUpHide",
      "UICanvasPopUpShowCommand / UICanvasPopUpHideCommand", "pooled"},
     {"E_UICanvasLoadingScreenShow / E_UICanvasLoadingScreenHide",

@@ -174,19 +174,29 @@ TEST_F(ScreenCommandsTest, WithoutABinderCachedShowSkipsTheViewCheckAndDirectSho
 
 TEST_F(ScreenCommandsTest, TheParentGateTakesItsFollowUpFromTheEventsData) {
     Raise(E::E_ShowParentGateView, E::E_OpenISBNwww);
-    Raise(E::E_ShowParentGateView);
     auto gates = world.FindComponents<app::UIParentGateView>();
-    ASSERT_EQ(gates.size(), 2u) << "the check looks for \"ParentGate\", so each request makes one";
+    ASSERT_EQ(gates.size(), 1u);
     EXPECT_EQ(gates[0]->endEvent, E::E_OpenISBNwww);
     EXPECT_EQ(gates[0]->endEventFalse, E::E_None);
-    EXPECT_EQ(gates[1]->endEvent, E::E_UICanvasSettingsShow);
-    EXPECT_EQ(gates[1]->endEventFalse, E::E_UICanvasStartMenuShow);
+    // The template's panel is named "ParentGate": a second request while the gate is up brings
+    // that gate back (its canvas on again) and changes nothing else.
+    gates[0]->GetComponent<engine::Canvas>()->SetEnabled(false);
+    Raise(E::E_ShowParentGateView);
+    ASSERT_EQ(world.FindComponents<app::UIParentGateView>().size(), 1u);
+    EXPECT_TRUE(gates[0]->GetComponent<engine::Canvas>()->Enabled());
+    EXPECT_EQ(gates[0]->endEvent, E::E_OpenISBNwww);
     EXPECT_EQ(headless.log.Count("UICanvasParentGate End"), 2);
-    // Within a frame the first one is still found: each hide needs its frame.
-    Raise(E::E_HideParentGateView);
     Raise(E::E_HideParentGateView);
     Step();
-    EXPECT_EQ(Count("UICanvasParentGate"), 1);
+    EXPECT_EQ(Count("UICanvasParentGate"), 0);
+
+    Raise(E::E_ShowParentGateView);
+    gates = world.FindComponents<app::UIParentGateView>();
+    ASSERT_EQ(gates.size(), 1u);
+    EXPECT_EQ(gates[0]->endEvent, E::E_UICanvasSettingsShow);
+    EXPECT_EQ(gates[0]->endEventFalse, E::E_UICanvasStartMenuShow);
+    // Within a frame the gate is still found: a second hide destroys it again harmlessly.
+    Raise(E::E_HideParentGateView);
     Raise(E::E_HideParentGateView);
     Step();
     EXPECT_EQ(Count("UICanvasParentGate"), 0);

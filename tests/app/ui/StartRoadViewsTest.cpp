@@ -144,7 +144,7 @@ TEST_F(StartRoadViewsTest, StarMachinesStartAtTheirPhase) {
     }
 }
 
-TEST_F(StartRoadViewsTest, StartMenuPagesStartSiteAndAnIgnoredBack) {
+TEST_F(StartRoadViewsTest, StartMenuPagesStartSiteAndABackThatAsksFirst) {
     world.GetService<engine::Config>().SetDefault(app::UIStartMenuView::SiteSetting,
                                                   "https://example.org/books");
     Watch({E::E_UICanvasHUDShow, E::E_UICanvasStartMenuHide});
@@ -154,6 +154,12 @@ TEST_F(StartRoadViewsTest, StartMenuPagesStartSiteAndAnIgnoredBack) {
     ASSERT_TRUE(menu->IsRegistered());
     ASSERT_EQ(menu->pages.size(), 4u);
 
+    // Back asks before quitting: the exit question comes up over the menu and nothing quits;
+    // with the question up, back does nothing more.
+    Raise(E::E_AppBackButton);
+    Step();
+    EXPECT_FALSE(world.GetService<engine::Application>().QuitRequested());
+    EXPECT_EQ(Count("UICanvasAndroidExitPopUp"), 1);
     headless.log.Clear();
     Raise(E::E_AppBackButton);
     EXPECT_FALSE(world.GetService<engine::Application>().QuitRequested());
