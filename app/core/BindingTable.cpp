@@ -127,8 +127,7 @@ const std::vector<MediationRow> mediations = {
 };
 
 // NOTE: shrinks as the classes land; a name here that does resolve is simply bound.
-const std::vector<std::string_view> notBuiltYet = {
-};
+const std::vector<std::string_view> notBuiltYet = {};
 
 } // namespace
 

@@ -486,7 +486,7 @@ def settings():
               (None, "PrivacyNoticeButton", L("privacy.title"), SKY)]
     made = {}
     for i, (field, name, label, color) in enumerate(inside):
-        b = button(window, name, at(0, 255 - 160 * i, 700, 140), label, color, 56)
+        b = button(window, name, at(0, 255 - 160 * i, 760, 140), label, color, 56)
         if field:
             made[field] = b
         else:
@@ -499,7 +499,7 @@ def settings():
                 CORAL),
                ("www", "WwwButton", L("settings.site"), CORAL)]
     for i, (field, name, label, color) in enumerate(outside):
-        made[field] = button(window, name, at(0, -295 - 150 * i, 700, 130), label, color, 52)
+        made[field] = button(window, name, at(0, -295 - 150 * i, 760, 130), label, color, 52)
     # The application's version and the device's model, filled in when the screen opens.
     text(window, "Version", at(0, -705, 860, 50), "", 28, "#3B2F5C99", "Normal").comp(
         "versiontext")
@@ -758,8 +758,10 @@ def parent_gate():
     # the gate is up brings back this one instead of stacking another.
     panel = root.add(Node("ParentGate", at(0, 0, 960, 1400)))
     image(panel, CREAM, "Panel", raycast=True)
-    title = text(panel, "Title", pin(0.5, 0.90, 860, 140), L("parentgate.title"), 76)
-    shape(title, "Gear", at(-390, 0, 90, 90), PURPLE, "Gear")
+    # NOTE: narrower than the panel, so a long title in another language clears the gear and
+    # the close button.
+    title = text(panel, "Title", pin(0.5, 0.90, 680, 140), L("parentgate.title"), 60)
+    shape(title, "Gear", at(-395, 0, 90, 90), PURPLE, "Gear")
     # NOTE: the view writes the instruction with the picture it picked.
     message = text(panel, "Message", pin(0.5, 0.72, 860, 300), "", 56, INK, "Normal")
     holders = {}
