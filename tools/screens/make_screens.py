@@ -316,7 +316,8 @@ def start_menu():
     root = canvas_root("UICanvasStartMenu", "UIStartMenuView", 5)
     image(root.add(Node("Background", full())), NIGHT, raycast=True)
     sky = root.add(Node("Stars", full()))
-    spots = [(-380, 760, 110, YELLOW), (360, 700, 80, WHITE), (-200, 420, 60, WHITE),
+    # NOTE: clear of the language and grown-ups buttons, their captions and a two-line title.
+    spots = [(-190, 760, 110, YELLOW), (200, 700, 80, WHITE), (-420, 400, 60, WHITE),
              (420, 300, 100, YELLOW), (-420, -200, 70, WHITE), (380, -420, 90, WHITE),
              (-300, -700, 110, YELLOW), (250, -760, 60, WHITE), (0, 820, 70, WHITE)]
     all_stars = stars(sky, spots)
@@ -451,8 +452,8 @@ def start_menu_controls(root, pages):
                        INK, L("menu.grownUps")), "E_ShowParentGateView")
     raises(icon_button(root, "LanguageButton", at(170, -130, 150, 150, 0, 1), "Globe", CREAM,
                        INK, L("menu.language")), "E_LanguageShow")
-    raises(button(pages[3], "BookButton", at(0, -30, 640, 150),
-                  L("menu.book"), YELLOW, 56), "E_UICanvasISBNPopUpShow")
+    raises(button(pages[3], "BookButton", at(0, -30, 640, 150), L("menu.book"), YELLOW, 56),
+           "E_UICanvasISBNPopUpShow")
 
 
 def hud_controls(top):
@@ -491,8 +492,7 @@ def settings():
             made[field] = b
         else:
             raises(b, "E_UIPrivacyShow")
-    text(window, "OutsideNote", at(0, -190, 820, 70),
-         L("settings.outsideNote"), 40, "#3B2F5CB3",
+    text(window, "OutsideNote", at(0, -190, 820, 70), L("settings.outsideNote"), 40, "#3B2F5CB3",
          "Normal")
     outside = [("rateUS", "RateUsButton", L("settings.rate"), YELLOW),
                ("privacy", "PrivacyButton", L("settings.privacyPolicy"),
@@ -570,8 +570,7 @@ def popup():
     ph = text(field, "Placeholder", full(20), "", 46, "#3B2F5C66", "Italic", "MiddleLeft")
     field.comp("InputField", textComponent=inp, placeholder=ph, targetGraphic=field)
     err = text(window, "Error", at(0, -170, 760, 70), "", 38, CORAL, "Normal")
-    yes = button(window, "YesButton", at(-210, -370, 380, 160), L("button.yes"), MINT,
-                 60)
+    yes = button(window, "YesButton", at(-210, -370, 380, 160), L("button.yes"), MINT, 60)
     no = button(window, "NoButton", at(210, -370, 380, 160), L("button.no"), CORAL, 60)
     ok = button(window, "OkButton", at(0, -370, 600, 160), L("button.ok"), MINT, 60)
     close = close_x(window)
@@ -600,8 +599,7 @@ def exit_popup():
     fader(root)
     window, _, _ = dialog(root, L("exit.title"), None)
     shape(window, "Moon", at(0, 150, 170, 170), PURPLE, "Moon")
-    text(window, "Description", at(0, -90, 760, 160),
-         L("exit.text"), 46, INK, "Normal")
+    text(window, "Description", at(0, -90, 760, 160), L("exit.text"), 46, INK, "Normal")
     ex = button(window, "ExitButton", at(-210, -370, 380, 160), L("exit.leave"), CORAL,
                 60)
     back = button(window, "BackButton", at(210, -370, 380, 160), L("exit.stay"), MINT,
@@ -624,13 +622,9 @@ def rate_popup():
     window, _, _ = dialog(root, L("rate.title"), None)
     stars(window, [(-240, 110, 100, YELLOW), (-120, 130, 100, YELLOW), (0, 140, 110, YELLOW),
                    (120, 130, 100, YELLOW), (240, 110, 100, YELLOW)])
-    text(window, "Description", at(0, -100, 760, 160),
-         L("rate.text"), 46, INK,
-         "Normal")
-    go = button(window, "GoButton", at(-210, -370, 380, 160), L("rate.go"),
-                YELLOW, 60)
-    ex = button(window, "ExitButton", at(210, -370, 380, 160), L("rate.later"),
-                SKY, 56)
+    text(window, "Description", at(0, -100, 760, 160), L("rate.text"), 46, INK, "Normal")
+    go = button(window, "GoButton", at(-210, -370, 380, 160), L("rate.go"), YELLOW, 54)
+    ex = button(window, "ExitButton", at(210, -370, 380, 160), L("rate.later"), SKY, 54)
     return finish(root, go=go, exit=ex)
 
 
@@ -644,14 +638,10 @@ def isbn_popup():
     shape(book, "PageLeft", at(-95, 6, 170, 240), CREAM, "Card")
     shape(book, "PageRight", at(95, 6, 170, 240), CREAM, "Card")
     stars(book, [(-95, 10, 110, YELLOW), (95, 10, 110, CORAL)])
-    text(window, "Details", at(0, -100, 800, 260),
-         L("isbn.text"),
-         46, INK, "Normal")
+    text(window, "Details", at(0, -100, 800, 260), L("isbn.text"), 46, INK, "Normal")
     close = close_x(window)
-    www = button(window, "WwwButton", at(0, -350, 680, 150),
-                 L("isbn.site"), CORAL, 54)
-    text(window, "GateNote", at(0, -480, 800, 60),
-         L("isbn.gateNote"), 38, "#3B2F5CB3", "Normal")
+    www = button(window, "WwwButton", at(0, -350, 680, 150), L("isbn.site"), CORAL, 54)
+    text(window, "GateNote", at(0, -480, 800, 60), L("isbn.gateNote"), 38, "#3B2F5CB3", "Normal")
     return finish(root, closeButton=close, www=www, windows=window)
 
 
@@ -778,9 +768,7 @@ def parent_gate():
                pointerUp="PictureOnPointerUp")
         pics[kind] = b
         pressed[kind] = shape(b, "Pressed", full(-24), color, "Ring", active=False)
-    text(panel, "Hint", pin(0.5, 0.12, 860, 120),
-         L("gate.hint"), 40, "#3B2F5CB3",
-         "Italic")
+    text(panel, "Hint", pin(0.5, 0.12, 860, 120), L("gate.hint"), 40, "#3B2F5CB3", "Italic")
     close = close_x(panel)
     return finish(root, backgroundImage=bg, panel=panel, message=message, closeButton=close,
                   sun=pics["sun"], star=pics["star"], moon=pics["moon"],
@@ -798,13 +786,10 @@ SCREENS = [
     lambda: hint_screen("UICanvasHintTap", "UIHintView", L("hint.tap"), "\u261b"),
     lambda: hint_screen("UICanvasInteractiveHint", "UIInteractiveHintView", L("hint.play"),
                         "\u263a"),
-    lambda: notice("UICanvasUpdatePopUp", "UIUpdatePopUpView",
-                   L("update.title"),
-                   L("update.text"),
-                   "E_UICanvasUpdatePopUpHide"),
+    lambda: notice("UICanvasUpdatePopUp", "UIUpdatePopUpView", L("update.title"),
+                   L("update.text"), "E_UICanvasUpdatePopUpHide"),
     lambda: notice("UICanvasConnectionLostPopUp", "UIConnectionLostPopUpView",
-                   L("connection.title"),
-                   L("connection.text"),
+                   L("connection.title"), L("connection.text"),
                    "E_UICanvasConnectionLostPopUpHide"),
     lambda: email_result("UICanvasEmailSent", "UIEmailSentView", L("emailSent.title"),
                          L("emailSent.text"), MINT, "\u2713"),
