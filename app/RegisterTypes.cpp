@@ -4,6 +4,7 @@
 #include "app/core/RegisterTypes.hpp"
 #include "app/intro/RegisterTypes.hpp"
 #include "app/net/RegisterTypes.hpp"
+#include "app/page_behaviours/RegisterTypes.hpp"
 #include "app/photo/RegisterTypes.hpp"
 #include "app/ui/RegisterTypes.hpp"
 
@@ -16,6 +17,7 @@ void RegisterTypes() {
     ar::RegisterTypes();
     intro_module::RegisterTypes();
     photo::RegisterTypes();
+    page_behaviours::RegisterTypes();
 }
 
 } // namespace app
