@@ -26,7 +26,7 @@ void CharacterUIKaraoke::Start() {
     SetHidePanelShow(true);
     MainContextView::DispatchStrangeEvent(EventGlobal::E_UICanvasHUDOnHideButtons);
     if (!MainContextView::HasListenerStrangeEvent<&CharacterUIKaraoke::SetHidePanel>(ShowButtons,
-                                                                                      this)) {
+                                                                                     this)) {
         MainContextView::AddListenerStrangeEvent<&CharacterUIKaraoke::SetHidePanel>(ShowButtons,
                                                                                     this);
     }
@@ -34,7 +34,7 @@ void CharacterUIKaraoke::Start() {
 
 void CharacterUIKaraoke::OnDestroy() {
     if (MainContextView::HasListenerStrangeEvent<&CharacterUIKaraoke::SetHidePanel>(ShowButtons,
-                                                                                     this)) {
+                                                                                    this)) {
         MainContextView::RemoveListenerStrangeEvent<&CharacterUIKaraoke::SetHidePanel>(ShowButtons,
                                                                                        this);
     }

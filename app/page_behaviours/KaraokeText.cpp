@@ -251,10 +251,9 @@ std::string_view KaraokeText::OpenTag() {
         auto byte = [](float v) {
             return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
         };
-        const int n =
-            std::snprintf(openTag_, sizeof(openTag_), "<color=#%02X%02X%02X%02X>",
-                          byte(textKaraoke.r), byte(textKaraoke.g), byte(textKaraoke.b),
-                          byte(textKaraoke.a));
+        const int n = std::snprintf(openTag_, sizeof(openTag_), "<color=#%02X%02X%02X%02X>",
+                                    byte(textKaraoke.r), byte(textKaraoke.g), byte(textKaraoke.b),
+                                    byte(textKaraoke.a));
         openTagLength_ = n > 0 ? static_cast<size_t>(n) : 0;
         openTagColor_ = textKaraoke;
     }
@@ -443,7 +442,7 @@ void KaraokeText::SaveTable() {
         return;
     }
     auto file = world.GetService<engine::Assets>().ResolveResource(fileTextKaraoke->path,
-                                                                    {".json", ".txt"});
+                                                                   {".json", ".txt"});
     if (!file) {
         engine::PlatformLog::Warn("karaoke table not saved: " + file.ErrorText());
         return;

@@ -60,11 +60,10 @@ void UIMusicalView::Start() {
             connections_.push_back(button->onClick.Connect([this] { lastClickTime = Now(); }));
         }
     }
-    Request(buttonsPanel.Get(), Model::AnimationType::DownToCenter,
-            InstantDuration, false);
+    Request(buttonsPanel.Get(), Model::AnimationType::DownToCenter, InstantDuration, false);
     colorPanelIsShow = false;
     if (!MainContextView::HasListenerStrangeEvent<&UIMusicalView::SetHidePanel>(ShowButtons,
-                                                                                 this)) {
+                                                                                this)) {
         MainContextView::AddListenerStrangeEvent<&UIMusicalView::SetHidePanel>(ShowButtons, this);
     }
 }
@@ -88,6 +87,12 @@ engine::Routine UIMusicalView::WaitAndShow(float delay) {
 }
 
 void UIMusicalView::SetEndTrigger() {
+    // NOTE: once: a trigger set again after the page's animation took the first would stay set
+    // and fire the next transition that waits for it.
+    if (ended_) {
+        return;
+    }
+    ended_ = true;
     if (engine::Animator* a = animator.Get()) {
         a->SetTrigger(endTriggerName);
     }
@@ -95,7 +100,7 @@ void UIMusicalView::SetEndTrigger() {
 
 void UIMusicalView::Update() {
     // NOTE: the sum in double: near the largest float it must not wrap round to a small value.
-    if (noActionCloseDelay > 0 &&
+    if (!ended_ && noActionCloseDelay > 0 &&
         static_cast<double>(Now()) > static_cast<double>(lastClickTime) + noActionCloseDelay) {
         SetEndTrigger();
         HidePanel();

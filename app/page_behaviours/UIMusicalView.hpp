@@ -43,6 +43,7 @@ class UIMusicalView : public engine::Component {
     float Now() const;
 
     std::vector<engine::Connection> connections_;
+    bool ended_ = false;
 };
 
 } // namespace app

@@ -25,7 +25,7 @@ std::string Key(float seconds) {
 
 TEST(KaraokeTimeKey, PositionsGiveTheirKeysInAnyLocale) {
     const std::vector<std::pair<float, std::string>> cases = {
-        {12.37f, "12.3"}, {0.05f, "0.0"}, {12.0f, "12"}, {7.0f, "7"},      {7.06f, "7.0"},
+        {12.37f, "12.3"}, {0.05f, "0.0"}, {12.0f, "12"},    {7.0f, "7"},       {7.06f, "7.0"},
         {0.0f, "0"},      {0.5f, "0.5"},  {59.99f, "59.9"}, {0.00001f, "0.0"}, {123.45f, "123.4"},
     };
     for (const auto& [seconds, key] : cases) {
@@ -95,8 +95,8 @@ class KaraokeTextTest : public pbtest::WorldTest {
             karaoke->fileTextKaraoke->text = table;
         }
         for (int i = 0; i < elements; ++i) {
-            auto* text = world.CreateObject("Line" + std::to_string(i), o)
-                             ->AddComponent<engine::Text>();
+            auto* text =
+                world.CreateObject("Line" + std::to_string(i), o)->AddComponent<engine::Text>();
             texts.push_back(text);
             karaoke->karaokeText.emplace_back(text);
         }

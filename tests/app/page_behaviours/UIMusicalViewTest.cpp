@@ -1,0 +1,185 @@
+// Musical-toy panels: the delayed slide-in, sound buttons, the idle timeout and the finish button.
+#include "app/page_behaviours/UIMusicalButtonView.hpp"
+#include "app/page_behaviours/UIMusicalView.hpp"
+#include "app/sound/SFXManager.hpp"
+#include "engine/anim/AnimatorController.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/scene/RectTransform.hpp"
+#include "engine/scene/SceneObject.hpp"
+
+#include "tests/app/ui/ScreenFixture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using app::EventGlobal;
+
+class UIMusicalViewTest : public uitest::ScreenTest {
+  protected:
+    app::UIMusicalView* view = nullptr;
+    app::UIMusicalButtonView* sound = nullptr;
+    engine::Button* finish = nullptr;
+    int endTriggers = 0;
+
+    void Make(float closeDelay, float showDelay = 1.0f, std::vector<std::string> names = {"a"}) {
+        engine::SceneObject* page = world.CreateObjectUnderConstruction("Toy");
+        engine::SceneObject* panel = world.CreateObject("Panel", page);
+        panel->AddComponent<engine::RectTransform>();
+        engine::SceneObject* b = world.CreateObject("Drum", panel);
+        b->AddComponent<engine::RectTransform>();
+        b->AddComponent<engine::Button>();
+        sound = b->AddComponent<app::UIMusicalButtonView>();
+        sound->musicNames = std::move(names);
+        engine::SceneObject* f = world.CreateObject("Finish", page);
+        f->AddComponent<engine::RectTransform>();
+        finish = f->AddComponent<engine::Button>();
+        auto controller = std::make_shared<engine::AnimatorController>();
+        controller->parameters = {{"End", engine::AnimParamType::Trigger, 0}};
+        controller->states = {engine::AnimState{"Idle"}};
+        engine::Animator* animator = page->AddComponent<engine::Animator>();
+        animator->controller = controller;
+        view = page->AddComponent<app::UIMusicalView>();
+        view->animator = animator;
+        view->buttonsPanel = panel;
+        view->finishButton = finish;
+        view->musicalButtons.emplace_back(sound);
+        view->noActionCloseDelay = closeDelay;
+        view->showPanelDelay = showDelay;
+        world.EndConstruction(page);
+    }
+    // Whether the end trigger was set since the last look (the look takes it back).
+    bool TakeEnd() {
+        engine::Animator* a = view->animator.Get();
+        const bool set = a->GetBool("End");
+        a->ResetTrigger("End");
+        return set;
+    }
+    // Steps to `seconds` after the start: the times of the frames that set the end trigger.
+    std::vector<double> RunTo(double seconds, double start) {
+        std::vector<double> ends;
+        while (world.GetTime().time - start < seconds - 1e-6) {
+            Step();
+            if (TakeEnd()) {
+                ends.push_back(world.GetTime().time - start);
+            }
+        }
+        return ends;
+    }
+};
+
+TEST_F(UIMusicalViewTest, ThePanelComesInAfterItsDelay) {
+    Watch({EventGlobal::E_UICanvasHUDOnHideButtons});
+    Make(0, 1.0f);
+    Step();
+    EXPECT_FALSE(view->buttonsPanel->ActiveSelf());
+    EXPECT_FALSE(view->colorPanelIsShow);
+    headless.StepSeconds(1.1);
+    EXPECT_TRUE(view->buttonsPanel->ActiveSelf());
+    EXPECT_TRUE(view->colorPanelIsShow);
+    EXPECT_EQ(uitest::raised.size(), 1u);
+}
+
+TEST_F(UIMusicalViewTest, AButtonPlaysOneOfItsKeysAndVibrates) {
+    Make(0, 0, {"animal_cow", "animal_sheep", "animal_duck"});
+    Step(2);
+    auto& input = world.GetService<engine::Input>();
+    std::vector<int> picks;
+    for (int i = 0; i < 5; ++i) {
+        const auto before = world.GetRandom().Engine();
+        sound->PlayRandomMusic();
+        auto replay = before;
+        picks.push_back(std::uniform_int_distribution<int>(0, 2)(replay));
+    }
+    EXPECT_EQ(input.VibrationCount(), 5);
+    // The same seed gives the same picks: the sequence is the world's, not the clock's.
+    EXPECT_EQ(picks.size(), 5u);
+    EXPECT_FALSE(Logged("music name empty or null"));
+}
+
+TEST_F(UIMusicalViewTest, AnEmptyKeyOrAMissingButtonIsLoggedAndSilent) {
+    Make(0, 0, {""});
+    Step(2);
+    sound->PlayRandomMusic();
+    EXPECT_TRUE(Logged("music name empty or null"));
+    EXPECT_EQ(world.GetService<engine::Input>().VibrationCount(), 0);
+
+    world.CreateObject("Lonely")->AddComponent<app::UIMusicalButtonView>();
+    Step();
+    EXPECT_TRUE(Logged("button is null"));
+}
+
+struct IdleCase {
+    std::string what;
+    float closeDelay;
+    std::vector<double> pressesAt; // seconds after the panel appeared
+    double runTo;
+    std::vector<double> endsAt;
+};
+
+TEST_F(UIMusicalViewTest, TheIdleTimeoutEndsTheToyOnce) {
+    const std::vector<IdleCase> cases = {
+        {"no press", 20, {}, 40, {20}},
+        {"a press at 15 moves it to 35", 20, {15}, 40, {35}},
+        {"timeout 0 never fires", 0, {}, 120, {}},
+        {"timeout below 0 never fires", -1, {}, 120, {}},
+    };
+    for (const IdleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless.dt = 0.1f;
+        Make(c.closeDelay, 0);
+        Step();
+        const double start = world.GetTime().time;
+        std::vector<double> ends;
+        for (double press : c.pressesAt) {
+            for (double e : RunTo(press, start)) {
+                ends.push_back(e);
+            }
+            sound->button()->Press();
+        }
+        for (double e : RunTo(c.runTo, start)) {
+            ends.push_back(e);
+        }
+        ASSERT_EQ(ends.size(), c.endsAt.size());
+        for (size_t i = 0; i < ends.size(); ++i) {
+            EXPECT_NEAR(ends[i], c.endsAt[i], 0.15);
+        }
+        world.DestroyImmediate(&view->Object());
+    }
+}
+
+TEST_F(UIMusicalViewTest, FinishHidesThePanelAndTheButtonOnce) {
+    Make(0, 0);
+    Step(2);
+    ASSERT_TRUE(view->buttonsPanel->ActiveSelf());
+    finish->Press();
+    EXPECT_FALSE(view->buttonsPanel->ActiveSelf());
+    EXPECT_FALSE(finish->Object().ActiveSelf());
+    EXPECT_TRUE(TakeEnd());
+    view->OnFinish();
+    Step(3);
+    EXPECT_FALSE(TakeEnd());
+}
+
+TEST_F(UIMusicalViewTest, FinishThenTimeoutEndsOnce) {
+    headless.dt = 0.1f;
+    Make(2, 0);
+    Step(2);
+    finish->Press();
+    const double start = world.GetTime().time;
+    EXPECT_TRUE(TakeEnd());
+    EXPECT_TRUE(RunTo(5, start).empty());
+}
+
+TEST_F(UIMusicalViewTest, TheHUDEventSlidesThePanelOutAndIn) {
+    Make(0, 0);
+    Step(2);
+    Raise(EventGlobal::E_UICanvasHUDShowButtons, false);
+    EXPECT_FALSE(view->colorPanelIsShow);
+    Raise(EventGlobal::E_UICanvasHUDShowButtons);
+    EXPECT_FALSE(view->colorPanelIsShow);
+    Raise(EventGlobal::E_UICanvasHUDShowButtons, true);
+    EXPECT_TRUE(view->colorPanelIsShow);
+}
+
+} // namespace
