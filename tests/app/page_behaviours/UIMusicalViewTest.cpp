@@ -1,6 +1,6 @@
 // Musical-toy panels: the delayed slide-in, sound buttons, the idle timeout and the finish button.
-#include "app/page_behaviours/UIMusicalButtonView.hpp"
 #include "app/page_behaviours/UIMusicalView.hpp"
+#include "app/page_behaviours/UIMusicalButtonView.hpp"
 #include "app/sound/SFXManager.hpp"
 #include "engine/anim/AnimatorController.hpp"
 #include "engine/input/Input.hpp"
