@@ -59,14 +59,14 @@ Song Make(const char* name, double beat, const std::vector<Line>& lines,
 constexpr int C = 60, D = 62, E = 64, F = 65, G = 67, A = 69, B = 71, C5 = 72;
 
 Song HopLittleFrog() {
-    const std::vector<std::pair<int, double>> hop = {{G, 1}, {E, .5}, {E, .5}, {G, 1},
+    const std::vector<std::pair<int, double>> hop = {{G, 1},  {E, .5}, {E, .5}, {G, 1},
                                                      {C5, 1}, {C5, 1}, {C5, 2}, {0, 1}};
     const std::vector<std::pair<int, double>> pad = {{A, 1}, {A, 1}, {G, 1}, {F, 1},
                                                      {E, 1}, {D, 2}, {0, 1}};
-    const std::vector<std::pair<int, double>> moon = {{E, 1}, {F, 1}, {G, 1},  {C5, 1},
-                                                      {B, .5}, {A, .5}, {G, 1}, {F, 1}, {0, 1}};
-    const std::vector<std::pair<int, double>> croak = {{E, 1}, {D, 1}, {C, 1},
-                                                       {D, 1}, {E, 1}, {C, 2}, {0, 1}};
+    const std::vector<std::pair<int, double>> moon = {{E, 1},  {F, 1}, {G, 1}, {C5, 1}, {B, .5},
+                                                      {A, .5}, {G, 1}, {F, 1}, {0, 1}};
+    const std::vector<std::pair<int, double>> croak = {{E, 1}, {D, 1}, {C, 1}, {D, 1},
+                                                       {E, 1}, {C, 2}, {0, 1}};
     return Make("hop_little_frog", 0.5,
                 {
                     {"Hop, |lit|tle |frog, |hop |hop |hop,", hop},
@@ -78,8 +78,16 @@ Song HopLittleFrog() {
                     {"wave |to |the |stars |a|bove |the |pond,", moon},
                     {"croak, |croak, |and |make |a |wish!", croak},
                 },
-                {{48, false}, {43, false}, {48, false}, {41, false}, {43, false}, {48, false},
-                 {48, false}, {41, false}, {45, true}, {43, false}});
+                {{48, false},
+                 {43, false},
+                 {48, false},
+                 {41, false},
+                 {43, false},
+                 {48, false},
+                 {48, false},
+                 {41, false},
+                 {45, true},
+                 {43, false}});
 }
 
 Song RainOnTheRoof() {
@@ -100,8 +108,16 @@ Song RainOnTheRoof() {
                     {"pit|ter |pat|ter, |drip |drip |drop,", a},
                     {"now |the |rain |has |come |to |stop!", c},
                 },
-                {{41, false}, {48, false}, {45, true}, {41, false}, {43, false}, {41, false},
-                 {45, true}, {41, false}, {43, false}, {48, false}});
+                {{41, false},
+                 {48, false},
+                 {45, true},
+                 {41, false},
+                 {43, false},
+                 {41, false},
+                 {45, true},
+                 {41, false},
+                 {43, false},
+                 {48, false}});
 }
 
 Song FiveLittleGifts() {
@@ -120,8 +136,16 @@ Song FiveLittleGifts() {
                     {"Four |lit|tle |gifts |and |then |one |more,", a},
                     {"five |bright |gifts |up|on |the |floor!", b},
                 },
-                {{48, false}, {43, false}, {48, false}, {43, false}, {41, false}, {48, false},
-                 {43, false}, {48, false}, {41, false}, {48, false}});
+                {{48, false},
+                 {43, false},
+                 {48, false},
+                 {43, false},
+                 {41, false},
+                 {48, false},
+                 {43, false},
+                 {48, false},
+                 {41, false},
+                 {48, false}});
 }
 
 } // namespace
@@ -137,10 +161,10 @@ void RenderSong(const Song& song, Buffer& b) {
     for (int i = 0; i < bars && !song.chords.empty(); ++i) {
         // Two intro bars, then the cycle of chords, two bars a lyric line.
         const size_t count = song.chords.size();
-        const size_t index = i < IntroBars || count <= IntroBars
-                                 ? static_cast<size_t>(i) % count
-                                 : IntroBars + static_cast<size_t>(i - IntroBars) %
-                                                   (count - IntroBars);
+        const size_t index =
+            i < IntroBars || count <= IntroBars
+                ? static_cast<size_t>(i) % count
+                : IntroBars + static_cast<size_t>(i - IntroBars) % (count - IntroBars);
         const auto [root, minor] = song.chords[index];
         const double at = i * bar;
         for (int step : {0, minor ? 3 : 4, 7}) {

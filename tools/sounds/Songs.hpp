@@ -11,7 +11,7 @@
 namespace tools::sounds {
 
 struct SongNote {
-    double at = 0;    // onset, seconds from the start of the clip
+    double at = 0; // onset, seconds from the start of the clip
     double length = 0;
     int midi = 0;
     std::string syllable; // as written in the lyric, spaces and line feed included

@@ -25,8 +25,7 @@ int CountChars(const std::string& s) {
 class ShippedSongsTest : public pbtest::WorldTest {
   protected:
     void SetUp() override {
-        world.GetService<engine::Assets>().SetRoot(std::filesystem::path(PB_SOURCE_DIR) /
-                                                   "assets");
+        world.GetService<engine::Assets>().SetRoot(std::filesystem::path(PB_SOURCE_DIR) / "assets");
     }
 };
 
@@ -90,8 +89,7 @@ TEST_F(ShippedSongsTest, TheHighlightReachesEachSyllableInTime) {
     karaoke->fileTextKaraoke = *assets.Load<engine::TextAsset>("Songs/" + song.name);
     karaoke->TextKaraokeArea = song.lyric;
     karaoke->endChar = 0;
-    karaoke->karaokeText.emplace_back(
-        world.CreateObject("Lines", o)->AddComponent<engine::Text>());
+    karaoke->karaokeText.emplace_back(world.CreateObject("Lines", o)->AddComponent<engine::Text>());
     world.EndConstruction(o);
     Step();
 
