@@ -28,8 +28,8 @@ void KaraokePanelFrame(benchmark::State& state) {
     table += "}";
     engine::SceneObject* o = world.CreateObjectUnderConstruction("Song");
     auto* source = o->AddComponent<engine::AudioSource>();
-    source->clip = engine::AudioClip::FromSamples("song", 1, 48000,
-                                                  std::vector<float>(48000 * 40, 0.0f));
+    source->clip =
+        engine::AudioClip::FromSamples("song", 1, 48000, std::vector<float>(48000 * 40, 0.0f));
     source->loop = true;
     auto* karaoke = o->AddComponent<app::KaraokeText>();
     karaoke->_audio = source->clip;
