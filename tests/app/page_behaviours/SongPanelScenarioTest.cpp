@@ -44,8 +44,8 @@ TEST_F(SongPanelScenario, CountdownSingingAndTheEnd) {
     auto* hud = world.Find("UICanvasHUD")->GetComponent<app::UIHUDView>();
     ASSERT_NE(hud, nullptr);
 
-    auto page = world.GetService<engine::Assets>().LoadTemplate(
-        "Prefabs/ARContent/Songs/hop_little_frog");
+    auto page =
+        world.GetService<engine::Assets>().LoadTemplate("Prefabs/ARContent/Songs/hop_little_frog");
     ASSERT_TRUE(page.Ok()) << page.ErrorText();
     engine::SceneObject* panel = engine::Instantiate(world, **page, nullptr);
     ASSERT_NE(panel, nullptr);

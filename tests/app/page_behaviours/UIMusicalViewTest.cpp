@@ -36,7 +36,9 @@ class UIMusicalViewTest : public uitest::ScreenTest {
         finish = f->AddComponent<engine::Button>();
         auto controller = std::make_shared<engine::AnimatorController>();
         controller->parameters = {{"End", engine::AnimParamType::Trigger, 0}};
-        controller->states = {engine::AnimState{"Idle"}};
+        engine::AnimState idle;
+        idle.name = "Idle";
+        controller->states = {idle};
         engine::Animator* animator = page->AddComponent<engine::Animator>();
         animator->controller = controller;
         view = page->AddComponent<app::UIMusicalView>();
