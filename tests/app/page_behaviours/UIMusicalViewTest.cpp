@@ -3,7 +3,9 @@
 #include "app/page_behaviours/UIMusicalButtonView.hpp"
 #include "app/sound/SFXManager.hpp"
 #include "engine/anim/AnimatorController.hpp"
+#include "engine/audio/AudioListener.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/scene/RectTransform.hpp"
 #include "engine/scene/SceneObject.hpp"
 
@@ -83,19 +85,30 @@ TEST_F(UIMusicalViewTest, ThePanelComesInAfterItsDelay) {
 }
 
 TEST_F(UIMusicalViewTest, AButtonPlaysOneOfItsKeysAndVibrates) {
-    Make(0, 0, {"animal_cow", "animal_sheep", "animal_duck"});
+    const std::vector<std::string> keys = {"toy_cow", "toy_sheep", "toy_duck"};
+    engine::SceneObject* camera = world.CreateObject("Camera");
+    camera->AddComponent<engine::Camera>();
+    camera->AddComponent<engine::AudioListener>();
+    Make(0, 0, keys);
     Step(2);
-    auto& input = world.GetService<engine::Input>();
-    std::vector<int> picks;
+    world.GetRandom().Seed(42);
+    auto& sfx = app::SFXManager::Instance();
+    sfx.sfxEfectstarted.clear();
+    std::vector<std::string> expected;
     for (int i = 0; i < 5; ++i) {
-        const auto before = world.GetRandom().Engine();
-        sound->PlayRandomMusic();
-        auto replay = before;
-        picks.push_back(std::uniform_int_distribution<int>(0, 2)(replay));
+        // The pick the world's generator makes next, on a copy of it.
+        auto replay = world.GetRandom().Engine();
+        expected.push_back(
+            "Sounds/" +
+            keys[static_cast<size_t>(std::uniform_int_distribution<int>(0, 2)(replay))]);
+        sound->button()->Press();
     }
-    EXPECT_EQ(input.VibrationCount(), 5);
-    // The same seed gives the same picks: the sequence is the world's, not the clock's.
-    EXPECT_EQ(picks.size(), 5u);
+    std::vector<std::string> played;
+    for (const app::sfxEfectdata& e : sfx.sfxEfectstarted) {
+        played.push_back(e.name);
+    }
+    EXPECT_EQ(played, expected);
+    EXPECT_EQ(world.GetService<engine::Input>().VibrationCount(), 5);
     EXPECT_FALSE(Logged("music name empty or null"));
 }
 
