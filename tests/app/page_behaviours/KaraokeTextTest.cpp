@@ -1,14 +1,19 @@
 // The karaoke display: time keys, the timing table, the two slots and the highlight over a song.
 #include "app/page_behaviours/KaraokeText.hpp"
 
+#include "engine/assets/Assets.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/platform/Application.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "tests/support/HeadlessWorld.hpp"
+#include "tests/support/ReadFile.hpp"
+#include "tests/support/TempFolder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <fstream>
 #include <locale>
 
 namespace {
@@ -248,6 +253,32 @@ TEST_F(KaraokeTextTest, RecordingWithSpaceAndRightArrowAdvancesOncePerInterval) 
     input.InjectKey(engine::KeyCode::O, false);
     EXPECT_EQ(karaoke->timersText.size(), 4u);
     EXPECT_TRUE(headless.log.Contains("  4\n"));
+}
+
+TEST_F(KaraokeTextTest, TidyingWritesTheTableBackInADevelopmentBuild) {
+    pbtest::TempFolder dir;
+    std::filesystem::create_directories(dir / "Resources/Songs");
+    std::ofstream(dir / "Resources/Songs/la.json") << R"({"0.3": 0, "0.5": 2, "0.55": 2})";
+    world.GetService<engine::Assets>().SetRoot(dir.Path());
+    world.GetService<engine::Application>().SetDevelopmentBuild(true);
+    headless.dt = 0.1f;
+    Make("la la la", 0, 5.0f, 1, "");
+    karaoke->fileTextKaraoke =
+        *world.GetService<engine::Assets>().Load<engine::TextAsset>("Songs/la");
+    Step(2);
+    auto& input = world.GetService<engine::Input>();
+    input.InjectKey(engine::KeyCode::O, true);
+    Step();
+    input.InjectKey(engine::KeyCode::O, false);
+    EXPECT_EQ(pbtest::ReadFile(dir / "Resources/Songs/la.json"), "{\n  \"0.5\": 2\n}\n");
+    EXPECT_TRUE(headless.log.Contains("karaoke table saved to"));
+
+    // Not in a release build.
+    world.GetService<engine::Application>().SetDevelopmentBuild(false);
+    std::ofstream(dir / "Resources/Songs/la.json") << "{}";
+    input.InjectKey(engine::KeyCode::O, true);
+    Step();
+    EXPECT_EQ(pbtest::ReadFile(dir / "Resources/Songs/la.json"), "{}");
 }
 
 } // namespace
