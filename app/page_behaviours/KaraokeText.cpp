@@ -91,6 +91,14 @@ float SortTime(const std::string& key) {
     return ec == std::errc() && end == key.data() + key.size() ? value : INFINITY;
 }
 
+std::vector<std::pair<std::string, int>> InTimeOrder(const KaraokeTable& table) {
+    std::vector<std::pair<std::string, int>> entries(table.begin(), table.end());
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return SortTime(a.first) < SortTime(b.first);
+    });
+    return entries;
+}
+
 std::string NormalisedKey(std::string_view key) {
     const size_t cut = key.find_first_of(".,");
     if (cut == std::string_view::npos) {
@@ -163,13 +171,9 @@ KaraokeTable KaraokeParseTable(std::string_view text) {
 }
 
 KaraokeTable KaraokeTidyTable(const KaraokeTable& table) {
-    std::vector<std::pair<std::string, int>> entries(table.begin(), table.end());
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return SortTime(a.first) < SortTime(b.first);
-    });
     KaraokeTable tidy;
     int previous = 0;
-    for (const auto& [key, value] : entries) {
+    for (const auto& [key, value] : InTimeOrder(table)) {
         if (value != previous) {
             tidy[NormalisedKey(key)] = value;
         }
@@ -179,10 +183,7 @@ KaraokeTable KaraokeTidyTable(const KaraokeTable& table) {
 }
 
 std::string KaraokeTableText(const KaraokeTable& table) {
-    std::vector<std::pair<std::string, int>> entries(table.begin(), table.end());
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return SortTime(a.first) < SortTime(b.first);
-    });
+    const std::vector<std::pair<std::string, int>> entries = InTimeOrder(table);
     std::string out = "{\n";
     for (size_t i = 0; i < entries.size(); ++i) {
         out += "  " + nlohmann::json(entries[i].first).dump() + ": " +
@@ -428,7 +429,7 @@ int KaraokeText::GetEndChar(int endChar, engine::AudioSource* audio) {
 void KaraokeText::NewKaraokeOptimization() {
     timersText = KaraokeTidyTable(timersText);
     std::string message;
-    for (const auto& [key, value] : timersText) {
+    for (const auto& [key, value] : InTimeOrder(timersText)) {
         message += key + "  " + std::to_string(value) + "\n";
     }
     engine::PlatformLog::Error(message);
