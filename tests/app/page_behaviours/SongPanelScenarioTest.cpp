@@ -5,9 +5,12 @@
 #include "app/page_behaviours/CharacterUIKaraoke.hpp"
 #include "app/page_behaviours/KaraokeText.hpp"
 #include "app/page_behaviours/TimerKaraoke.hpp"
+#include "app/page_behaviours/UIMusicalView.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/assets/ObjectTemplate.hpp"
+#include "engine/audio/AudioListener.hpp"
 #include "engine/audio/AudioSource.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/PngEncoder.hpp"
@@ -94,6 +97,35 @@ TEST_F(SongPanelScenario, CountdownSingingAndTheEnd) {
     EXPECT_EQ(world.Find("UIKaraokePanel"), nullptr);
     EXPECT_TRUE(hud->photoButton->Object().ActiveSelf());
     Shot("song_gone");
+}
+
+// A musical toy's panel: in after its delay, each button plays and vibrates, finish closes it.
+TEST_F(SongPanelScenario, AMusicalToyPanel) {
+    world.GetService<engine::Screen>().SetSize(360, 640);
+    engine::SceneObject* camera = world.CreateObject("Camera");
+    camera->AddComponent<engine::Camera>();
+    camera->AddComponent<engine::AudioListener>();
+    auto toy =
+        world.GetService<engine::Assets>().LoadTemplate("Prefabs/ARContent/Toys/animal_band");
+    ASSERT_TRUE(toy.Ok()) << toy.ErrorText();
+    engine::SceneObject* root = engine::Instantiate(world, **toy, nullptr);
+    ASSERT_NE(root, nullptr);
+    Step();
+    auto* view = root->GetComponent<app::UIMusicalView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->buttonsPanel->ActiveSelf());
+    headless.StepSeconds(1.1);
+    ASSERT_TRUE(view->buttonsPanel->ActiveSelf());
+    headless.StepSeconds(0.6); // the slide-in
+    Shot("toy_panel");
+    ASSERT_EQ(view->musicalButtons.size(), 3u);
+    for (const auto& button : view->musicalButtons) {
+        button->button()->Press();
+    }
+    EXPECT_EQ(world.GetService<engine::Input>().VibrationCount(), 3);
+    EXPECT_FALSE(Logged("Not found"));
+    view->finishButton->Press();
+    EXPECT_FALSE(view->buttonsPanel->ActiveSelf());
 }
 
 } // namespace
