@@ -2,7 +2,7 @@
 // Sings a song on an audio source and, every frame, shows two lyric lines at a time in each of its
 // text elements with the sung part coloured. The colour boundary follows a timing table (a JSON
 // text resource: time key -> number of sung characters). Authoring keys record and tidy the table
-// while listening; a development build writes the tidied table next to its resource.
+// while listening; a development build writes the tidied table back over its file in the assets.
 //
 // Character positions count Unicode characters of the plain lyric (line feeds included), never
 // bytes, so a boundary never splits a character or a colour tag.
