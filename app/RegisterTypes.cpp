@@ -5,6 +5,7 @@
 #include "app/intro/RegisterTypes.hpp"
 #include "app/localization/RegisterTypes.hpp"
 #include "app/net/RegisterTypes.hpp"
+#include "app/page_behaviours/RegisterTypes.hpp"
 #include "app/photo/RegisterTypes.hpp"
 #include "app/ui/RegisterTypes.hpp"
 
@@ -18,6 +19,7 @@ void RegisterTypes() {
     ar::RegisterTypes();
     intro_module::RegisterTypes();
     photo::RegisterTypes();
+    page_behaviours::RegisterTypes();
 }
 
 } // namespace app

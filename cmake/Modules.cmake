@@ -92,7 +92,9 @@ function(pb_write_test_mains)
         set(includes "")
         set(calls "")
         foreach(n ${names})
-            string(REGEX REPLACE "^([a-z]+)_" "\\1/" path ${n})
+            # NOTE: a match, not a replace: a replace would also cut a folder name holding "_".
+            string(REGEX MATCH "^([a-z]+)_(.*)$" matched ${n})
+            set(path "${CMAKE_MATCH_1}/${CMAKE_MATCH_2}")
             if(EXISTS ${CMAKE_SOURCE_DIR}/${path}/RegisterTypes.hpp)
                 # The namespace the header declares (usually the folder's path).
                 file(STRINGS ${CMAKE_SOURCE_DIR}/${path}/RegisterTypes.hpp ns LIMIT_COUNT 1

@@ -65,6 +65,8 @@ void UIHUDView::LoadView() {
     dispatcher->AddListener(EventGlobal::E_UIHUDPhotoSavedShow, this, &V::ShowPhotoSaved);
     dispatcher->AddListener(EventGlobal::E_EasyARImageTargetLost, this, &V::DeleteArContent);
     dispatcher->AddListener(EventGlobal::E_EasyARImageTargetFound, this, &V::StopDeleteArContent);
+    dispatcher->AddListener(EventGlobal::E_UICanvasHUDOnHideButtons, this, &V::HidePageButtons);
+    dispatcher->AddListener(EventGlobal::E_ClearARContent, this, &V::ShowPageButtons);
 
     SFXManager::Instance().StopBGM();
     isVideoCapturing = false;
@@ -87,6 +89,27 @@ void UIHUDView::RemoveView() {
     dispatcher->RemoveListener(EventGlobal::E_EasyARImageTargetLost, this, &V::DeleteArContent);
     dispatcher->RemoveListener(EventGlobal::E_EasyARImageTargetFound, this,
                                &V::StopDeleteArContent);
+    dispatcher->RemoveListener(EventGlobal::E_UICanvasHUDOnHideButtons, this, &V::HidePageButtons);
+    dispatcher->RemoveListener(EventGlobal::E_ClearARContent, this, &V::ShowPageButtons);
+}
+
+// NOTE: a page's song or toy panel takes the lower part of the screen; the buttons there step
+// aside until the page's content is cleared. The back button stays.
+void UIHUDView::SetPageButtonsActive(bool active) {
+    for (engine::Button* button : {flashButton.Get(), photoButton.Get(), cameraFocuseButton.Get(),
+                                   hintButton.Get(), restartButton.Get()}) {
+        if (button) {
+            button->Object().SetActive(active);
+        }
+    }
+}
+
+void UIHUDView::HidePageButtons() {
+    SetPageButtonsActive(false);
+}
+
+void UIHUDView::ShowPageButtons() {
+    SetPageButtonsActive(true);
 }
 
 void UIHUDView::Update() {

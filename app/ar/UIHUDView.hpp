@@ -55,6 +55,10 @@ class UIHUDView : public BaseView {
     void ShowPhotoSaved();
     // Fades `message` in over 0.2 s and out over 0.7 s starting `duration` seconds later.
     void ShowMessage(engine::SceneObject* message, float duration);
+    // The buttons a page's panel covers: hidden on E_UICanvasHUDOnHideButtons, back on
+    // E_ClearARContent.
+    void HidePageButtons();
+    void ShowPageButtons();
 
   protected:
     // The pending clear.
@@ -63,6 +67,7 @@ class UIHUDView : public BaseView {
   private:
     double Now() const;
     void Quit();
+    void SetPageButtonsActive(bool active);
 };
 
 } // namespace app

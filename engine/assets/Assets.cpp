@@ -43,13 +43,15 @@ std::vector<LoaderEntry>& Loaders() {
                 return std::static_pointer_cast<void>(t.Value());
             });
         add(typeid(TextAsset), {".json", ".txt", ".csv", ".tsv", ".xml"},
-            [](Assets&, std::string_view, const fs::path& file) -> Result<std::shared_ptr<void>> {
+            [](Assets&, std::string_view path,
+               const fs::path& file) -> Result<std::shared_ptr<void>> {
                 auto text = ReadTextFile(file);
                 if (!text) {
                     return Error{text.ErrorText()};
                 }
                 auto asset = std::make_shared<TextAsset>();
                 asset->name = file.stem().string();
+                asset->path = std::string(path);
                 asset->text = std::move(text.Value());
                 return std::static_pointer_cast<void>(asset);
             });

@@ -11,6 +11,7 @@ struct TextAsset {
     using AssetTag = void;
 
     std::string name;
+    std::string path; // the resource path it was loaded by
     std::string text;
 };
 

@@ -1,12 +1,14 @@
 // generate_sounds [folder]: writes the interface sounds and the menu music as OGG files into
 // `folder` (default: the source tree's assets/Resources/Sounds). Every run renders the same
 // samples; only the Ogg stream serial numbers differ.
+#include "tools/sounds/Songs.hpp"
 #include "tools/sounds/Synth.hpp"
 
 #include <sndfile.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,6 +124,41 @@ const std::vector<Piece>& Pieces() {
              b.Mallet(0.12, MidiToHz(60), 0.5, 0.1);
          }},
         {"main_loop", 32 * Beat, true, 0.45, MenuMusic},
+        // The musical toys' sets: bells, drums and animals.
+        {"toy_bell_1", 1.2, false, 0.5, [](Buffer& b) { b.Bell(0.0, MidiToHz(72), 0.5, 0.3); }},
+        {"toy_bell_2", 1.2, false, 0.5, [](Buffer& b) { b.Bell(0.0, MidiToHz(76), 0.5, 0.3); }},
+        {"toy_bell_3", 1.2, false, 0.5, [](Buffer& b) { b.Bell(0.0, MidiToHz(79), 0.5, 0.3); }},
+        {"toy_drum_1", 0.4, false, 0.6, [](Buffer& b) { b.Glide(0.0, 0.3, 160, 45, 0.9); }},
+        {"toy_drum_2", 0.3, false, 0.5,
+         [](Buffer& b) {
+             b.Noise(0.0, 0.15, 0.8, 0.6, 21);
+             b.Glide(0.0, 0.1, 240, 180, 0.4);
+         }},
+        {"toy_drum_3", 0.15, false, 0.4, [](Buffer& b) { b.Noise(0.0, 0.05, 0.7, 0.9, 33); }},
+        {"toy_cow", 1.1, false, 0.55,
+         [](Buffer& b) {
+             b.Glide(0.0, 1.0, 150, 115, 0.7);
+             b.Glide(0.0, 1.0, 300, 230, 0.25);
+         }},
+        {"toy_sheep", 0.9, false, 0.5,
+         [](Buffer& b) {
+             for (int i = 0; i < 8; ++i) {
+                 b.Glide(i * 0.1, 0.12, i % 2 ? 470 : 500, i % 2 ? 500 : 470, 0.5);
+             }
+         }},
+        {"toy_duck", 0.5, false, 0.5,
+         [](Buffer& b) {
+             for (double at : {0.0, 0.22}) {
+                 b.Noise(at, 0.12, 0.4, 0.5, 41);
+                 b.Glide(at, 0.12, 700, 520, 0.5);
+             }
+         }},
+        {"toy_bird", 0.6, false, 0.45,
+         [](Buffer& b) {
+             for (double at : {0.0, 0.15, 0.3}) {
+                 b.Glide(at, 0.1, 2000, 3000, 0.5);
+             }
+         }},
     };
     return pieces;
 }
@@ -160,6 +197,24 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("%s  %.2f s\n", file.c_str(), p.seconds);
+    }
+    // The songs: clip, lyric and timing table from the same notes.
+    const std::filesystem::path resources = folder.parent_path();
+    std::filesystem::create_directories(folder / "Songs");
+    std::filesystem::create_directories(resources / "Songs");
+    for (const tools::sounds::Song& song : tools::sounds::Songs()) {
+        Buffer b(song.seconds, false);
+        tools::sounds::RenderSong(song, b);
+        b.Finish(0.5);
+        auto file = folder / "Songs" / (song.name + ".ogg");
+        if (!WriteOgg(file, b.Samples(), 0.4)) {
+            return 1;
+        }
+        std::ofstream(resources / "Songs" / (song.name + ".json"), std::ios::binary)
+            << tools::sounds::SongTableText(song);
+        std::ofstream(resources / "Songs" / (song.name + "_lyrics.txt"), std::ios::binary)
+            << song.lyric;
+        std::printf("%s  %.2f s, %zu notes\n", file.c_str(), song.seconds, song.notes.size());
     }
     return 0;
 }

@@ -1,0 +1,21 @@
+#include "app/page_behaviours/RegisterTypes.hpp"
+
+#include "app/core/RegisterTypes.hpp"
+#include "app/ui/RegisterTypes.hpp"
+
+namespace app::page_behaviours {
+
+void RegisterTypes() {
+    [[maybe_unused]] static const bool registered = [] {
+        core::RegisterTypes();
+        ui::RegisterTypes();
+        RegisterCharacterUIKaraoke();
+        RegisterKaraokeText();
+        RegisterTimerKaraoke();
+        RegisterUIMusicalButtonView();
+        RegisterUIMusicalView();
+        return true;
+    }();
+}
+
+} // namespace app::page_behaviours

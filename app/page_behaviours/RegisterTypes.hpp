@@ -1,0 +1,15 @@
+#pragma once
+// Registration of app/page_behaviours' types by name (the components page templates carry).
+namespace app::page_behaviours {
+
+// Registers the module's types after those of the modules it builds on; later calls do nothing.
+void RegisterTypes();
+
+// One per file, called by RegisterTypes only.
+void RegisterCharacterUIKaraoke();
+void RegisterKaraokeText();
+void RegisterTimerKaraoke();
+void RegisterUIMusicalButtonView();
+void RegisterUIMusicalView();
+
+} // namespace app::page_behaviours
