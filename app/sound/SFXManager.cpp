@@ -7,6 +7,7 @@
 #include "engine/audio/AudioClip.hpp"
 #include "engine/audio/AudioListener.hpp"
 #include "engine/audio/AudioSource.hpp"
+#include "engine/base/JsonText.hpp"
 #include "engine/base/PlatformLog.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/scene/World.hpp"
@@ -108,9 +109,11 @@ void SFXManager::Reload() {
     if (!text) {
         return;
     }
-    auto parsed = nlohmann::json::parse(*text, nullptr, false);
-    if (parsed.is_object()) {
-        jClass = std::move(parsed);
+    auto parsed = engine::ParseJson(*text, RegistryPath);
+    if (!parsed) {
+        engine::PlatformLog::Error("SFXManager: " + parsed.ErrorText());
+    } else if (parsed->is_object()) {
+        jClass = std::move(parsed.Value());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/anim/AnimProperties.hpp"
 #include "engine/anim/RegisterTypes.hpp"
 #include "engine/assets/Assets.hpp"
+#include "engine/base/JsonText.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -104,13 +105,11 @@ void anim::RegisterAnimatorController() {
     Assets::RegisterLoader<AnimatorController>(
         {".json"},
         [](const std::filesystem::path& file) -> Result<std::shared_ptr<AnimatorController>> {
-            std::ifstream in(file, std::ios::binary);
-            if (!in) {
-                return Error{"cannot read " + file.string()};
+            auto text = ReadOutsideFile(file, FileKinds::Text);
+            if (!text) {
+                return Error{text.ErrorText()};
             }
-            std::stringstream text;
-            text << in.rdbuf();
-            auto parsed = AnimatorController::ParseText(text.str());
+            auto parsed = AnimatorController::ParseText(*text);
             if (!parsed) {
                 return Error{file.string() + ": " + parsed.ErrorText()};
             }
@@ -245,11 +244,11 @@ AnimatorController::Parse(const nlohmann::json& j) {
 
 Result<std::shared_ptr<const AnimatorController>>
 AnimatorController::ParseText(std::string_view text) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        return Error{"animator controller is not valid JSON"};
+    auto j = ParseJson(text, "animator controller");
+    if (!j) {
+        return Error{j.ErrorText()};
     }
-    return Parse(j);
+    return Parse(*j);
 }
 
 Result<Producer<AnimatorControllerRef>>
