@@ -223,7 +223,8 @@ void SFXManager::StopBGM() {
 
 float SFXManager::GetVolume() const {
     engine::World* world = ContextWorld();
-    return world ? world->GetService<engine::StoredSettings>().GetFloat(VolumeKey, 1.0f) : 1.0f;
+    return world ? world->GetService<engine::StoredSettings>().GetFloatIn(VolumeKey, 0, 1, 1.0f)
+                 : 1.0f;
 }
 
 void SFXManager::SetVolume(float volume) {
@@ -232,8 +233,9 @@ void SFXManager::SetVolume(float volume) {
 
 float SFXManager::GetMusicVolume() const {
     engine::World* world = ContextWorld();
-    return world ? world->GetService<engine::StoredSettings>().GetFloat(MusicVolumeKey, 1.0f)
-                 : 1.0f;
+    return world
+               ? world->GetService<engine::StoredSettings>().GetFloatIn(MusicVolumeKey, 0, 1, 1.0f)
+               : 1.0f;
 }
 
 void SFXManager::SetMusicVolume(float volume) {

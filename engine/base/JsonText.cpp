@@ -78,9 +78,7 @@ template <typename J> class LimitedSax : public nlohmann::detail::json_sax_dom_p
     }
     bool boolean(bool v) { return Count() && Base::boolean(v); }
     bool null() { return Count() && Base::null(); }
-    bool string(typename J::string_t& v) {
-        return Sized(v) && Count() && Base::string(v);
-    }
+    bool string(typename J::string_t& v) { return Sized(v) && Count() && Base::string(v); }
     bool binary(typename J::binary_t& v) { return Count() && Base::binary(v); }
     bool key(typename J::string_t& v) { return Sized(v) && Base::key(v); }
     bool start_object(std::size_t n) { return Open() && Base::start_object(n); }

@@ -13,8 +13,8 @@
 namespace engine {
 
 struct JsonLimits {
-    int maxDepth = 256;              // nested objects and arrays
-    size_t maxString = size_t{4} << 20;  // bytes in one string or key
+    int maxDepth = 256;                   // nested objects and arrays
+    size_t maxString = size_t{4} << 20;   // bytes in one string or key
     size_t maxElements = size_t{1} << 20; // members of one object or array
 };
 

@@ -91,8 +91,8 @@ Result<std::filesystem::path> RealPathInside(const std::filesystem::path& folder
     if (ec) {
         return Error{file.string() + ": " + ec.message()};
     }
-    auto [f, p] = std::mismatch(realFolder.begin(), realFolder.end(), realFile.begin(),
-                                realFile.end());
+    auto [f, p] =
+        std::mismatch(realFolder.begin(), realFolder.end(), realFile.begin(), realFile.end());
     if (f != realFolder.end()) {
         return Error{file.string() + ": refused, it leads outside " + folder.string()};
     }

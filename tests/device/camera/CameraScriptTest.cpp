@@ -9,7 +9,7 @@ namespace {
 struct Case {
     const char* name;
     std::string json;
-    const char* error;  // empty: reads
+    const char* error; // empty: reads
     size_t events = 0; // camera events read
 };
 
@@ -34,10 +34,8 @@ std::string Events(const std::string& list) {
 INSTANTIATE_TEST_SUITE_P(
     Hostile, CameraScriptCases,
     ::testing::Values(
-        Case{"Plain", Events(R"({"at": 0, "type": "camera", "blur": 2, "motionBlur": 9})"), "",
-             1},
-        Case{"TypeNull", Events(R"({"at": 0, "type": null}, {"at": 0, "type": "camera"})"), "",
-             1},
+        Case{"Plain", Events(R"({"at": 0, "type": "camera", "blur": 2, "motionBlur": 9})"), "", 1},
+        Case{"TypeNull", Events(R"({"at": 0, "type": null}, {"at": 0, "type": "camera"})"), "", 1},
         Case{"TypeNumber", Events(R"({"at": 0, "type": 7})"), "", 0},
         Case{"TypeArray", Events(R"({"at": 0, "type": ["camera"]})"), "", 0},
         Case{"HugeBlur", Events(R"({"at": 0, "type": "camera", "blur": 1e6})"),

@@ -1,5 +1,5 @@
-#include "engine/base/JsonText.hpp"
 #include "engine/base/OutsideFile.hpp"
+#include "engine/base/JsonText.hpp"
 #include "tests/support/TempFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -112,11 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"Truncated", "{\"a\": ",
                  "x.json: line 1, column 7: syntax error while parsing value - unexpected "
                  "end of input; expected '[', '{', or a literal"},
-        JsonCase{"LongString", R"(["01234567890123456"])",
-                 "x.json: a string longer than 16 bytes"},
+        JsonCase{"LongString", R"(["01234567890123456"])", "x.json: a string longer than 16 bytes"},
         JsonCase{"ManyElements", "[1, 2, 3, 4, 5]",
                  "x.json: more than 4 members in one object or array"},
-        JsonCase{"HugeNumber", "[1e400]", "x.json: line 1, column 6: number overflow parsing '1e400'"}),
+        JsonCase{"HugeNumber", "[1e400]",
+                 "x.json: line 1, column 6: number overflow parsing '1e400'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonText, AHundredThousandLevelsAreRefusedNotFollowed) {
