@@ -101,9 +101,11 @@ Status TemplateReader::ReadNode(const Json& j, int parent, const std::string& po
     for (const auto& [key, value] : j.items()) {
         const std::string at = At(pointer, key);
         ObjectTemplate::Node& node = result_.nodes_[index]; // children move the vector
+        // NOTE: the type name is taken here, as a structured binding cannot be captured by
+        // every compiler we build with.
+        const std::string got = value.type_name();
         auto wrong = [&](std::string_view expected) {
-            return Fail(at, "expected " + std::string(expected) + ", got " +
-                                std::string(value.type_name()));
+            return Fail(at, "expected " + std::string(expected) + ", got " + got);
         };
         if (key == "name") {
             continue;
