@@ -137,6 +137,18 @@ int AnimatorController::ParamIndex(std::string_view name) const {
 
 Result<std::shared_ptr<const AnimatorController>>
 AnimatorController::Parse(const nlohmann::json& j) {
+    // NOTE: the readers below take defaults with value(), which throws on a value of another
+    // type; that stops here as an error like any other.
+    try {
+        return ParseObject(j);
+    } catch (const nlohmann::json::exception& e) {
+        return Error{std::string("animator controller: a value of the wrong type (") + e.what() +
+                     ")"};
+    }
+}
+
+Result<std::shared_ptr<const AnimatorController>>
+AnimatorController::ParseObject(const nlohmann::json& j) {
     if (!j.is_object()) {
         return Error{"an animator controller is a JSON object"};
     }

@@ -41,7 +41,7 @@ expect() {
 }
 
 deep() { # 100,000 nested objects
-    python3 -c 'import sys; sys.stdout.write("{\"a\":" * 100000)'
+    yes '{"a":' | head -n 100000 | tr -d '\n'
 }
 
 base=("$bin" --headless --frames 30 --data-dir "$work/run" --skip-intro)
