@@ -8,6 +8,7 @@
 #include "device/share/ShareSheet.hpp"
 #include "engine/RegisterTypes.hpp"
 #include "engine/audio/AudioMixer.hpp"
+#include "engine/base/OutsideFile.hpp"
 #include "engine/base/PlatformLog.hpp"
 #include "engine/localization/DesktopLocale.hpp"
 #include "engine/platform/Config.hpp"
@@ -119,10 +120,9 @@ int main(int argc, char** argv) {
     // Keys move the synthetic camera's page in a window; a script's camera events do headless.
     camera.SetKeysEnabled(!run.headless);
     if (!run.script.empty()) {
-        std::ifstream file(run.script);
-        std::stringstream text;
-        text << file.rdbuf();
-        if (engine::Status loaded = camera.LoadScript(text.str()); file && !loaded) {
+        // NOTE: a script that cannot be read is reported once, by the input reader.
+        auto text = engine::ReadOutsideFile(run.script, engine::FileKinds::Script);
+        if (engine::Status loaded = camera.LoadScript(text ? *text : "{}"); text && !loaded) {
             engine::PlatformLog::Warn(loaded.ErrorText());
         }
     }

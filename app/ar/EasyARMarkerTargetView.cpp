@@ -2,11 +2,13 @@
 
 #include "app/ar/ImageTargetController.hpp"
 #include "app/ar/RegisterTypes.hpp"
+#include "app/core/Log.hpp"
 #include "app/core/MediationBinder.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/scene/World.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 namespace app {
@@ -38,6 +40,7 @@ std::string EasyARMarkerTargetView::FormatPath(std::string_view pattern, int num
         int width = 0;
         if (shot.size() > 2 && (shot[0] == ':') && (shot[1] == 'D' || shot[1] == 'd')) {
             std::from_chars(shot.data() + 2, shot.data() + shot.size(), width);
+            width = std::clamp(width, 0, MaxPathWidth);
         }
         std::string digits = std::to_string(number < 0 ? -number : number);
         if (number < 0) {
@@ -67,10 +70,19 @@ void EasyARMarkerTargetView::LoadView() {
         for (const std::string& p : markersPaths) {
             AddTarget(p);
         }
-        for (int i = 1; i <= pack1Count; ++i) {
+        auto bounded = [](int count, const char* field) {
+            if (count > MaxPackCount) {
+                Log::Warning(std::string("EasyARMarkerTargetView: ") + field + " " +
+                             std::to_string(count) + " is more than " +
+                             std::to_string(MaxPackCount) + "; the first " +
+                             std::to_string(MaxPackCount) + " are added");
+            }
+            return std::min(count, MaxPackCount);
+        };
+        for (int i = 1, n = bounded(pack1Count, "pack1Count"); i <= n; ++i) {
             AddTarget(FormatPath(packPathFormat_1, i));
         }
-        for (int j = 1; j <= pack2Count; ++j) {
+        for (int j = 1, n = bounded(pack2Count, "pack2Count"); j <= n; ++j) {
             AddTarget(FormatPath(packPathFormat_2, j));
         }
     }

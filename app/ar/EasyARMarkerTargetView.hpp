@@ -30,8 +30,12 @@ class EasyARMarkerTargetView : public BaseView {
     void OnImageTrackerCreated(const EventRecord& eventData);
     void OnClearARContent();
 
-    // "{0}" and "{0:Dn}" in `pattern` replaced by `number` (at least n digits).
+    // "{0}" and "{0:Dn}" in `pattern` replaced by `number` (at least n digits, n at most
+    // MaxPathWidth).
     static std::string FormatPath(std::string_view pattern, int number);
+    // NOTE: both come from a template; a book has a few dozen pages, never millions.
+    static constexpr int MaxPackCount = 1000;
+    static constexpr int MaxPathWidth = 16;
 
   private:
     void AddTarget(const std::string& path);

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioClip.hpp"
 #include "engine/audio/AudioListener.hpp"
 #include "engine/audio/AudioSource.hpp"
+#include "engine/base/JsonText.hpp"
 #include "engine/base/PlatformLog.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/scene/World.hpp"
@@ -108,9 +109,11 @@ void SFXManager::Reload() {
     if (!text) {
         return;
     }
-    auto parsed = nlohmann::json::parse(*text, nullptr, false);
-    if (parsed.is_object()) {
-        jClass = std::move(parsed);
+    auto parsed = engine::ParseJson(*text, RegistryPath);
+    if (!parsed) {
+        engine::PlatformLog::Error("SFXManager: " + parsed.ErrorText());
+    } else if (parsed->is_object()) {
+        jClass = std::move(parsed.Value());
     }
 }
 
@@ -220,7 +223,8 @@ void SFXManager::StopBGM() {
 
 float SFXManager::GetVolume() const {
     engine::World* world = ContextWorld();
-    return world ? world->GetService<engine::StoredSettings>().GetFloat(VolumeKey, 1.0f) : 1.0f;
+    return world ? world->GetService<engine::StoredSettings>().GetFloatIn(VolumeKey, 0, 1, 1.0f)
+                 : 1.0f;
 }
 
 void SFXManager::SetVolume(float volume) {
@@ -229,8 +233,9 @@ void SFXManager::SetVolume(float volume) {
 
 float SFXManager::GetMusicVolume() const {
     engine::World* world = ContextWorld();
-    return world ? world->GetService<engine::StoredSettings>().GetFloat(MusicVolumeKey, 1.0f)
-                 : 1.0f;
+    return world
+               ? world->GetService<engine::StoredSettings>().GetFloatIn(MusicVolumeKey, 0, 1, 1.0f)
+               : 1.0f;
 }
 
 void SFXManager::SetMusicVolume(float volume) {

@@ -139,7 +139,7 @@ void RunDirectHide(DirectScreen screen, BaseCommand& command) {
         break;
     case Hide::LanguageHide: {
         auto& settings = world.GetService<engine::StoredSettings>();
-        if (settings.GetInt("StartLanguage_", 0) == 0) {
+        if (settings.GetIntIn("StartLanguage_", 0, 1, 0) == 0) {
             command.dispatcher->Dispatch(EventGlobal::E_UICanvasStartMenuShow);
         }
         settings.SetInt("StartLanguage_", 1);

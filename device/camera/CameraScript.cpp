@@ -1,6 +1,7 @@
 #include "device/camera/CameraScript.hpp"
 
 #include "device/camera/CameraService.hpp"
+#include "engine/base/JsonText.hpp"
 #include "engine/base/PlatformLog.hpp"
 
 #include <nlohmann/json.hpp>
@@ -15,23 +16,36 @@ struct NumberField {
     std::string_view key;
     int element; // -1 for a plain number, else the index in an array
     float SyntheticControls::*member;
+    double min, max;
 };
 
+// NOTE: blur, streak and noise size the work (and the buffers) of every frame; a few frame
+// widths is more than any real camera shows.
+constexpr double Any = 1e6;
 constexpr std::array<NumberField, 13> NumberFields{{
-    {"distance", -1, &SyntheticControls::distance},
-    {"offset", 0, &SyntheticControls::offsetX},
-    {"offset", 1, &SyntheticControls::offsetY},
-    {"rotation", -1, &SyntheticControls::rotation},
-    {"tilt", -1, &SyntheticControls::tilt},
-    {"turn", -1, &SyntheticControls::turn},
-    {"blur", -1, &SyntheticControls::blur},
-    {"motionBlur", -1, &SyntheticControls::motionBlur},
-    {"motionAngle", -1, &SyntheticControls::motionAngle},
-    {"noise", -1, &SyntheticControls::noise},
-    {"light", -1, &SyntheticControls::light},
-    {"cover", -1, &SyntheticControls::cover},
-    {"sway", -1, &SyntheticControls::sway},
+    {"distance", -1, &SyntheticControls::distance, -Any, Any},
+    {"offset", 0, &SyntheticControls::offsetX, -Any, Any},
+    {"offset", 1, &SyntheticControls::offsetY, -Any, Any},
+    {"rotation", -1, &SyntheticControls::rotation, -Any, Any},
+    {"tilt", -1, &SyntheticControls::tilt, -Any, Any},
+    {"turn", -1, &SyntheticControls::turn, -Any, Any},
+    {"blur", -1, &SyntheticControls::blur, 0, 50},
+    {"motionBlur", -1, &SyntheticControls::motionBlur, 0, 400},
+    {"motionAngle", -1, &SyntheticControls::motionAngle, -Any, Any},
+    {"noise", -1, &SyntheticControls::noise, 0, 255},
+    {"light", -1, &SyntheticControls::light, 0, 100},
+    {"cover", -1, &SyntheticControls::cover, 0, 1},
+    {"sway", -1, &SyntheticControls::sway, -Any, Any},
 }};
+
+std::string Range(double v) {
+    std::string s = std::to_string(v);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.ends_with('.')) {
+        s.pop_back();
+    }
+    return s;
+}
 
 constexpr std::array<std::string_view, 7> OtherKeys{"at",   "type", "over", "source",
                                                     "page", "book", "torch"};
@@ -46,8 +60,12 @@ bool Known(const std::string& key) {
 
 engine::Result<CameraScript> CameraScript::Parse(std::string_view text) {
     using nlohmann::json;
-    json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    auto parsed = engine::ParseJson(text, "camera script");
+    if (!parsed) {
+        return engine::Error{parsed.ErrorText()};
+    }
+    const json& doc = *parsed;
+    if (!doc.is_object()) {
         return engine::Error{"camera script: not a JSON object"};
     }
     CameraScript script;
@@ -61,10 +79,13 @@ engine::Result<CameraScript> CameraScript::Parse(std::string_view text) {
     for (size_t i = 0; i < events->size(); ++i) {
         const json& e = (*events)[i];
         std::string where = "camera script event " + std::to_string(i);
-        if (!e.is_object() || e.value("type", "") != "camera") {
+        // NOTE: events of other types are the input script's to judge.
+        auto type = e.is_object() ? e.find("type") : e.end();
+        if (!e.is_object() || type == e.end() || !type->is_string() || *type != "camera") {
             continue;
         }
-        if (!e.contains("at") || !e["at"].is_number() || e["at"].get<double>() < 0) {
+        if (!e.contains("at") || !e["at"].is_number() || e["at"].get<double>() < 0 ||
+            e["at"].get<double>() > Any) {
             return engine::Error{where + ": \"at\" must be a time in seconds"};
         }
         Event ev;
@@ -120,6 +141,10 @@ engine::Result<CameraScript> CameraScript::Parse(std::string_view text) {
             if (!number->is_number()) {
                 return engine::Error{where + ": \"" + std::string(field.key) +
                                      "\" must be a number"};
+            }
+            if (double d = number->get<double>(); !(d >= field.min && d <= field.max)) {
+                return engine::Error{where + ": \"" + std::string(field.key) + "\" must be from " +
+                                     Range(field.min) + " to " + Range(field.max)};
             }
             ev.to[f] = number->get<float>();
         }

@@ -1,5 +1,7 @@
 #include "device/capture/ImageFolderCamera.hpp"
 
+#include "engine/base/OutsideFile.hpp"
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -54,7 +56,17 @@ bool ImageFolderCamera::Grab(double time, engine::Texture& frame) {
     if (index == shown_) {
         return false;
     }
-    cv::Mat bgr = cv::imread(files_[static_cast<size_t>(index)].string(), cv::IMREAD_COLOR);
+    auto bytes =
+        engine::ReadOutsideFile(files_[static_cast<size_t>(index)], engine::FileKinds::Picture);
+    cv::Mat bgr;
+    if (bytes && !bytes->empty()) {
+        try {
+            bgr = cv::imdecode(cv::Mat(1, static_cast<int>(bytes->size()), CV_8U, bytes->data()),
+                               cv::IMREAD_COLOR);
+        } catch (const cv::Exception&) {
+            bgr.release();
+        }
+    }
     shown_ = index;
     if (bgr.empty()) {
         // NOTE: an unreadable picture is a frame the camera did not deliver.

@@ -2,6 +2,7 @@
 
 #include "device/tracker/ImageTracker.hpp"
 
+#include "engine/base/OutsideFile.hpp"
 #include "engine/base/PlatformLog.hpp"
 
 #include <cstdlib>
@@ -70,7 +71,13 @@ engine::Status ImageTarget::Load() {
         loadError_ = "no data source";
     } else if (kind_ == TargetPathKind::StreamingAssets) {
         if (StaysInside(path_)) {
-            file = StreamingRoot() / path_;
+            // NOTE: a link in the folder may point anywhere; what it leads to must be inside.
+            auto real = engine::RealPathInside(StreamingRoot(), StreamingRoot() / path_);
+            if (real) {
+                file = *real;
+            } else {
+                loadError_ = real.ErrorText();
+            }
         } else {
             loadError_ = "path leaves the streaming assets folder";
         }

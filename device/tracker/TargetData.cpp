@@ -1,5 +1,7 @@
 #include "device/tracker/TargetData.hpp"
 
+#include "engine/base/OutsideFile.hpp"
+
 #include <png.h>
 
 #include <array>
@@ -296,12 +298,11 @@ engine::Status Save(const TargetData& data, const std::filesystem::path& path) {
 }
 
 engine::Result<TargetData> Load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return engine::Error{"cannot open " + path.string()};
+    auto read = engine::ReadOutsideFile(path, engine::FileKinds::Target);
+    if (!read) {
+        return engine::Error{read.ErrorText()};
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes(read->begin(), read->end());
     engine::Result<TargetData> data = Decode(bytes);
     if (!data) {
         return engine::Error{path.string() + ": " + data.ErrorText()};

@@ -3,6 +3,7 @@
 #include "engine/anim/AnimProperties.hpp"
 #include "engine/anim/RegisterTypes.hpp"
 #include "engine/assets/Assets.hpp"
+#include "engine/base/JsonText.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -104,13 +105,11 @@ void anim::RegisterAnimatorController() {
     Assets::RegisterLoader<AnimatorController>(
         {".json"},
         [](const std::filesystem::path& file) -> Result<std::shared_ptr<AnimatorController>> {
-            std::ifstream in(file, std::ios::binary);
-            if (!in) {
-                return Error{"cannot read " + file.string()};
+            auto text = ReadOutsideFile(file, FileKinds::Text);
+            if (!text) {
+                return Error{text.ErrorText()};
             }
-            std::stringstream text;
-            text << in.rdbuf();
-            auto parsed = AnimatorController::ParseText(text.str());
+            auto parsed = AnimatorController::ParseText(*text);
             if (!parsed) {
                 return Error{file.string() + ": " + parsed.ErrorText()};
             }
@@ -138,6 +137,18 @@ int AnimatorController::ParamIndex(std::string_view name) const {
 
 Result<std::shared_ptr<const AnimatorController>>
 AnimatorController::Parse(const nlohmann::json& j) {
+    // NOTE: the readers below take defaults with value(), which throws on a value of another
+    // type; that stops here as an error like any other.
+    try {
+        return ParseObject(j);
+    } catch (const nlohmann::json::exception& e) {
+        return Error{std::string("animator controller: a value of the wrong type (") + e.what() +
+                     ")"};
+    }
+}
+
+Result<std::shared_ptr<const AnimatorController>>
+AnimatorController::ParseObject(const nlohmann::json& j) {
     if (!j.is_object()) {
         return Error{"an animator controller is a JSON object"};
     }
@@ -245,11 +256,11 @@ AnimatorController::Parse(const nlohmann::json& j) {
 
 Result<std::shared_ptr<const AnimatorController>>
 AnimatorController::ParseText(std::string_view text) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        return Error{"animator controller is not valid JSON"};
+    auto j = ParseJson(text, "animator controller");
+    if (!j) {
+        return Error{j.ErrorText()};
     }
-    return Parse(j);
+    return Parse(*j);
 }
 
 Result<Producer<AnimatorControllerRef>>

@@ -94,6 +94,10 @@ class AnimatorController {
 
     int StateIndex(std::string_view name) const;
     int ParamIndex(std::string_view name) const;
+
+  private:
+    // Parse without the guard: a value of the wrong type throws.
+    static Result<std::shared_ptr<const AnimatorController>> ParseObject(const nlohmann::json& j);
 };
 
 using AnimatorControllerRef = std::shared_ptr<const AnimatorController>;

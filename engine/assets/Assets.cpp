@@ -2,6 +2,7 @@
 
 #include "engine/assets/PngReader.hpp"
 #include "engine/assets/TemplateReader.hpp"
+#include "engine/base/JsonText.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -149,7 +150,11 @@ Status SpriteLayout(Sprite& sprite, const fs::path& file) {
     if (!text) {
         return Error{text.ErrorText()};
     }
-    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    auto parsed = ParseJson(*text, file.string());
+    if (!parsed) {
+        return Error{parsed.ErrorText()};
+    }
+    nlohmann::json& j = *parsed;
     auto bad = [&](const std::string& what) { return Error{file.string() + ": " + what}; };
     if (!j.is_object()) {
         return bad("expected a JSON object {\"rect\", \"pivot\", \"pixelsPerUnit\"}");
@@ -219,16 +224,7 @@ fs::path DefaultRoot() {
 } // namespace
 
 Result<std::string> ReadTextFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return Error{"cannot open " + file.string()};
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) {
-        return Error{"cannot read " + file.string()};
-    }
-    return s.str();
+    return ReadOutsideFile(file, FileKinds::Text);
 }
 
 float LoadRequestBase::Progress() const {

@@ -1,5 +1,7 @@
 #include "engine/assets/PngReader.hpp"
 
+#include "engine/base/OutsideFile.hpp"
+
 #include <png.h>
 
 #include <cstring>
@@ -46,8 +48,12 @@ png_image Blank() {
 } // namespace
 
 Result<std::shared_ptr<Texture>> ReadPngFile(const std::filesystem::path& file) {
+    auto bytes = ReadOutsideFile(file, FileKinds::Picture);
+    if (!bytes) {
+        return Error{bytes.ErrorText()};
+    }
     png_image image = Blank();
-    png_image_begin_read_from_file(&image, file.c_str());
+    png_image_begin_read_from_memory(&image, bytes->data(), bytes->size());
     return Finish(image, file.stem().string());
 }
 

@@ -1,6 +1,7 @@
 #include "engine/assets/TemplateReader.hpp"
 
 #include "engine/assets/Assets.hpp"
+#include "engine/base/JsonText.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -47,22 +48,15 @@ Result<Vec3> ReadVec3(const Json& j) {
 
 Result<std::shared_ptr<ObjectTemplate>> TemplateReader::Read(Assets& assets, std::string_view path,
                                                              const std::filesystem::path& file) {
-    auto text = ReadTextFile(file);
+    auto text = ReadOutsideFile(file, FileKinds::Template);
     if (!text) {
         return Error{text.ErrorText()};
     }
-    Json doc;
-    try {
-        doc = Json::parse(*text);
-    } catch (const nlohmann::json::exception& e) {
-        // "[json.exception.parse_error.101] parse error at line 2, column 5: ..."
-        std::string why = e.what();
-        if (size_t close = why.find("] ");
-            why.starts_with("[json.") && close != std::string::npos) {
-            why = why.substr(close + 2);
-        }
-        return Error{file.string() + ": malformed JSON: " + why};
+    auto parsed = ParseOrderedJson(*text, file.string());
+    if (!parsed) {
+        return Error{parsed.ErrorText()};
     }
+    Json doc = std::move(parsed.Value());
     auto result = std::make_shared<ObjectTemplate>();
     result->resourcePath_ = std::string(path);
     result->file_ = file;
@@ -107,9 +101,11 @@ Status TemplateReader::ReadNode(const Json& j, int parent, const std::string& po
     for (const auto& [key, value] : j.items()) {
         const std::string at = At(pointer, key);
         ObjectTemplate::Node& node = result_.nodes_[index]; // children move the vector
+        // NOTE: the type name is taken here, as a structured binding cannot be captured by
+        // every compiler we build with.
+        const std::string got = value.type_name();
         auto wrong = [&](std::string_view expected) {
-            return Fail(at, "expected " + std::string(expected) + ", got " +
-                                std::string(value.type_name()));
+            return Fail(at, "expected " + std::string(expected) + ", got " + got);
         };
         if (key == "name") {
             continue;

@@ -2,6 +2,7 @@
 
 #include "engine/assets/Assets.hpp"
 #include "engine/audio/RegisterTypes.hpp"
+#include "engine/base/OutsideFile.hpp"
 
 #include <sndfile.h>
 
@@ -156,13 +157,12 @@ Result<std::shared_ptr<AudioClip>> AudioClip::Decode(std::span<const uint8_t> by
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::DecodeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return Error{"cannot open " + file.string()};
+    auto read = ReadOutsideFile(file, FileKinds::Audio);
+    if (!read) {
+        return Error{read.ErrorText()};
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    return Decode(bytes, file.stem().string());
+    return Decode({reinterpret_cast<const uint8_t*>(read->data()), read->size()},
+                  file.stem().string());
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int channels, int frequency,

@@ -1,27 +1,37 @@
 #include "engine/input/InputScript.hpp"
 
+#include "engine/base/JsonText.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cfloat>
+#include <cmath>
 
 namespace engine {
 namespace {
 
 using nlohmann::json;
 
+// NOTE: a double beyond float's range does not convert; such a value is no position or time.
+bool FitsFloat(const json& v) {
+    return v.is_number() && std::abs(v.get<double>()) <= FLT_MAX;
+}
+
 Result<Vec2> ReadPos(const json& e, const char* key) {
-    if (!e.contains(key) || !e[key].is_array() || e[key].size() != 2 || !e[key][0].is_number() ||
-        !e[key][1].is_number()) {
+    if (!e.contains(key) || !e[key].is_array() || e[key].size() != 2 || !FitsFloat(e[key][0]) ||
+        !FitsFloat(e[key][1])) {
         return Error{std::string("\"") + key + "\" must be [x, y]"};
     }
     return Vec2{e[key][0].get<float>(), e[key][1].get<float>()};
 }
 
 float ReadFloat(const json& e, const char* key, float fallback) {
-    return e.contains(key) && e[key].is_number() ? e[key].get<float>() : fallback;
+    return e.contains(key) && FitsFloat(e[key]) ? e[key].get<float>() : fallback;
 }
+
+// Finger and button numbers index small tables in Input.
+constexpr int MaxFinger = 31;
 
 Result<KeyCode> ReadKey(const json& e) {
     if (!e.contains("key") || !e["key"].is_string()) {
@@ -48,13 +58,11 @@ Result<TouchPhase> ReadPhase(const json& e) {
 } // namespace
 
 Result<InputScript> InputScript::Load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        return Error{"cannot read input script " + path};
+    auto text = ReadOutsideFile(path, FileKinds::Script);
+    if (!text) {
+        return Error{"cannot read input script " + text.ErrorText()};
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto parsed = Parse(ss.str());
+    auto parsed = Parse(*text);
     if (!parsed) {
         return Error{path + ": " + parsed.ErrorText()};
     }
@@ -62,24 +70,46 @@ Result<InputScript> InputScript::Load(const std::string& path) {
 }
 
 Result<InputScript> InputScript::Parse(std::string_view text) {
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("events") ||
-        !doc["events"].is_array()) {
+    auto parsed = ParseJson(text, "input script");
+    if (!parsed) {
+        return Error{parsed.ErrorText()};
+    }
+    const json& doc = *parsed;
+    if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array()) {
         return Error{"an input script is {\"events\": [...]}"};
     }
     InputScript script;
     int group = 0;
     for (const json& e : doc["events"]) {
-        std::string where = "events[" + std::to_string(group) + "]: ";
-        if (!e.is_object() || !e.contains("type") || !e["type"].is_string() || !e.contains("at") ||
-            !e["at"].is_number()) {
+        std::string index = "events[" + std::to_string(group) + "]";
+        std::string where = index + ": ";
+        if (!e.is_object() || !e.contains("type") || !e.contains("at")) {
             return Error{where + "needs \"at\" (seconds) and \"type\""};
+        }
+        if (!e["type"].is_string()) {
+            return Error{index + ".type: expected a string"};
+        }
+        if (!FitsFloat(e["at"]) || e["at"].get<double>() < 0) {
+            return Error{index + ".at: expected a time in seconds"};
         }
         double at = e["at"].get<double>();
         std::string type = e["type"].get<std::string>();
-        int button =
-            e.contains("button") && e["button"].is_number_integer() ? e["button"].get<int>() : 0;
-        int id = e.contains("id") && e["id"].is_number_integer() ? e["id"].get<int>() : 0;
+        int ids[2] = {0, 0};
+        const char* idKeys[2] = {"button", "id"};
+        const int idMax[2] = {Input::MouseButtons - 1, MaxFinger};
+        for (int k = 0; k < 2; ++k) {
+            if (!e.contains(idKeys[k])) {
+                continue;
+            }
+            const json& v = e[idKeys[k]];
+            if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > idMax[k]) {
+                return Error{index + "." + idKeys[k] + ": expected a number from 0 to " +
+                             std::to_string(idMax[k])};
+            }
+            ids[k] = v.get<int>();
+        }
+        int button = ids[0];
+        int id = ids[1];
         auto add = [&](double t, Kind kind, int a, int b, Vec3 v, bool newFrame) {
             script.steps_.push_back({t, kind, a, b, v, {}, group, newFrame, false});
         };
@@ -177,8 +207,9 @@ Result<InputScript> InputScript::Parse(std::string_view text) {
             add(at, Kind::Scroll, 0, 0, {ReadFloat(e, "delta", 0), 0, 0}, false);
         } else if (type == "acceleration") {
             const json& v = e.contains("value") ? e["value"] : json();
-            if (!v.is_array() || v.size() != 3) {
-                return Error{where + "\"value\" must be [x, y, z]"};
+            if (!v.is_array() || v.size() != 3 ||
+                !std::all_of(v.begin(), v.end(), [](const json& x) { return FitsFloat(x); })) {
+                return Error{index + ".value: expected [x, y, z], three numbers"};
             }
             add(at, Kind::Acceleration, 0, 0,
                 {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()}, false);
@@ -187,29 +218,30 @@ Result<InputScript> InputScript::Parse(std::string_view text) {
     }
     std::stable_sort(script.steps_.begin(), script.steps_.end(),
                      [](const Step& a, const Step& b) { return a.at < b.at; });
+    script.fedFrame_.assign(static_cast<size_t>(group), 0);
+    script.heldFrame_.assign(static_cast<size_t>(group), 0);
     return script;
 }
 
 void InputScript::Feed(Input& input, double time) {
-    fedGroups_.clear();
-    heldGroups_.clear();
+    // NOTE: groups are marked with this call's number, not listed, so a frame costs one look
+    // per due step however many share the instant.
+    ++feeds_;
     for (size_t i = next_; i < steps_.size() && steps_[i].at <= time + 1e-9; ++i) {
         Step& s = steps_[i];
         if (s.done) {
             continue;
         }
-        auto has = [](const std::vector<int>& v, int g) {
-            return std::find(v.begin(), v.end(), g) != v.end();
-        };
+        auto g = static_cast<size_t>(s.group);
         // NOTE: a step waits for the next frame after its group's previous step; the group's
         // later steps wait behind it, other groups go on.
-        if (has(heldGroups_, s.group) || (s.newFrame && has(fedGroups_, s.group))) {
-            heldGroups_.push_back(s.group);
+        if (heldFrame_[g] == feeds_ || (s.newFrame && fedFrame_[g] == feeds_)) {
+            heldFrame_[g] = feeds_;
             continue;
         }
         Apply(input, s);
         s.done = true;
-        fedGroups_.push_back(s.group);
+        fedFrame_[g] = feeds_;
     }
     while (next_ < steps_.size() && steps_[next_].done) {
         ++next_;

@@ -14,6 +14,7 @@
 #include "engine/base/Result.hpp"
 #include "engine/input/Input.hpp"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -46,8 +47,10 @@ class InputScript : public Input::Source {
     size_t next_ = 0;
     void Apply(Input& input, const Step& step);
 
-    std::vector<int> fedGroups_;
-    std::vector<int> heldGroups_;
+    // Per group, the last Feed call that fed one of its steps or held one back.
+    std::vector<uint64_t> fedFrame_;
+    std::vector<uint64_t> heldFrame_;
+    uint64_t feeds_ = 0;
 };
 
 } // namespace engine

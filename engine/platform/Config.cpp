@@ -1,5 +1,6 @@
 #include "engine/platform/Config.hpp"
 
+#include "engine/base/JsonText.hpp"
 #include "engine/base/PlatformLog.hpp"
 
 #include <nlohmann/json.hpp>
@@ -48,15 +49,13 @@ Status Config::Load(const std::filesystem::path& file, Missing missing) {
         PlatformLog::Info("config: no file at " + file.string() + ", using the defaults");
         return Status::Success();
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Error e{"config: cannot read " + file.string()};
+    auto text = ReadOutsideFile(file, FileKinds::Config);
+    if (!text) {
+        Error e{"config: " + text.ErrorText()};
         PlatformLog::Error(e.message);
         return e;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    Status status = LoadText(text.str(), file.string());
+    Status status = LoadText(*text, file.string());
     struct stat info {};
     if (status && stat(file.c_str(), &info) == 0 && (info.st_mode & (S_IRGRP | S_IROTH)) != 0 &&
         std::any_of(file_.begin(), file_.end(),
@@ -68,15 +67,15 @@ Status Config::Load(const std::filesystem::path& file, Missing missing) {
 }
 
 Status Config::LoadText(std::string_view json, std::string_view origin) {
-    nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        // NOTE: the parser's own message quotes the text it read, which may be a secret.
-        Error e{std::string(origin) + ": not a JSON object"};
+    // NOTE: the errors say where, never what was read there, which may be a secret.
+    auto doc = ParseJson(json, origin);
+    if (!doc || !doc->is_object()) {
+        Error e{doc ? std::string(origin) + ": not a JSON object" : doc.ErrorText()};
         PlatformLog::Error("config: " + e.message);
         return e;
     }
     Table values;
-    Flatten(doc, "", values);
+    Flatten(*doc, "", values);
     for (auto& [key, value] : values) {
         file_[key] = std::move(value);
     }

@@ -10,6 +10,9 @@
 
 namespace engine {
 
+// The longest headless step a run takes, seconds.
+inline constexpr float MaxStep = 1.0f;
+
 struct RunOptions {
     bool headless = false;
     int frames = 0;          // 0: until quit (headless: 600)
@@ -27,8 +30,9 @@ struct RunOptions {
     std::function<void(unsigned long)> onWindow;
 };
 
-// Runs frames until the end; the exit status for main. Falls back to headless with a
-// warning where no window can be opened.
+// Runs frames until the end; the exit status for main (2 for a step outside 0 < dt <= MaxStep).
+// Falls back to headless with a warning where no window can be opened. SIGINT, SIGTERM and
+// SIGHUP end it after the current frame, with exit status 0; a second signal ends the process.
 int RunLoop(World& world, const RunOptions& options);
 
 } // namespace engine

@@ -8,7 +8,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
+#include <ctime>
 #include <system_error>
 
 namespace engine {
@@ -82,10 +85,62 @@ StoredSettings::StoredSettings(World& world)
 
 StoredSettings::StoredSettings(const std::filesystem::path& file) : file_(file) {
     openStatus_ = Open();
+    // NOTE: a damaged file is kept for whoever wants to rescue it, and a fresh one takes its
+    // place, so that what is set from now on is saved again.
+    // NOTE: moved while still open: closing would delete a journal it does not understand.
+    if (!openStatus_ && Damaged()) {
+        bool moved = SetAside();
+        db_.reset();
+        values_.clear();
+        if (moved) {
+            openStatus_ = Open();
+        }
+    }
     if (!openStatus_) {
         db_.reset();
         PlatformLog::Error("settings: " + openStatus_.ErrorText() + "; kept in memory only");
     }
+}
+
+bool StoredSettings::Damaged() const {
+    std::error_code ec;
+    if (damagedByCheck_) {
+        return true;
+    }
+    if (!db_ || !db_->db || !std::filesystem::is_regular_file(file_, ec)) {
+        return false;
+    }
+    int code = sqlite3_errcode(db_->db);
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+bool StoredSettings::SetAside() {
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string aside = file_.string() + ".damaged-" + stamp;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
+        aside = file_.string() + ".damaged-" + stamp + "-" + std::to_string(n);
+    }
+    std::filesystem::rename(file_, aside, ec);
+    if (ec) {
+        PlatformLog::Error("settings: " + file_.string() +
+                           " is damaged and cannot be moved aside: " + ec.message());
+        return false;
+    }
+    for (const char* part : {"-wal", "-shm"}) {
+        std::filesystem::path companion = file_.string() + part;
+        if (std::filesystem::exists(companion, ec)) {
+            std::filesystem::rename(companion, aside + part, ec);
+        }
+    }
+    SyncFolder(file_.parent_path().empty() ? "." : file_.parent_path());
+    PlatformLog::Warn("settings: " + file_.string() + " was damaged (" + openStatus_.ErrorText() +
+                      "); kept as " + aside + ", a fresh one is used");
+    return true;
 }
 
 StoredSettings::~StoredSettings() {
@@ -96,6 +151,7 @@ StoredSettings::~StoredSettings() {
 }
 
 Status StoredSettings::Open() {
+    damagedByCheck_ = false;
     std::error_code ec;
     if (file_.has_parent_path()) {
         std::filesystem::create_directories(file_.parent_path(), ec);
@@ -120,6 +176,7 @@ Status StoredSettings::Open() {
         PlatformLog::Warn("settings: " + file_.string() + " keeps a " + mode + " journal");
     }
     if (std::string check = db_->Query("PRAGMA quick_check"); check != "ok") {
+        damagedByCheck_ = !check.empty();
         return Error{file_.string() + " is damaged: " + (check.empty() ? "unreadable" : check)};
     }
     Status s = db_->Exec("PRAGMA synchronous=FULL");
@@ -162,9 +219,16 @@ Status StoredSettings::Load() {
             values_[name] = static_cast<int>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
             break;
         }
-        case SQLITE_FLOAT:
-            values_[name] = static_cast<float>(sqlite3_column_double(select.stmt, 1));
+        case SQLITE_FLOAT: {
+            // NOTE: a double beyond float's range has no float value; it is left out.
+            double v = sqlite3_column_double(select.stmt, 1);
+            if (std::isfinite(v) && std::abs(v) <= FLT_MAX) {
+                values_[name] = static_cast<float>(v);
+            } else {
+                PlatformLog::Warn("settings: " + name + " holds a number out of range; left out");
+            }
             break;
+        }
         case SQLITE_TEXT: {
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 1));
             values_[name] = std::string(text ? text : "", sqlite3_column_bytes(select.stmt, 1));
@@ -219,6 +283,29 @@ void StoredSettings::Set(std::string_view key, Value value) {
         it->second = std::move(value);
     }
     changed_.insert(it->first);
+}
+
+int StoredSettings::GetIntIn(std::string_view key, int min, int max, int defaultValue) const {
+    int v = GetInt(key, defaultValue);
+    if (v < min || v > max) {
+        PlatformLog::Warn("settings: " + std::string(key) + " " + std::to_string(v) +
+                          " is outside " + std::to_string(min) + " to " + std::to_string(max) +
+                          "; " + std::to_string(defaultValue) + " used");
+        return defaultValue;
+    }
+    return v;
+}
+
+float StoredSettings::GetFloatIn(std::string_view key, float min, float max,
+                                 float defaultValue) const {
+    float v = GetFloat(key, defaultValue);
+    if (!(v >= min && v <= max)) {
+        PlatformLog::Warn("settings: " + std::string(key) + " " + std::to_string(v) +
+                          " is outside " + std::to_string(min) + " to " + std::to_string(max) +
+                          "; " + std::to_string(defaultValue) + " used");
+        return defaultValue;
+    }
+    return v;
 }
 
 bool StoredSettings::HasKey(std::string_view key) const {

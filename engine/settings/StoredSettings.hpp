@@ -8,8 +8,10 @@
 //
 // A read of the wrong type answers the default: GetInt of a key holding a float or a text gives
 // the default, as does GetFloat of an integer key. A Set of another type replaces the value.
-// When the file cannot be opened (or is damaged) the error is logged, OpenStatus() holds it,
-// the settings go on working in memory and Save() reports that nothing was written.
+// A damaged file is renamed aside ("settings.db.damaged-<time>", with its -wal and -shm), the
+// log says where, and a fresh file is used. When the file cannot be opened at all the error is
+// logged, OpenStatus() holds it, the settings go on working in memory and Save() reports that
+// nothing was written.
 #include "engine/base/Result.hpp"
 #include "engine/scene/World.hpp"
 
@@ -41,6 +43,11 @@ class StoredSettings : public Service {
     std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
     void SetString(std::string_view key, std::string_view value);
 
+    // The stored value when it lies in [min, max], else the default with a warning: for values
+    // with a range (volumes, an index into a list) that a damaged or edited file may break.
+    int GetIntIn(std::string_view key, int min, int max, int defaultValue) const;
+    float GetFloatIn(std::string_view key, float min, float max, float defaultValue) const;
+
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
@@ -58,6 +65,8 @@ class StoredSettings : public Service {
     void Set(std::string_view key, Value value);
     Status Open();
     Status Load();
+    bool Damaged() const;
+    bool SetAside();
     Status WriteChanges();
 
     std::filesystem::path file_;
@@ -66,6 +75,7 @@ class StoredSettings : public Service {
     std::map<std::string, Value, std::less<>> values_;
     std::set<std::string, std::less<>> changed_;
     bool cleared_ = false;
+    bool damagedByCheck_ = false;
 };
 
 } // namespace engine

@@ -33,12 +33,16 @@ int main(int argc, char** argv) {
     }
     std::vector<fs::path> files;
     std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(folder, ec)) {
-        if (e.is_regular_file() && e.path().extension() == ".etd") {
-            files.push_back(e.path());
+    // NOTE: what cannot be read (a link loop, a folder without permission) is skipped.
+    auto walk =
+        fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+    for (fs::recursive_directory_iterator end; !ec && walk != end; walk.increment(ec)) {
+        std::error_code kindError;
+        if (walk->is_regular_file(kindError) && walk->path().extension() == ".etd") {
+            files.push_back(walk->path());
         }
     }
-    if (ec || files.empty()) {
+    if (files.empty()) {
         std::fprintf(stderr, "pb_detect: no target files in %s\n", folder.c_str());
         return 1;
     }

@@ -51,10 +51,31 @@ TEST_F(EasyARTargetsTest, PathPatternsPadToTheirWidth) {
                  {"p/{0:D2}.etd", 123, "p/123.etd"},
                  {"p/{0:D4}.etd", 7, "p/0007.etd"},
                  {"p/{0}.etd", 5, "p/5.etd"},
-                 {"no placeholder", 3, "no placeholder"}};
+                 {"no placeholder", 3, "no placeholder"},
+                 {"p/{0:D2147483647}.etd", 7, "p/0000000000000007.etd"},
+                 {"p/{0:D99999999999}.etd", 7, "p/7.etd"},
+                 {"p/{0:D-5}.etd", 7, "p/7.etd"}};
     for (const Case& c : cases) {
         EXPECT_EQ(app::EasyARMarkerTargetView::FormatPath(c.pattern, c.n), c.out) << c.pattern;
     }
+}
+
+TEST_F(EasyARTargetsTest, AHugePageCountAddsAtMostTheLimit) {
+    StartApp();
+    auto* shipped = world.FindComponent<app::EasyARMarkerTargetView>();
+    ASSERT_NE(shipped, nullptr);
+    engine::SceneObject* set = world.CreateObject("Hostile");
+    auto* view = set->AddComponent<app::EasyARMarkerTargetView>();
+    view->imageTargetPrefab = shipped->imageTargetPrefab;
+    view->markersPaths.clear();
+    view->pack1Count = 2147483647;
+    view->packPathFormat_1 = "pack9/{0:D2147483647}.etd";
+    view->pack2Count = 0;
+    view->LoadView();
+    auto added = set->GetComponentsInChildren<app::ImageTargetController>(true);
+    ASSERT_EQ(added.size(), size_t{app::EasyARMarkerTargetView::MaxPackCount});
+    EXPECT_EQ(added.back()->Path(), "pack9/0000000000001000.etd");
+    EXPECT_TRUE(headless.log.Contains("pack1Count 2147483647 is more than 1000"));
 }
 
 TEST_F(EasyARTargetsTest, TrackingStartsAndStopsOnRequest) {

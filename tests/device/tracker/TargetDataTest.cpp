@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -129,6 +130,59 @@ TEST_F(TargetFiles, PathsThatLeaveTheStreamingFolderAreRefused) {
         EXPECT_FALSE(t.Load().Ok()) << path;
     }
     EXPECT_EQ(log.Count("not loaded"), 4);
+}
+
+TEST_F(TargetFiles, TargetPathsThatAreNoFileOrLeadOutsideAreRefusedWithAMessage) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& target, const fs::path& outside)> make;
+        const char* error; // empty: loads
+    };
+    const Case cases[] = {
+        {"LinkInside",
+         [&](const fs::path& t, const fs::path&) {
+             Write(t.parent_path() / "real.etd", device::TargetFile::Encode(Compiled()));
+             fs::create_symlink("real.etd", t);
+         },
+         ""},
+        {"Folder", [](const fs::path& t, const fs::path&) { fs::create_directories(t); },
+         "it is a folder"},
+        {"Fifo", [](const fs::path& t, const fs::path&) { ASSERT_EQ(mkfifo(t.c_str(), 0600), 0); },
+         "it is a FIFO"},
+        {"DevZero", [](const fs::path& t, const fs::path&) { fs::create_symlink("/dev/zero", t); },
+         "leads outside"},
+        {"LinkOutside",
+         [&](const fs::path& t, const fs::path& outside) {
+             Write(outside, device::TargetFile::Encode(Compiled()));
+             fs::create_symlink(outside, t);
+         },
+         "leads outside"},
+        {"LinkLoop", [](const fs::path& t, const fs::path&) { fs::create_symlink(t, t); },
+         "not loaded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        fs::path streaming = folder / c.name / "streaming";
+        fs::create_directories(streaming / "pack1");
+        c.make(streaming / "pack1" / "t.etd", folder / c.name / "outside.etd");
+        device::ImageTarget t;
+        t.SetStreamingRoot(streaming);
+        t.SetDataSource(device::TargetPathKind::StreamingAssets, "pack1/t.etd");
+        engine::Status loaded = t.Load();
+        if (std::string(c.error).empty()) {
+            EXPECT_TRUE(loaded.Ok()) << loaded.ErrorText();
+        } else {
+            ASSERT_FALSE(loaded.Ok());
+            EXPECT_EQ(log.Count(c.error), 1) << loaded.ErrorText();
+        }
+    }
+    // Not confined (a path the user gave), a device is still refused for what it is.
+    device::ImageTarget absolute;
+    absolute.SetDataSource(device::TargetPathKind::Absolute, "/dev/zero");
+    engine::Status loaded = absolute.Load();
+    ASSERT_FALSE(loaded.Ok());
+    EXPECT_NE(loaded.ErrorText().find("it is a device"), std::string::npos) << loaded.ErrorText();
 }
 
 TEST(TargetQuality, SharedLayoutIsLeftOutOfRecognitionAndScoresReflectIt) {

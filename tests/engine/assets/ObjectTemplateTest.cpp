@@ -185,7 +185,7 @@ TEST_F(ObjectTemplateTest, BadTemplatesFailWithFileAndPlaceAndCreateNothing) {
     const Case cases[] = {
         {"Malformed", R"({"name": "X",
             "components": [})",
-         "Malformed.json: malformed JSON: parse error at line 2"},
+         "Malformed.json: line 2, column 28: syntax error while parsing value"},
         {"NotObject", R"([1, 2])", "NotObject.json: expected an object, got array"},
         {"UnknownType", R"({"children": [{"name": "C", "components": [{"type": "Nope"}]}]})",
          "UnknownType.json: /children/0/components/0/type: unknown component type \"Nope\""},
@@ -221,7 +221,7 @@ TEST_F(ObjectTemplateTest, BadTemplatesFailWithFileAndPlaceAndCreateNothing) {
          "/children/0: missing \"name\""},
         {"BadPosition", R"({"position": [1, 2]})", "/position: expected an array of 3 numbers"},
         {"BadActive", R"({"active": 1})", "/active: expected bool, got number"},
-        {"TooDeep", deep, "objects nested more than 200 deep"},
+        {"TooDeep", deep, "nested deeper than 256 levels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -155,11 +155,48 @@ TEST(InputScriptErrors, NameTheBadEvent) {
           Case{R"({"events": [{"at": 0, "type": "key", "key": "Hyper"}]})",
                "unknown key \"Hyper\""},
           Case{R"({"events": [{"at": 0, "type": "touch", "pos": [1, 2], "phase": "Up"}]})",
-               "\"phase\" must be"}}) {
+               "\"phase\" must be"},
+          Case{R"({"events": [{"at": 0, "type": null}]})", "events[0].type: expected a string"},
+          Case{R"({"events": [{"at": 0, "type": 7}]})", "events[0].type: expected a string"},
+          Case{R"({"events": [{"at": 0, "type": ["tap"]}]})", "events[0].type: expected a string"},
+          Case{R"({"events": [{"at": 0, "type": "acceleration", "value": ["a", "b", "c"]}]})",
+               "events[0].value: expected [x, y, z], three numbers"},
+          Case{R"({"events": [{"at": 1e300, "type": "tap", "pos": [1, 2]}]})",
+               "events[0].at: expected a time in seconds"},
+          Case{R"({"events": [{"at": 0, "type": "tap", "pos": [1e300, 2]}]})",
+               "events[0]: \"pos\" must be [x, y]"},
+          Case{R"({"events": [{"at": 0, "type": "tap", "pos": [1, 2], "id": 1000000}]})",
+               "events[0].id: expected a number from 0 to 31"},
+          Case{R"({"events": [{"at": 0, "type": "click", "pos": [1, 2], "button": -1}]})",
+               "events[0].button: expected a number from 0 to 2"},
+          Case{"{\"events\": [{\"at\": 0, \"type\": tap}]}",
+               "input script: line 1, column 32: syntax error"}}) {
         auto s = engine::InputScript::Parse(c.json);
         ASSERT_FALSE(s.Ok()) << c.json;
         EXPECT_NE(s.ErrorText().find(c.error), std::string::npos) << s.ErrorText();
     }
+}
+
+TEST_F(InputTest, AHundredThousandClicksAtOneInstantTakeTwoFrames) {
+    std::string json = R"({"events": [)";
+    for (int i = 0; i < 100000; ++i) {
+        json += std::string(i ? "," : "") + R"({"at": 0, "type": "click", "pos": [1, 2]})";
+    }
+    json += "]}";
+    auto script = engine::InputScript::Parse(json);
+    ASSERT_TRUE(script.Ok()) << script.ErrorText();
+    input.AddSource(&*script);
+    Step();
+    Step();
+    input.RemoveSource(&*script);
+    EXPECT_TRUE(script->Finished());
+}
+
+TEST(InputScriptErrors, ADeepScriptIsRefusedWithItsPlace) {
+    std::string json = R"({"events": [)" + std::string(100000, '[');
+    auto s = engine::InputScript::Parse(json);
+    ASSERT_FALSE(s.Ok());
+    EXPECT_EQ(s.ErrorText(), "input script: line 1, column 267: nested deeper than 256 levels");
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,6 +89,41 @@ TEST(ConfigTest, SecretKeys) {
     }
     for (const char* key : {"email.host", "keyboard.layout", "web.site"}) {
         EXPECT_FALSE(Config::IsSecret(key)) << key;
+    }
+}
+
+TEST(ConfigTest, FilesThatAreNoConfigurationAreRefusedWithWhereAndWhy) {
+    pbtest::TempFolder dir;
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"devzero", [](const auto& f) { std::filesystem::create_symlink("/dev/zero", f); },
+         "it is a device"},
+        {"fifo", [](const auto& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }, "it is a FIFO"},
+        {"folder", [](const auto& f) { std::filesystem::create_directory(f); }, "it is a folder"},
+        {"deep",
+         [](const auto& f) {
+             std::ofstream out(f);
+             for (int i = 0; i < 100000; ++i) {
+                 out << "{\"a\":";
+             }
+         },
+         "line 1, column 1281: nested deeper than 256 levels"},
+        {"syntax", [](const auto& f) { std::ofstream(f) << "{\n  \"a\": 1,\n  }"; },
+         "line 3, column 3: syntax error while parsing object key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        std::filesystem::path file = dir / c.name;
+        c.make(file);
+        Config config;
+        EXPECT_FALSE(config.Load(file, Config::Missing::Error));
+        EXPECT_TRUE(LogMentions(log, file.string())) << c.name;
+        EXPECT_TRUE(LogMentions(log, c.error)) << c.name;
     }
 }
 

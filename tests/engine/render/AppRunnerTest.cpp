@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -77,6 +79,74 @@ TEST_F(AppRunnerTest, ABadScriptStopsTheRunWithItsReason) {
     EXPECT_EQ(world.GetTime().frameCount, 0);
     EXPECT_TRUE(
         headless.log.Contains((dir / "bad.json").string() + ": events[0]: unknown key \"Hyper\""));
+}
+
+TEST_F(AppRunnerTest, StepsOutsideZeroToOneSecondAreRefused) {
+    for (float dt : {0.0f, -0.02f, 1.5f, 1e30f, std::numeric_limits<float>::quiet_NaN(),
+                     std::numeric_limits<float>::infinity()}) {
+        RunOptions run;
+        run.headless = true;
+        run.frames = 3;
+        run.dt = dt;
+        EXPECT_EQ(RunLoop(world, run), 2) << dt;
+    }
+    EXPECT_EQ(world.GetTime().frameCount, 0);
+    EXPECT_EQ(headless.log.Count("the time step must be more than 0 and at most 1 second"), 6);
+}
+
+struct StopCase {
+    int signal;
+    const char* line;
+};
+
+class AppRunnerSignals : public AppRunnerTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(AppRunnerSignals, ASignalEndsTheRunAfterItsFrameAndWritesTheLastFrame) {
+    RunOptions run;
+    run.headless = true;
+    run.frames = 1000;
+    run.dt = 0.02f;
+    run.width = 60;
+    run.height = 80;
+    run.framesOut = (dir / "frames").string();
+    run.every = 100;
+    int signal = GetParam().signal;
+    run.afterFrame = [signal](World& w) {
+        if (w.GetTime().frameCount == 7) {
+            std::raise(signal);
+        }
+        return true;
+    };
+    EXPECT_EQ(RunLoop(world, run), EXIT_SUCCESS);
+    EXPECT_EQ(world.GetTime().frameCount, 7);
+    EXPECT_TRUE(headless.log.Contains(GetParam().line));
+    EXPECT_TRUE(std::filesystem::exists(dir / "frames" / "frame_00007.png"));
+    // The handlers are the run's own: once it is over, the earlier ones are back.
+    struct sigaction now {};
+    sigaction(signal, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, AppRunnerSignals,
+    ::testing::Values(StopCase{SIGTERM, "picturebook: stopped by SIGTERM after 7 frames"},
+                      StopCase{SIGINT, "picturebook: stopped by SIGINT after 7 frames"},
+                      StopCase{SIGHUP, "picturebook: stopped by SIGHUP after 7 frames"}),
+    [](const auto& info) { return std::to_string(info.param.signal); });
+
+TEST_F(AppRunnerTest, ASecondSignalEndsTheProcessAtOnce) {
+    RunOptions run;
+    run.headless = true;
+    run.frames = 1000;
+    run.dt = 0.02f;
+    run.afterFrame = [](World& w) {
+        if (w.GetTime().frameCount == 3) {
+            std::raise(SIGTERM);
+            std::raise(SIGTERM);
+        }
+        return true;
+    };
+    EXPECT_EXIT((void)RunLoop(world, run), ::testing::KilledBySignal(SIGTERM), "");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -151,11 +152,6 @@ TEST(StoredSettingsTest, UnusableFileKeepsTheSettingsInMemory) {
              std::filesystem::create_directories(dir / "settings.db");
              return dir / "settings.db";
          }},
-        {"not a database",
-         [](const auto& dir) {
-             std::ofstream(dir / "settings.db") << std::string(8192, 'x');
-             return dir / "settings.db";
-         }},
         {"a file where its folder goes",
          [](const auto& dir) {
              std::ofstream(dir / "blocker") << "x";
@@ -174,10 +170,101 @@ TEST(StoredSettingsTest, UnusableFileKeepsTheSettingsInMemory) {
         s.SetInt("k", 4);
         EXPECT_EQ(s.GetInt("k"), 4);
         EXPECT_FALSE(s.Save());
-        if (std::string(c.name) == "not a database") {
-            EXPECT_EQ(std::filesystem::file_size(file), 8192u); // left for the user to rescue
-        }
     }
+}
+
+// Runs `sql` on the file, opened on its own.
+void Exec(const std::filesystem::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST(StoredSettingsTest, ADamagedFileIsKeptAsideAndAFreshOneSavesAgain) {
+    struct Case {
+        const char* name;
+        void (*damage)(const std::filesystem::path& file);
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](const auto& file) {
+             std::ofstream(file) << std::string(8192, 'x');
+             std::ofstream(file.string() + "-wal") << "old journal";
+         }},
+        {"a damaged page",
+         [](const auto& file) {
+             {
+                 StoredSettings s(file);
+                 for (int i = 0; i < 400; ++i) {
+                     s.SetString("key" + std::to_string(i), std::string(100, 'v'));
+                 }
+                 ASSERT_TRUE(s.Save());
+             }
+             Exec(file, "PRAGMA journal_mode=DELETE");
+             std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(4096); // the header of the second page
+             f << std::string(64, '\xff');
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pbtest::TempFolder dir;
+        std::filesystem::path file = dir / "settings.db";
+        c.damage(file);
+        auto damagedSize = std::filesystem::file_size(file);
+        engine::LogCapture log;
+        {
+            StoredSettings s(file);
+            ASSERT_TRUE(s.OpenStatus()) << s.OpenStatus().ErrorText();
+            s.SetInt("k", 4);
+            EXPECT_TRUE(s.Save());
+        }
+        std::vector<std::filesystem::path> aside;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+            if (e.path().filename().string().starts_with("settings.db.damaged-")) {
+                aside.push_back(e.path());
+            }
+        }
+        ASSERT_FALSE(aside.empty());
+        std::sort(aside.begin(), aside.end());
+        EXPECT_EQ(std::filesystem::file_size(aside[0]), damagedSize);
+        EXPECT_TRUE(log.Contains("kept as " + aside[0].string() + ", a fresh one is used"));
+        if (std::string(c.name) == "not a database") {
+            ASSERT_GE(aside.size(), 2u);
+            EXPECT_EQ(aside.back(), aside[0].string() + "-wal");
+            std::ifstream wal(aside.back());
+            std::string journal;
+            std::getline(wal, journal);
+            EXPECT_EQ(journal, "old journal");
+        }
+        StoredSettings again(file);
+        EXPECT_TRUE(again.OpenStatus());
+        EXPECT_EQ(again.GetInt("k"), 4);
+        EXPECT_EQ(Pragma(file, "PRAGMA integrity_check"), "ok");
+    }
+}
+
+TEST(StoredSettingsTest, ValuesOutOfRangeAnswerTheDefaultWithAWarning) {
+    pbtest::TempFolder dir;
+    std::filesystem::path file = dir / "settings.db";
+    { StoredSettings create(file); }
+    Exec(file, "INSERT INTO settings VALUES('SFXVolume', 1e300), ('SFXMusicVolume', 5.0), "
+               "('StartLanguage_', 9223372036854775807), ('Near', 0.5)");
+    engine::LogCapture log;
+    StoredSettings s(file);
+    ASSERT_TRUE(s.OpenStatus());
+    EXPECT_TRUE(log.Contains("SFXVolume holds a number out of range"));
+    struct Case {
+        const char* key;
+        float expected;
+    };
+    for (const Case& c : {Case{"SFXVolume", 1}, Case{"SFXMusicVolume", 1}, Case{"Near", 0.5f}}) {
+        EXPECT_EQ(s.GetFloatIn(c.key, 0, 1, 1), c.expected) << c.key;
+    }
+    EXPECT_TRUE(log.Contains("SFXMusicVolume 5.000000 is outside"));
+    EXPECT_EQ(s.GetIntIn("StartLanguage_", 0, 1, 0), 0);
+    EXPECT_TRUE(log.Contains("StartLanguage_ 2147483647 is outside 0 to 1; 0 used"));
 }
 
 // A child saves increasing counters in a loop and is killed at some point: the file then holds
