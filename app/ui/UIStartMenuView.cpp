@@ -16,6 +16,8 @@ constexpr const char* StarState = "StarAnimation";
 } // namespace
 
 void ui::RegisterUIStartMenuView() {
+    engine::Config::Declare(UIStartMenuView::SiteSetting, engine::ConfigType::Text,
+                            UIStartMenuView::DefaultSite);
     engine::TypeRegistry::Register<UIStartMenuView>("UIStartMenuView")
         .Field("startButton", &UIStartMenuView::startButton)
         .Field("siteButton", &UIStartMenuView::siteButton)
