@@ -198,6 +198,28 @@ int main(int argc, char** argv) {
             engine::PlatformLog::Warn(loaded.ErrorText());
         }
     }
+    // NOTE: nobody is at a headless run's screen to read the camera view's notice, so a camera
+    // that cannot be opened ends it at once; a window shows the notice and offers the book camera.
+    if (run.headless) {
+        if (engine::Status opened = camera.Open(); !opened) {
+            std::fprintf(stderr, "picturebook: camera %s: %s\n", cameraSource.c_str(),
+                         opened.ErrorText().c_str());
+            return EXIT_FAILURE;
+        }
+    }
+    std::string title;
+    int titleChanges = -1;
+    run.liveTitle = [&camera, &title, &titleChanges](engine::World&) -> const std::string& {
+        if (camera.Changes() != titleChanges) {
+            titleChanges = camera.Changes();
+            title = camera.Failure().empty()
+                        ? "picturebook \u2014 camera: " + (camera.SourceName() == "synthetic"
+                                                               ? std::string("the book (synthetic)")
+                                                               : camera.SourceName())
+                        : std::string("picturebook \u2014 no camera");
+        }
+        return title;
+    };
     world.RegisterScene(0, app::BuildIntroScene);
     world.RegisterScene(1, app::BuildMainScene);
     world.LoadScene(0);

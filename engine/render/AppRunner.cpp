@@ -124,6 +124,9 @@ int RunLoop(World& world, const RunOptions& options) {
         if (options.afterFrame && !options.afterFrame(world)) {
             break;
         }
+        if (window && options.liveTitle) {
+            window->SetTitle(options.liveTitle(world));
+        }
     }
     presenting.Disconnect();
     if (script) {

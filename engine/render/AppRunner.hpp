@@ -23,6 +23,8 @@ struct RunOptions {
     std::string title = "picturebook";
     // Called after each frame; false stops the loop (tests).
     std::function<bool(World&)> afterFrame;
+    // The window's title now; the window follows when the text changes (empty: `title` only).
+    std::function<const std::string&(World&)> liveTitle;
     // Called once the window is open, with its X11 id (0 headless or elsewhere).
     std::function<void(unsigned long)> onWindow;
 };

@@ -76,6 +76,7 @@ Result<std::unique_ptr<Window>> Window::Open(World& world, const WindowOptions& 
     Uint32 flags = SDL_WINDOW_SHOWN;
     flags |= options.resizable ? SDL_WINDOW_RESIZABLE : 0;
     flags |= options.highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0;
+    w->title_ = options.title;
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
     if (!w->window_) {
@@ -135,6 +136,13 @@ unsigned long Window::NativeId() const {
         return static_cast<unsigned long>(info.info.x11.window);
     }
     return 0;
+}
+
+void Window::SetTitle(const std::string& title) {
+    if (title != title_) {
+        title_ = title;
+        SDL_SetWindowTitle(window_, title_.c_str());
+    }
 }
 
 void Window::PumpEvents() {

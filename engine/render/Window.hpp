@@ -33,6 +33,8 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // Cheap when the title is unchanged: only a new text reaches the window system.
+    void SetTitle(const std::string& title);
     // Feeds waiting window events to the input service.
     void PumpEvents();
     bool CloseRequested() const { return closeRequested_; }
@@ -56,6 +58,7 @@ class Window {
     int pixelW_ = 0, pixelH_ = 0;
     int pointW_ = 0, pointH_ = 0;
     bool closeRequested_ = false;
+    std::string title_;
 };
 
 } // namespace engine

@@ -70,7 +70,8 @@ TEST(CommandLineScenarioTest, ExitStatusAndFirstMessage) {
          "picturebook: --frames must be from 0 to 100000000, got '999999999999999999999999...'"},
         {"--every 0", 2, "picturebook: --every must be from 1 to 100000000, got '0'"},
         {"--dt 0", 2, "picturebook: --dt must be a number of seconds, 0 < dt \u2264 1, got '0'"},
-        {"--dt nan", 2, "picturebook: --dt must be a number of seconds, 0 < dt \u2264 1, got 'nan'"},
+        {"--dt nan", 2,
+         "picturebook: --dt must be a number of seconds, 0 < dt \u2264 1, got 'nan'"},
         {"--dt 1.5", 2, "picturebook: --dt must be a number of seconds, 0 < dt \u2264 1"},
         {"--dt x", 2, "picturebook: --dt must be a number of seconds, 0 < dt \u2264 1, got 'x'"},
         {"--no-config --set nonsense", 2, "picturebook: --set needs key=value"},
@@ -87,11 +88,14 @@ TEST(CommandLineScenarioTest, ExitStatusAndFirstMessage) {
          "picturebook: config file: email.port must be a whole number"},
         {"--headless --frames 3 --dt 0.5 --config {dir}/fine.json --set intro.skip=1", 0, ""},
         {"--headless --frames 2 --no-config --skip-intro", 0, ""},
+        {"--headless --frames 2 --no-config --camera {dir}/nope.mp4", 1,
+         "picturebook: camera {dir}/nope.mp4: there is no video file or picture folder at "},
+        {"--headless --frames 2 --no-config --camera folder:{dir}/absent", 1,
+         "picturebook: camera folder:{dir}/absent: "},
     };
     for (const Case& c : cases) {
-        const std::string arguments =
-            Replace(c.arguments, "{dir}", dir.Path().string()) + " --data-dir '" +
-            (dir / "data").string() + "'";
+        const std::string arguments = Replace(c.arguments, "{dir}", dir.Path().string()) +
+                                      " --data-dir '" + (dir / "data").string() + "'";
         const std::string expected = Replace(c.firstLine, "{dir}", dir.Path().string());
         Outcome out = RunProgram(dir, arguments);
         EXPECT_EQ(out.status, c.status) << c.arguments;
