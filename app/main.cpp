@@ -91,6 +91,10 @@ engine::Status GiveServices(engine::World& world, const std::string& dataDir,
             return loaded;
         }
     }
+    if (!engine::PlatformLog::OpenFile(folders->State().string())) {
+        engine::PlatformLog::Warn("log: cannot write into " + folders->State().string() +
+                                  ", logging to the console only");
+    }
     world.SetService(std::move(folders));
     world.SetService(std::move(config));
     // NOTE: a headless run has nobody at the screen; the links it would open and the programs
@@ -150,6 +154,13 @@ int main(int argc, char** argv) {
     cli.add_flag("--no-config", noConfig,
                  "read no configuration file, only built-in defaults and --set")
         ->excludes(configOption);
+    std::string logLevel = "info";
+    cli.add_option("--log-level", logLevel,
+                   "lowest level of the lines logged to the console and the log file "
+                   "($XDG_STATE_HOME/picturebook/picturebook.log, else ~/.local/state/...; "
+                   "with --data-dir, DIR/state)")
+        ->check(CLI::IsMember({"info", "warning", "error"}))
+        ->capture_default_str();
     bool skipIntro = false;
     cli.add_flag("--skip-intro", skipIntro, "start without the intro film (as --set intro.skip=1)");
     try {
@@ -166,6 +177,9 @@ int main(int argc, char** argv) {
         return UsageError;
     }
 
+    engine::PlatformLog::SetLevel(logLevel == "error"     ? engine::LogLevel::Error
+                                  : logLevel == "warning" ? engine::LogLevel::Warning
+                                                          : engine::LogLevel::Info);
     engine::World world;
     if (engine::Status given = GiveServices(
             world, dataDir, noConfig ? std::nullopt : std::optional(configFile), run.headless);

@@ -74,6 +74,7 @@ TEST(CommandLineScenarioTest, ExitStatusAndFirstMessage) {
          "picturebook: --dt must be a number of seconds, 0 < dt \u2264 1, got 'nan'"},
         {"--dt 1.5", 2, "picturebook: --dt must be a number of seconds, 0 < dt \u2264 1"},
         {"--dt x", 2, "picturebook: --dt must be a number of seconds, 0 < dt \u2264 1, got 'x'"},
+        {"--log-level loud", 2, "--log-level: loud not in {info,warning,error}"},
         {"--no-config --set nonsense", 2, "picturebook: --set needs key=value"},
         {"--no-config --set foo=bar", 2,
          "picturebook: --set foo: unknown key; known keys: browser.opener, "},
@@ -106,6 +107,22 @@ TEST(CommandLineScenarioTest, ExitStatusAndFirstMessage) {
                 << c.arguments << "\n  got: " << out.firstLine << "\n  want: " << expected;
         }
     }
+}
+
+// The log file goes to the desktop's state folder, or into the data folder given instead.
+TEST(CommandLineScenarioTest, LogFileInTheStateFolder) {
+    pbtest::TempFolder dir;
+    ASSERT_EQ(RunProgram(dir, "--headless --frames 2 --no-config").status, 0);
+    std::ifstream desktop(dir / "home/state/picturebook/picturebook.log");
+    std::string first;
+    ASSERT_TRUE(std::getline(desktop, first)) << "no log in XDG_STATE_HOME";
+    EXPECT_NE(first.find("[info]"), std::string::npos) << first;
+
+    ASSERT_EQ(RunProgram(dir, "--headless --frames 2 --no-config --data-dir '" +
+                                  (dir / "data").string() + "' --skip-intro")
+                  .status,
+              0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "data/state/picturebook.log"));
 }
 
 } // namespace
