@@ -13,6 +13,7 @@
 #include "engine/platform/UserFolders.hpp"
 #include "engine/render/AppRunner.hpp"
 #include "engine/scene/World.hpp"
+#include "engine/settings/StoredSettings.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -226,11 +227,12 @@ int main(int argc, char** argv) {
     run.liveTitle = [&camera, &title, &titleChanges](engine::World&) -> const std::string& {
         if (camera.Changes() != titleChanges) {
             titleChanges = camera.Changes();
+            // NOTE: plain text: some window managers show only Latin-1 titles.
+            const std::string& name =
+                camera.SourceName().empty() ? camera.DefaultSource() : camera.SourceName();
             title = camera.Failure().empty()
-                        ? "picturebook \u2014 camera: " + (camera.SourceName() == "synthetic"
-                                                               ? std::string("the book (synthetic)")
-                                                               : camera.SourceName())
-                        : std::string("picturebook \u2014 no camera");
+                        ? "picturebook (camera: " + (name == "synthetic" ? "the book" : name) + ")"
+                        : std::string("picturebook (no camera)");
         }
         return title;
     };
@@ -241,6 +243,23 @@ int main(int argc, char** argv) {
     run.onWindow = [&world](unsigned long) {
         if (engine::Status opened = world.GetService<engine::AudioMixer>().OpenDevice(); !opened) {
             engine::PlatformLog::Warn(opened.ErrorText() + ": no sound");
+        }
+    };
+    // The window opens where it was last closed, while that still fits a display.
+    constexpr const char* Placement[] = {"window.x", "window.y", "window.width", "window.height"};
+    auto& stored = world.GetService<engine::StoredSettings>();
+    run.fitDisplay = true;
+    if (stored.GetInt(Placement[2], 0) > 0) {
+        run.placement = engine::PixelRect{stored.GetInt(Placement[0]), stored.GetInt(Placement[1]),
+                                          stored.GetInt(Placement[2]), stored.GetInt(Placement[3])};
+    }
+    run.onWindowClosed = [&stored, &Placement](const engine::PixelRect& place) {
+        const int values[] = {place.x, place.y, place.width, place.height};
+        for (size_t i = 0; i < std::size(values); ++i) {
+            stored.SetInt(Placement[i], values[i]);
+        }
+        if (engine::Status saved = stored.Save(); !saved) {
+            engine::PlatformLog::Warn("window: place not kept: " + saved.ErrorText());
         }
     };
     return engine::RunLoop(world, run);

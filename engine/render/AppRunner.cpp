@@ -78,8 +78,8 @@ int RunLoop(World& world, const RunOptions& options) {
 
     std::unique_ptr<Window> window;
     if (!options.headless) {
-        auto opened =
-            Window::Open(world, {options.title, options.width, options.height, true, true});
+        auto opened = Window::Open(world, {options.title, options.width, options.height, true, true,
+                                           options.fitDisplay, options.placement});
         if (opened) {
             window = std::move(opened.Value());
         } else {
@@ -131,6 +131,9 @@ int RunLoop(World& world, const RunOptions& options) {
     presenting.Disconnect();
     if (script) {
         input.RemoveSource(&*script);
+    }
+    if (window && options.onWindowClosed) {
+        options.onWindowClosed(window->Placement());
     }
     window.reset();
     PlatformLog::Info("picturebook: ran " + std::to_string(ran) + " frames");
