@@ -28,7 +28,7 @@ bool TrackedFiles(std::set<std::string>& out) {
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::string source = PB_SOURCE_DIR;
-    char* args[] = {const_cast<char*>("git"), const_cast<char*>("-C"), source.data(),
+    char* args[] = {const_cast<char*>("git"),      const_cast<char*>("-C"), source.data(),
                     const_cast<char*>("ls-files"), const_cast<char*>("-z"), nullptr};
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, "git", &actions, nullptr, args, environ);
