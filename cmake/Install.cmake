@@ -5,6 +5,13 @@ include(GNUInstallDirs)
 set(PB_APP_ID org.picturebook.picturebook)
 
 install(TARGETS picturebook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The plugins (video decoding, webcams and clips) load by name through the program's run path.
+set_target_properties(picturebook PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/picturebook")
+foreach(plugin engine_video_ffmpeg device_capture)
+    if(TARGET ${plugin})
+        install(TARGETS ${plugin} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/picturebook)
+    endif()
+endforeach()
 foreach(tool pb_book pb_targetc pb_detect)
     if(TARGET ${tool})
         install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -13,7 +13,8 @@ for f in bin/picturebook share/applications/org.picturebook.picturebook.desktop 
     share/metainfo/org.picturebook.picturebook.metainfo.xml \
     share/icons/hicolor/scalable/apps/org.picturebook.picturebook.svg \
     share/icons/hicolor/256x256/apps/org.picturebook.picturebook.png \
-    share/man/man1/picturebook.1 share/picturebook/assets/book; do
+    share/man/man1/picturebook.1 share/picturebook/assets/book \
+    lib/picturebook/libdevice_capture.so lib/picturebook/libengine_video_ffmpeg.so; do
     [ -e "$root/$f" ] || { echo "FAIL: $f not installed"; exit 1; }
 done
 if command -v appstreamcli >/dev/null; then
