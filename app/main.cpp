@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
                  ": point the camera at a page of the book and its scene appears on it"};
     cli.set_version_flag("--version", std::string("picturebook ") + PB_VERSION);
     cli.footer(
-        std::string("Exit status: 0 ok, 2 usage or configuration error, 1 run-time failure.\n"
+        std::string("Keys: F11 full screen; Escape is the back key.\n"
+                    "Exit status: 0 ok, 2 usage or configuration error, 1 run-time failure.\n"
                     "Configuration keys (--set KEY=VALUE): ") +
         engine::Config::KnownKeys() + ".");
     engine::RunOptions run;
