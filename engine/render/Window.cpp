@@ -66,25 +66,15 @@ int ButtonFor(Uint8 b) {
     }
 }
 
-// A remembered placement while it still lies on one display, else the largest portrait size that
-// fits the usable area of the first display, centred on it.
-PixelRect ChoosePlacement(const std::optional<PixelRect>& remembered) {
-    int displays = SDL_GetNumVideoDisplays();
-    if (remembered) {
-        for (int d = 0; d < displays; ++d) {
-            SDL_Rect usable;
-            if (SDL_GetDisplayUsableBounds(d, &usable) == 0 &&
-                Contains({usable.x, usable.y, usable.w, usable.h}, *remembered) &&
-                remembered->width >= 90 && remembered->height >= 160) {
-                return *remembered;
-            }
+std::vector<PixelRect> UsableAreas() {
+    std::vector<PixelRect> areas;
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(d, &usable) == 0) {
+            areas.push_back({usable.x, usable.y, usable.w, usable.h});
         }
     }
-    SDL_Rect usable{0, 0, 540, 960};
-    if (displays < 1 || SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-        usable = {0, 0, 540, 960};
-    }
-    return FitAspect({usable.x, usable.y, usable.w, usable.h}, 9, 16);
+    return areas;
 }
 
 } // namespace
@@ -101,7 +91,7 @@ Result<std::unique_ptr<Window>> Window::Open(World& world, const WindowOptions& 
     PixelRect place{static_cast<int>(SDL_WINDOWPOS_CENTERED),
                     static_cast<int>(SDL_WINDOWPOS_CENTERED), options.width, options.height};
     if (options.fitDisplay) {
-        place = ChoosePlacement(options.placement);
+        place = ChoosePlacement(options.placement, UsableAreas());
     }
     w->window_ =
         SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width, place.height, flags);

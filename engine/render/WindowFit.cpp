@@ -23,6 +23,20 @@ PixelRect FitAspect(const PixelRect& area, int aspectWidth, int aspectHeight) {
             static_cast<int>(height)};
 }
 
+PixelRect ChoosePlacement(const std::optional<PixelRect>& remembered,
+                          const std::vector<PixelRect>& usableAreas) {
+    // NOTE: smaller than this the screens cannot be read; it was a mistake, not a choice.
+    constexpr int Smallest = 90;
+    if (remembered && remembered->width >= Smallest && remembered->height >= Smallest) {
+        for (const PixelRect& area : usableAreas) {
+            if (Contains(area, *remembered)) {
+                return *remembered;
+            }
+        }
+    }
+    return FitAspect(usableAreas.empty() ? PixelRect{0, 0, 540, 960} : usableAreas.front(), 9, 16);
+}
+
 bool Contains(const PixelRect& outer, const PixelRect& inner) {
     return inner.x >= outer.x && inner.y >= outer.y &&
            int64_t{inner.x} + inner.width <= int64_t{outer.x} + outer.width &&

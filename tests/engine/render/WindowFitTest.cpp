@@ -33,6 +33,30 @@ TEST(WindowFitTest, LargestPortraitThatFitsCentred) {
     }
 }
 
+TEST(WindowFitTest, RememberedPlaceWhileItStillFits) {
+    const std::vector<PixelRect> laptop{{0, 32, 1366, 736}};
+    const std::vector<PixelRect> twoScreens{{0, 0, 1920, 1050}, {1920, 0, 1080, 1920}};
+    struct Case {
+        std::optional<PixelRect> remembered;
+        std::vector<PixelRect> areas;
+        PixelRect chosen;
+    };
+    const Case cases[] = {
+        {std::nullopt, laptop, {476, 32, 414, 736}},
+        {PixelRect{100, 60, 400, 700}, laptop, {100, 60, 400, 700}},
+        // Last time on a taller screen: it would stick out now.
+        {PixelRect{100, 0, 540, 960}, laptop, {476, 32, 414, 736}},
+        {PixelRect{2000, 100, 900, 1600}, twoScreens, {2000, 100, 900, 1600}},
+        {PixelRect{2000, 100, 900, 1600}, laptop, {476, 32, 414, 736}}, // the screen is gone
+        {PixelRect{10, 40, 20, 30}, laptop, {476, 32, 414, 736}},       // too small to use
+        {std::nullopt, {}, {0, 0, 540, 960}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine::ChoosePlacement(c.remembered, c.areas), c.chosen)
+            << (c.remembered ? c.remembered->x : -1);
+    }
+}
+
 TEST(WindowFitTest, Contains) {
     const PixelRect screen{0, 0, 1366, 768};
     EXPECT_TRUE(engine::Contains(screen, {0, 0, 1366, 768}));
