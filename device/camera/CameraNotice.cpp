@@ -58,9 +58,9 @@ void DrawCameraNotice(engine::Texture& frame, std::string_view reason) {
     view.setTo(cv::Scalar(46, 38, 52, 255));
     // NOTE: the view covers a portrait screen with a landscape frame: only a middle column of
     // about 9/16 of the frame's height stays visible.
-    int column = std::min(frame.width, frame.height * 9 / 16) - 24;
+    int column = std::min(frame.width, frame.height * 9 / 16) - 56;
     int left = (frame.width - column) / 2;
-    constexpr double Scale = 0.42;
+    constexpr double Scale = 0.40;
     std::vector<std::pair<std::string, cv::Scalar>> lines;
     const cv::Scalar warm(255, 214, 150, 255);
     const cv::Scalar plain(235, 235, 235, 255);
@@ -78,7 +78,8 @@ void DrawCameraNotice(engine::Texture& frame, std::string_view reason) {
         lines.emplace_back(l, warm);
     }
     constexpr int LineHeight = 20;
-    int y = (frame.height - static_cast<int>(lines.size()) * LineHeight) / 2 + LineHeight;
+    // NOTE: above the middle, where the camera view's hint and buttons leave room.
+    int y = frame.height / 5 + LineHeight;
     for (const auto& [text, colour] : lines) {
         cv::putText(view, text, cv::Point(left, y), Font, Scale, colour, 1, cv::LINE_AA);
         y += LineHeight;

@@ -4,6 +4,7 @@
 #include "engine/assets/Assets.hpp"
 #include "engine/base/PlatformLog.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/ui/EventSystem.hpp"
 
 #include <algorithm>
 
@@ -118,7 +119,15 @@ void CameraService::RunPhase(engine::FramePhase phase) {
 
 void CameraService::TakeBookCameraOnRequest() {
     engine::Input* input = world_.FindService<engine::Input>();
-    if (!input || !(input->GetKeyDown(engine::KeyCode::Return) || input->GetMouseButtonDown(0))) {
+    if (!input) {
+        return;
+    }
+    // NOTE: a click on a button (the instructions' "Let's go!", the HUD's) is the button's.
+    engine::EventSystem* ui = world_.FindService<engine::EventSystem>();
+    const engine::Vec3 mouse = input->MousePosition();
+    bool clicked =
+        input->GetMouseButtonDown(0) && (!ui || !ui->IsPointerOverUI({mouse.x, mouse.y}));
+    if (!input->GetKeyDown(engine::KeyCode::Return) && !clicked) {
         return;
     }
     if (engine::Status s = Open("synthetic"); s) {
