@@ -73,7 +73,7 @@ bool ReadStep(const std::string& text, float& out, std::string& problem) {
 }
 
 // The user's folders, their configuration, the desktop's URL opener and share sheet.
-// `configFile` empty: the user's own file, which need not exist; none: no file at all. False when
+// `configFile` empty: the user's own file, which need not exist; none: no file at all. Fails when
 // the configuration cannot be read: running on without it would quietly drop what the user set.
 engine::Status GiveServices(engine::World& world, const std::string& dataDir,
                             const std::optional<std::string>& configFile, bool headless) {
