@@ -15,6 +15,7 @@ namespace app {
 
 void intro_module::Registerintro() {
     engine::TypeRegistry::Register<intro>("intro").Field("IntroFlags", &intro::IntroFlags);
+    engine::Config::Declare(intro::SkipKey, engine::ConfigType::Switch, "false");
 }
 
 bool intro::SkipRequested() const {

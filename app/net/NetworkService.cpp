@@ -33,6 +33,7 @@ std::string ProgressText(float progress) {
 
 void net::RegisterNetworkService() {
     InjectionRegistry::Register<INetworkService, NetworkService>("NetworkService");
+    engine::Config::Declare(NetworkService::ServerUrlSetting, engine::ConfigType::Text);
 }
 
 NetworkService::NetworkService(InjectionBinder& injector)

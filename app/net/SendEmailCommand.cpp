@@ -27,6 +27,13 @@ void LogFailure(const EmailService& service, const device::HttpOutcome& outcome)
 
 void net::RegisterSendEmailCommand() {
     CommandRegistry::Register<SendEmailCommand>("SendEmailCommand");
+    using engine::ConfigType;
+    engine::Config::Declare(EmailService::HostSetting, ConfigType::Text);
+    engine::Config::Declare(EmailService::PortSetting, ConfigType::WholeNumber,
+                            std::to_string(EmailService::DefaultPort));
+    engine::Config::Declare(EmailService::TokenSetting, ConfigType::Text);
+    engine::Config::Declare(EmailService::TimeoutSetting, ConfigType::WholeNumber,
+                            std::to_string(EmailService::DefaultTimeoutMs));
 }
 
 void SendEmailCommand::Execute() {

@@ -6,6 +6,15 @@
 
 namespace app {
 
+void DeclareOutsideLinks() {
+    for (const OutsideLink& link :
+         {OutsideLinks::ClientSite, OutsideLinks::PrivacyPolicy, OutsideLinks::PublisherSite,
+          OutsideLinks::ExternalSite, OutsideLinks::PackageIdentifier}) {
+        engine::Config::Declare(std::string(link.setting), engine::ConfigType::Text,
+                                std::string(link.fallback));
+    }
+}
+
 std::string LinkAddress(engine::World& world, const OutsideLink& link) {
     return world.GetService<engine::Config>().GetString(link.setting, link.fallback);
 }

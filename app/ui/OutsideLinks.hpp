@@ -33,6 +33,8 @@ struct OutsideLinks {
                                                    "org.example.picturebook"};
 };
 
+// Declares every link's configuration key with its default, so --set and the file know them.
+void DeclareOutsideLinks();
 // The configured value, or the default.
 std::string LinkAddress(engine::World& world, const OutsideLink& link);
 // "market://details?id=" followed by the package identifier.

@@ -16,6 +16,7 @@ static_assert(std::string_view(UIStartMenuView::SiteSetting) == OutsideLinks::Ex
 } // namespace
 
 void ui::RegisterUIStartMenuView() {
+    DeclareOutsideLinks();
     engine::TypeRegistry::Register<UIStartMenuView>("UIStartMenuView")
         .Field("startButton", &UIStartMenuView::startButton)
         .Field("siteButton", &UIStartMenuView::siteButton)

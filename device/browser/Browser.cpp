@@ -70,4 +70,8 @@ engine::Status Browser::OpenURL(std::string_view url) {
     return engine::Status::Success();
 }
 
+void Browser::DeclareKeys() {
+    engine::Config::Declare(StoreSetting, engine::ConfigType::Text);
+}
+
 } // namespace device

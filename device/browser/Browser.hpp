@@ -15,6 +15,8 @@ class Browser : public engine::Service {
   public:
     // Configuration key: the store web address market links go to.
     static constexpr const char* StoreSetting = "browser.storeWebAddress";
+    // Declares the configuration keys it reads (device::RegisterTypes).
+    static void DeclareKeys();
 
     explicit Browser(engine::World& world) : world_(world) {}
 

@@ -19,4 +19,8 @@ engine::Status DesktopUrlOpener::Open(const std::string& link) {
     return engine::Status::Success();
 }
 
+void DesktopUrlOpener::DeclareKeys() {
+    engine::Config::Declare(OpenerSetting, engine::ConfigType::Text, "xdg-open");
+}
+
 } // namespace device

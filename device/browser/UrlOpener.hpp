@@ -32,6 +32,8 @@ class UrlOpener : public engine::Service {
 class DesktopUrlOpener final : public UrlOpener {
   public:
     static constexpr const char* OpenerSetting = "browser.opener";
+    // Declares the configuration keys it reads (device::RegisterTypes).
+    static void DeclareKeys();
 
     explicit DesktopUrlOpener(engine::World& world) : world_(world) {}
 

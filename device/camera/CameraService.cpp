@@ -1,8 +1,10 @@
 #include "device/camera/CameraService.hpp"
 
+#include "device/camera/CameraNotice.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/base/PlatformLog.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/ui/EventSystem.hpp"
 
 #include <algorithm>
 
@@ -24,22 +26,36 @@ engine::Status CameraService::Open(std::string_view name) {
     if (options.bookFolder.empty()) {
         options.bookFolder = world_.GetService<engine::Assets>().Root() / "book";
     }
-    auto opened = OpenCameraSource(name.empty() ? std::string_view(defaultSource_) : name, options);
+    std::string_view chosen = name.empty() ? std::string_view(defaultSource_) : name;
+    auto opened = OpenCameraSource(chosen, options);
     if (!opened) {
+        if (!source_) {
+            failure_ = opened.ErrorText();
+            FitFrame(options);
+            DrawCameraNotice(*frame_, failure_);
+            ++changes_;
+        }
         return engine::Error{opened.ErrorText()};
     }
+    failure_.clear();
+    sourceName_ = std::string(chosen);
+    ++changes_;
     source_ = std::move(opened.Value());
     synthetic_ = dynamic_cast<SyntheticCamera*>(source_.get());
-    if (frame_->width != options.width || frame_->height != options.height) {
-        *frame_ = engine::Texture(options.width, options.height, engine::PixelFormat::RGB24);
-        frame_->name = "CameraFrame";
-    }
+    FitFrame(options);
     if (torchOn_ && source_->HasTorch()) {
         if (engine::Status s = source_->SetTorch(true); !s) {
             engine::PlatformLog::Warn("camera: torch stays off: " + s.ErrorText());
         }
     }
     return engine::Status::Success();
+}
+
+void CameraService::FitFrame(const CameraOptions& options) {
+    if (frame_->width != options.width || frame_->height != options.height) {
+        *frame_ = engine::Texture(options.width, options.height, engine::PixelFormat::RGB24);
+        frame_->name = "CameraFrame";
+    }
 }
 
 void CameraService::Close() {
@@ -87,6 +103,9 @@ void CameraService::RunPhase(engine::FramePhase phase) {
     if (keysEnabled_) {
         ApplyKeys();
     }
+    if (keysEnabled_ && !source_ && !failure_.empty()) {
+        TakeBookCameraOnRequest();
+    }
     frameIsNew_ = false;
     if (running_ && source_) {
         // NOTE: drawing and converting pictures allocates inside OpenCV; it runs on the camera's
@@ -95,6 +114,27 @@ void CameraService::RunPhase(engine::FramePhase phase) {
     }
     if (frameIsNew_) {
         ++frameNumber_;
+    }
+}
+
+void CameraService::TakeBookCameraOnRequest() {
+    engine::Input* input = world_.FindService<engine::Input>();
+    if (!input) {
+        return;
+    }
+    // NOTE: a click on a button (the instructions' "Let's go!", the HUD's) is the button's.
+    engine::EventSystem* ui = world_.FindService<engine::EventSystem>();
+    const engine::Vec3 mouse = input->MousePosition();
+    bool clicked =
+        input->GetMouseButtonDown(0) && (!ui || !ui->IsPointerOverUI({mouse.x, mouse.y}));
+    if (!input->GetKeyDown(engine::KeyCode::Return) && !clicked) {
+        return;
+    }
+    if (engine::Status s = Open("synthetic"); s) {
+        engine::PlatformLog::Info("camera: the book camera instead");
+        Start();
+    } else {
+        engine::PlatformLog::Error("camera: " + s.ErrorText());
     }
 }
 

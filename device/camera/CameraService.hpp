@@ -37,8 +37,16 @@ class CameraService : public engine::Service, public engine::System {
     void SetDefaultSource(std::string name) { defaultSource_ = std::move(name); }
     const std::string& DefaultSource() const { return defaultSource_; }
 
-    // Replaces the open source; on failure the old one stays open.
+    // Replaces the open source; on failure the old one stays open. With none open, the frame
+    // shows a notice with the reason until the user takes the book camera (Enter or a click,
+    // where keys are enabled) or another source opens.
     engine::Status Open(std::string_view name = {});
+    // Why the camera view has no picture; empty while a source is open.
+    const std::string& Failure() const { return failure_; }
+    // The name of the source open now ("synthetic", "webcam", a path), and a count of the
+    // changes of source or failure, for those who show it.
+    const std::string& SourceName() const { return sourceName_; }
+    int Changes() const { return changes_; }
     void Close();
     bool IsOpen() const { return source_ != nullptr; }
     std::string_view SourceKind() const { return source_ ? source_->Kind() : std::string_view{}; }
@@ -72,10 +80,15 @@ class CameraService : public engine::Service, public engine::System {
 
   private:
     void ApplyKeys();
+    void TakeBookCameraOnRequest();
+    void FitFrame(const CameraOptions& options);
 
     engine::World& world_;
     CameraOptions options_;
     std::string defaultSource_ = "synthetic";
+    std::string failure_;
+    std::string sourceName_;
+    int changes_ = 0;
     std::unique_ptr<CameraSource> source_;
     SyntheticCamera* synthetic_ = nullptr;
     std::shared_ptr<engine::Texture> frame_;

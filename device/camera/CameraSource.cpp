@@ -66,7 +66,12 @@ engine::Result<std::unique_ptr<CameraSource>> OpenCameraSource(std::string_view 
     if (fs::is_regular_file(path, ec)) {
         return Capture("video", 0, path, options);
     }
-    return engine::Error{"unknown camera " + std::string(name)};
+    // NOTE: a name that looks like a path is most likely a file that is not there.
+    if (name.find('/') != std::string_view::npos || name.find('.') != std::string_view::npos) {
+        return engine::Error{"there is no video file or picture folder at " + std::string(name)};
+    }
+    return engine::Error{"unknown camera " + std::string(name) +
+                         " (synthetic, webcam, webcam:N, /dev/videoN, a video file or a folder)"};
 }
 
 } // namespace device

@@ -150,4 +150,10 @@ engine::Status WriteFileDurably(const std::filesystem::path& file, std::span<con
     return engine::Status::Success();
 }
 
+void Gallery::DeclareKeys() {
+    for (const FolderMapping& row : mappings) {
+        engine::Config::Declare(std::string(row.setting), engine::ConfigType::Text);
+    }
+}
+
 } // namespace device

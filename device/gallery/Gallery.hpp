@@ -31,6 +31,8 @@ std::span<const FolderMapping> FolderMappings();
 
 class Gallery : public engine::Service {
   public:
+    // Declares the configuration keys it reads (device::RegisterTypes).
+    static void DeclareKeys();
     explicit Gallery(engine::World& world) : world_(world) {}
 
     // The desktop path of a phone folder or of a path under it; empty when no row maps it.

@@ -172,4 +172,8 @@ void HttpClient::RunPhase(engine::FramePhase phase) {
     }
 }
 
+void HttpClient::DeclareKeys() {
+    engine::Config::Declare(CaFileSetting, engine::ConfigType::Text);
+}
+
 } // namespace device

@@ -70,6 +70,8 @@ class HttpClient : public engine::Service, public engine::System {
     // Configuration: a PEM file of the only authorities to trust (the system's store when
     // unset). The proxy comes from the environment (https_proxy, no_proxy) as curl reads it.
     static constexpr const char* CaFileSetting = "http.caFile";
+    // Declares the configuration keys it reads (device::RegisterTypes).
+    static void DeclareKeys();
 
     explicit HttpClient(engine::World& world);
     ~HttpClient() override;

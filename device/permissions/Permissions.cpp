@@ -59,4 +59,8 @@ void Permissions::DenyNext(std::string_view name, int requests) {
     s.granted = !s.denied && s.denyNext == 0;
 }
 
+void Permissions::DeclareKeys() {
+    engine::Config::Declare(DeniedSetting, engine::ConfigType::Text);
+}
+
 } // namespace device

@@ -17,6 +17,8 @@ class Permissions : public engine::Service {
   public:
     // Configuration key: permission names denied for the run, separated by commas.
     static constexpr const char* DeniedSetting = "permissions.denied";
+    // Declares the configuration keys it reads (device::RegisterTypes).
+    static void DeclareKeys();
 
     explicit Permissions(engine::World& world);
     Permissions() = default;

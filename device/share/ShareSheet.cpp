@@ -189,4 +189,10 @@ bool CanStart(std::string_view program) {
     return false;
 }
 
+void ShareSheet::DeclareKeys() {
+    for (const ShareActionRow& row : rows) {
+        engine::Config::Declare(std::string(row.setting), engine::ConfigType::Text);
+    }
+}
+
 } // namespace device

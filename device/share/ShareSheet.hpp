@@ -63,6 +63,8 @@ struct ShareLaunch {
 
 class ShareSheet : public engine::Service {
   public:
+    // Declares the configuration keys it reads (device::RegisterTypes).
+    static void DeclareKeys();
     static constexpr const char* PanelTemplate = "Prefabs/UI/UIShareSheet";
 
     explicit ShareSheet(engine::World& world) : world_(world) {}

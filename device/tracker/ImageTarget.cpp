@@ -1,6 +1,7 @@
 #include "device/tracker/ImageTarget.hpp"
 
 #include "device/tracker/ImageTracker.hpp"
+#include "engine/assets/Assets.hpp"
 
 #include "engine/base/OutsideFile.hpp"
 #include "engine/base/PlatformLog.hpp"
@@ -37,10 +38,7 @@ std::filesystem::path ImageTarget::StreamingRoot() const {
     if (!streamingRoot_.empty()) {
         return streamingRoot_;
     }
-    if (const char* assets = std::getenv("PB_ASSETS"); assets != nullptr && *assets != '\0') {
-        return std::filesystem::path(assets) / "StreamingAssets";
-    }
-    return std::filesystem::path(PB_SOURCE_DIR) / "assets" / "StreamingAssets";
+    return engine::DefaultAssetsRoot() / "StreamingAssets";
 }
 
 void ImageTarget::SetDataSource(TargetPathKind kind, std::string path) {

@@ -214,14 +214,22 @@ Result<std::shared_ptr<Sprite>> ReadSprite(Assets& assets, std::string_view path
     return sprite;
 }
 
-fs::path DefaultRoot() {
+} // namespace
+
+fs::path DefaultAssetsRoot() {
     if (const char* env = std::getenv("PB_ASSETS"); env && *env) {
         return env;
     }
+    // NOTE: an installed program finds its assets next to its bin/ folder wherever the install
+    // was put; a program in the build tree uses the source tree's.
+    std::error_code ec;
+    fs::path installed = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() /
+                         "share" / "picturebook" / "assets";
+    if (!ec && fs::is_directory(installed, ec)) {
+        return installed;
+    }
     return fs::path(PB_SOURCE_DIR) / "assets";
 }
-
-} // namespace
 
 Result<std::string> ReadTextFile(const fs::path& file) {
     return ReadOutsideFile(file, FileKinds::Text);
@@ -239,7 +247,7 @@ float LoadRequestBase::Progress() const {
     return 1.0f;
 }
 
-Assets::Assets(World& world) : world_(world), root_(DefaultRoot()) {
+Assets::Assets(World& world) : world_(world), root_(DefaultAssetsRoot()) {
     world_.AddSystem(this);
 }
 

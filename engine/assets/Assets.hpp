@@ -32,6 +32,10 @@
 
 namespace engine {
 
+// PB_ASSETS when set; else share/picturebook/assets beside the program's bin/ folder when it is
+// installed; else the source tree's assets.
+std::filesystem::path DefaultAssetsRoot();
+
 class Assets : public Service, public System {
   public:
     // Reads one file of a kind, given the resource path it was asked by and the file found;

@@ -4,6 +4,10 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "engine/base/LogMarkup.hpp"
+
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -13,21 +17,27 @@ namespace {
 
 std::atomic<LogCapture*> capture{nullptr};
 
+// NOTE: the console and the files get different texts of a line (terminal colours, plain), so
+// each has a logger of its own.
 struct Logger {
-    std::shared_ptr<spdlog::logger> logger;
+    std::shared_ptr<spdlog::logger> logger; // the console
+    std::shared_ptr<spdlog::logger> files;
     bool console = true;
+    bool terminal = isatty(STDERR_FILENO) == 1;
     std::shared_ptr<spdlog::sinks::sink> consoleSink =
         std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
 
     Logger() {
         logger = std::make_shared<spdlog::logger>("picturebook");
-        logger->set_pattern("[%H:%M:%S.%e] [%l] %v");
+        files = std::make_shared<spdlog::logger>("picturebook-files");
         consoleSink->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
         if (console) {
             logger->sinks().push_back(consoleSink);
         }
-        logger->set_level(spdlog::level::info);
-        logger->flush_on(spdlog::level::warn);
+        for (auto* l : {&logger, &files}) {
+            (*l)->set_level(spdlog::level::info);
+            (*l)->flush_on(spdlog::level::warn);
+        }
     }
 };
 
@@ -56,7 +66,21 @@ void Write(LogLevel level, std::string_view text) {
     if (LogCapture* c = capture.load()) {
         c->Append(level, text);
     }
-    Get().logger->log(ToSpd(level), "{}", text);
+    Logger& l = Get();
+    if (text.find('<') == std::string_view::npos) {
+        l.logger->log(ToSpd(level), "{}", text);
+        l.files->log(ToSpd(level), "{}", text);
+        return;
+    }
+    std::string plain = LogMarkup::Strip(text);
+    l.logger->log(ToSpd(level), "{}", l.terminal ? LogMarkup::ToTerminal(text) : plain);
+    l.files->log(ToSpd(level), "{}", plain);
+}
+
+void SetLevel(LogLevel lowest) {
+    for (auto* l : {&Get().logger, &Get().files}) {
+        (*l)->set_level(ToSpd(lowest));
+    }
 }
 
 void Info(std::string_view text) {
@@ -87,9 +111,9 @@ bool OpenFile(const std::string& folder) {
     try {
         std::filesystem::create_directories(folder);
         auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-            folder + "/picturebook.log", 4 * 1024 * 1024, 3);
+            folder + "/picturebook.log", 4 * 1024 * 1024, 3, true);
         sink->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
-        Get().logger->sinks().push_back(sink);
+        Get().files->sinks().push_back(sink);
         return true;
     } catch (const std::exception&) {
         return false;

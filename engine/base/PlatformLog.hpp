@@ -22,9 +22,12 @@ void Warn(std::string_view text);
 void Error(std::string_view text);
 void Write(LogLevel level, std::string_view text);
 
+// Lines below `lowest` are left out of the console and the files (captures see every line).
+void SetLevel(LogLevel lowest);
 // Console output, on until turned off (the test world keeps it quiet).
 void SetConsole(bool on);
-// Adds a rotating file "<folder>/picturebook.log"; false when the file cannot be opened.
+// Adds a rotating file "<folder>/picturebook.log", started afresh by each run (the last three
+// runs' files are kept as .1 to .3); false when the file cannot be opened.
 bool OpenFile(const std::string& folder);
 
 } // namespace PlatformLog

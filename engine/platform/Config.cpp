@@ -36,7 +36,85 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
+Config::Catalogue& Keys() {
+    static Config::Catalogue keys;
+    return keys;
+}
+
+const char* KindName(ConfigType type) {
+    switch (type) {
+    case ConfigType::WholeNumber:
+        return "a whole number";
+    case ConfigType::Switch:
+        return "true, false, 1 or 0";
+    case ConfigType::Text:
+        break;
+    }
+    return "text";
+}
+
+bool Fits(ConfigType type, const std::string& value) {
+    if (type == ConfigType::WholeNumber) {
+        long long out = 0;
+        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), out);
+        return !value.empty() && ec == std::errc{} && end == value.data() + value.size();
+    }
+    if (type == ConfigType::Switch) {
+        std::string text = Lower(value);
+        return text == "true" || text == "false" || text == "1" || text == "0";
+    }
+    return true;
+}
+
 } // namespace
+
+void Config::Declare(std::string key, ConfigType type, std::string defaultValue) {
+    std::string name = key;
+    Keys()[std::move(name)] = ConfigKey{std::move(key), type, std::move(defaultValue)};
+}
+
+const Config::Catalogue& Config::Declared() {
+    return Keys();
+}
+
+std::string Config::KnownKeys() {
+    std::string out;
+    for (const auto& [key, declared] : Keys()) {
+        out += (out.empty() ? "" : ", ") + key;
+    }
+    return out;
+}
+
+Status Config::CheckDeclared() const {
+    if (Keys().empty()) {
+        return Status::Success();
+    }
+    for (const auto& [key, value] : overrides_) {
+        auto it = Keys().find(key);
+        if (it == Keys().end()) {
+            Error e{"--set " + key + ": unknown key; known keys: " + KnownKeys()};
+            PlatformLog::Error("config: " + e.message);
+            return e;
+        }
+        if (!Fits(it->second.type, value)) {
+            // NOTE: the value itself may be a secret; only a wrong kind is named.
+            Error e{"--set " + key + ": must be " + KindName(it->second.type)};
+            PlatformLog::Error("config: " + e.message);
+            return e;
+        }
+    }
+    for (const auto& [key, value] : file_) {
+        auto it = Keys().find(key);
+        if (it == Keys().end()) {
+            PlatformLog::Warn("config: unknown key " + key + " in the file, ignored");
+        } else if (!Fits(it->second.type, value)) {
+            Error e{"config file: " + key + " must be " + KindName(it->second.type)};
+            PlatformLog::Error("config: " + e.message);
+            return e;
+        }
+    }
+    return Status::Success();
+}
 
 Status Config::Load(const std::filesystem::path& file, Missing missing) {
     std::error_code ec;

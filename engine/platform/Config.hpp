@@ -18,6 +18,16 @@
 
 namespace engine {
 
+// The kind of value a key holds; a --set or file value of another kind is refused.
+enum class ConfigType { Text, WholeNumber, Switch };
+
+// A key some part of the program reads, with its kind and the default it falls back to.
+struct ConfigKey {
+    std::string key;
+    ConfigType type = ConfigType::Text;
+    std::string defaultValue;
+};
+
 class Config : public Service {
   public:
     explicit Config(World&) {}
@@ -41,6 +51,18 @@ class Config : public Service {
     int GetInt(std::string_view key, int defaultValue = 0) const;
     // "true"/"1" and "false"/"0"; the default otherwise.
     bool GetBool(std::string_view key, bool defaultValue = false) const;
+
+    // The keys the program reads, declared by the code that reads them when its module registers.
+    // NOTE: process-wide, like the type registry: a key is the same key in every world.
+    static void Declare(std::string key, ConfigType type, std::string defaultValue = "");
+    using Catalogue = std::map<std::string, ConfigKey, std::less<>>;
+    static const Catalogue& Declared();
+    // "a, b, c": for messages and --help.
+    static std::string KnownKeys();
+    // Command-line keys nobody declared and values of the wrong kind fail, naming the pair;
+    // unknown keys in the file are only warned about (a newer version may read them).
+    // With nothing declared (tools, unit tests) every key passes.
+    [[nodiscard]] Status CheckDeclared() const;
 
     // Keys whose last part names a token, password, secret or key.
     static bool IsSecret(std::string_view key);

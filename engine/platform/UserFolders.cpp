@@ -92,6 +92,7 @@ UserFolders::UserFolders(TemporaryTag) {
     config_ = std::filesystem::path(pattern) / "config";
     pictures_ = std::filesystem::path(pattern) / "pictures";
     recentFiles_ = std::filesystem::path(pattern) / "recently-used.xbel";
+    state_ = std::filesystem::path(pattern) / "state";
 }
 
 UserFolders::UserFolders(std::filesystem::path data, std::filesystem::path config,
@@ -104,6 +105,7 @@ UserFolders::UserFolders(std::filesystem::path data, std::filesystem::path confi
     if (recentFiles_.empty()) {
         recentFiles_ = data_ / "recently-used.xbel";
     }
+    state_ = data_ / "state";
 }
 
 UserFolders::~UserFolders() {
@@ -114,9 +116,11 @@ UserFolders::~UserFolders() {
 }
 
 std::unique_ptr<UserFolders> UserFolders::Desktop() {
-    return std::make_unique<UserFolders>(UserDataFolder() / "picturebook",
-                                         UserConfigFolder() / "picturebook", UserPicturesFolder(),
-                                         UserDataFolder() / "recently-used.xbel");
+    auto folders = std::make_unique<UserFolders>(
+        UserDataFolder() / "picturebook", UserConfigFolder() / "picturebook", UserPicturesFolder(),
+        UserDataFolder() / "recently-used.xbel");
+    folders->SetState(UserStateFolder() / "picturebook");
+    return folders;
 }
 
 std::unique_ptr<UserFolders> UserFolders::Temporary() {
@@ -125,6 +129,10 @@ std::unique_ptr<UserFolders> UserFolders::Temporary() {
 
 std::filesystem::path UserDataFolder() {
     return XdgFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::filesystem::path UserStateFolder() {
+    return XdgFolder("XDG_STATE_HOME", ".local/state");
 }
 
 std::filesystem::path UserConfigFolder() {

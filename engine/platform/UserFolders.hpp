@@ -43,6 +43,10 @@ class UserFolders : public Service {
     const std::filesystem::path& Pictures() const { return pictures_; }
     // The freedesktop list of recently used files, which file choosers show.
     const std::filesystem::path& RecentFiles() const { return recentFiles_; }
+    // Where the log files go: UserStateFolder()/"picturebook" on the desktop, else Data()/"state"
+    // unless set, so a data folder given on the command line keeps the logs too.
+    const std::filesystem::path& State() const { return state_; }
+    void SetState(std::filesystem::path state) { state_ = std::move(state); }
 
   private:
     struct TemporaryTag {};
@@ -52,11 +56,14 @@ class UserFolders : public Service {
     std::filesystem::path config_;
     std::filesystem::path pictures_;
     std::filesystem::path recentFiles_;
+    std::filesystem::path state_;
     std::filesystem::path owned_; // removed on destruction; empty for the desktop's folders
 };
 
 // XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
 std::filesystem::path UserDataFolder();
+// XDG_STATE_HOME when it is an absolute path, else ~/.local/state.
+std::filesystem::path UserStateFolder();
 // XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
 std::filesystem::path UserConfigFolder();
 // The XDG pictures folder: XDG_PICTURES_DIR from the environment, else from user-dirs.dirs in

@@ -151,8 +151,8 @@ int RunLoop(World& world, const RunOptions& options) {
 
     std::unique_ptr<Window> window;
     if (!options.headless) {
-        auto opened =
-            Window::Open(world, {options.title, options.width, options.height, true, true});
+        auto opened = Window::Open(world, {options.title, options.width, options.height, true, true,
+                                           options.fitDisplay, options.placement});
         if (opened) {
             window = std::move(opened.Value());
         } else {
@@ -197,10 +197,16 @@ int RunLoop(World& world, const RunOptions& options) {
         if (options.afterFrame && !options.afterFrame(world)) {
             break;
         }
+        if (window && options.liveTitle) {
+            window->SetTitle(options.liveTitle(world));
+        }
     }
     presenting.Disconnect();
     if (script) {
         input.RemoveSource(&*script);
+    }
+    if (window && options.onWindowClosed) {
+        options.onWindowClosed(window->Placement());
     }
     window.reset();
     if (int signal = StopSignals::Received()) {

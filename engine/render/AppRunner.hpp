@@ -3,9 +3,11 @@
 // headless (a fixed step per frame, frames drawn in memory), with an optional input script and
 // frames written as PNG files every K frames. Ends on a quit request, when the window closes,
 // or after the given number of frames.
+#include "engine/render/WindowFit.hpp"
 #include "engine/scene/World.hpp"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -24,8 +26,15 @@ struct RunOptions {
     int width = 540;         // screen size (window points, or headless pixels)
     int height = 960;
     std::string title = "picturebook";
+    // Windowed: size and place the window for the display instead of width x height (see
+    // WindowOptions), and hear where it was when it closes, to place the next run's there.
+    bool fitDisplay = false;
+    std::optional<PixelRect> placement;
+    std::function<void(const PixelRect&)> onWindowClosed;
     // Called after each frame; false stops the loop (tests).
     std::function<bool(World&)> afterFrame;
+    // The window's title now; the window follows when the text changes (empty: `title` only).
+    std::function<const std::string&(World&)> liveTitle;
     // Called once the window is open, with its X11 id (0 headless or elsewhere).
     std::function<void(unsigned long)> onWindow;
 };

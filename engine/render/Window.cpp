@@ -66,6 +66,17 @@ int ButtonFor(Uint8 b) {
     }
 }
 
+std::vector<PixelRect> UsableAreas() {
+    std::vector<PixelRect> areas;
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(d, &usable) == 0) {
+            areas.push_back({usable.x, usable.y, usable.w, usable.h});
+        }
+    }
+    return areas;
+}
+
 } // namespace
 
 Result<std::unique_ptr<Window>> Window::Open(World& world, const WindowOptions& options) {
@@ -76,8 +87,14 @@ Result<std::unique_ptr<Window>> Window::Open(World& world, const WindowOptions& 
     Uint32 flags = SDL_WINDOW_SHOWN;
     flags |= options.resizable ? SDL_WINDOW_RESIZABLE : 0;
     flags |= options.highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    w->title_ = options.title;
+    PixelRect place{static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                    static_cast<int>(SDL_WINDOWPOS_CENTERED), options.width, options.height};
+    if (options.fitDisplay) {
+        place = ChoosePlacement(options.placement, UsableAreas());
+    }
+    w->window_ =
+        SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width, place.height, flags);
     if (!w->window_) {
         std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -115,7 +132,22 @@ void Window::UpdateSize() {
         pixelW_ = pointW_;
         pixelH_ = pointH_;
     }
-    world_.GetService<Screen>().SetSize(pixelW_, pixelH_);
+    frameArea_ = FitAspect({0, 0, pixelW_, pixelH_}, 9, 16);
+    world_.GetService<Screen>().SetSize(frameArea_.width, frameArea_.height);
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+        windowed_ = {0, 0, pointW_, pointH_};
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    }
+}
+
+PixelRect Window::Placement() const {
+    return windowed_;
+}
+
+void Window::ToggleFullScreen() {
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    UpdateSize();
 }
 
 Vec2 Window::PixelSize() const {
@@ -125,7 +157,10 @@ Vec2 Window::PixelSize() const {
 Vec2 Window::ToPixels(float x, float y) const {
     float sx = pointW_ > 0 ? static_cast<float>(pixelW_) / pointW_ : 1;
     float sy = pointH_ > 0 ? static_cast<float>(pixelH_) / pointH_ : 1;
-    return {x * sx, static_cast<float>(pixelH_) - y * sy};
+    // NOTE: into the frame's own pixels, y up; a point on a bar lands outside the frame.
+    float px = x * sx - static_cast<float>(frameArea_.x);
+    float py = y * sy - static_cast<float>(frameArea_.y);
+    return {px, static_cast<float>(frameArea_.height) - py};
 }
 
 unsigned long Window::NativeId() const {
@@ -135,6 +170,13 @@ unsigned long Window::NativeId() const {
         return static_cast<unsigned long>(info.info.x11.window);
     }
     return 0;
+}
+
+void Window::SetTitle(const std::string& title) {
+    if (title != title_) {
+        title_ = title;
+        SDL_SetWindowTitle(window_, title_.c_str());
+    }
 }
 
 void Window::PumpEvents() {
@@ -153,7 +195,8 @@ void Window::Handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             closeRequested_ = true;
-        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   e.window.event == SDL_WINDOWEVENT_MOVED) {
             UpdateSize();
         }
         break;
@@ -181,13 +224,20 @@ void Window::Handle(const SDL_Event& e) {
         TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                            : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                     : TouchPhase::Moved;
-        Vec2 p{e.tfinger.x * static_cast<float>(pixelW_),
-               (1 - e.tfinger.y) * static_cast<float>(pixelH_)};
+        Vec2 p{e.tfinger.x * static_cast<float>(pixelW_) - static_cast<float>(frameArea_.x),
+               static_cast<float>(frameArea_.y + frameArea_.height) -
+                   e.tfinger.y * static_cast<float>(pixelH_)};
         in.InjectTouch(static_cast<int>(e.tfinger.fingerId), phase, p);
         break;
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+        if (e.key.keysym.sym == SDLK_F11) {
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+                ToggleFullScreen();
+            }
+            break;
+        }
         KeyCode k = KeyFor(e.key.keysym.sym);
         if (k == KeyCode::None) {
             break;
@@ -224,8 +274,11 @@ void Window::Present(const RenderTexture& frame) {
         return;
     }
     SDL_UpdateTexture(texture_, nullptr, frame.pixels.data(), frame.Stride());
+    // NOTE: the bars beside a frame that does not fill the window are the screens' dark ink.
+    SDL_SetRenderDrawColor(renderer_, 20, 16, 24, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    const SDL_Rect area{frameArea_.x, frameArea_.y, frameArea_.width, frameArea_.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &area);
     SDL_RenderPresent(renderer_);
 }
 

@@ -5,9 +5,11 @@
 #include "engine/base/Math.hpp"
 #include "engine/base/Result.hpp"
 #include "engine/render/RenderTexture.hpp"
+#include "engine/render/WindowFit.hpp"
 #include "engine/scene/World.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -23,6 +25,10 @@ struct WindowOptions {
     int height = 960;
     bool resizable = true;
     bool highDpi = true;
+    // Instead of width and height: the largest portrait size that fits the usable area of the
+    // display, centred; or `placement` (screen points) when it still lies wholly on a display.
+    bool fitDisplay = false;
+    std::optional<PixelRect> placement;
 };
 
 class Window {
@@ -33,12 +39,20 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // Cheap when the title is unchanged: only a new text reaches the window system.
+    void SetTitle(const std::string& title);
     // Feeds waiting window events to the input service.
     void PumpEvents();
     bool CloseRequested() const { return closeRequested_; }
     void Present(const RenderTexture& frame);
     // Drawing size in pixels (larger than the window's points on high-density screens).
     Vec2 PixelSize() const;
+    // The frame's place in the window in pixels: 9:16, centred, bars around it. The Screen
+    // service has its size.
+    const PixelRect& FrameArea() const { return frameArea_; }
+    // Position and size in screen points, outside full screen, for the next run's placement.
+    PixelRect Placement() const;
+    void ToggleFullScreen();
     // The X11 window id where there is one, else 0 (tests drive the window through it).
     unsigned long NativeId() const;
 
@@ -56,6 +70,9 @@ class Window {
     int pixelW_ = 0, pixelH_ = 0;
     int pointW_ = 0, pointH_ = 0;
     bool closeRequested_ = false;
+    std::string title_;
+    PixelRect frameArea_;
+    PixelRect windowed_; // the last placement outside full screen
 };
 
 } // namespace engine

@@ -58,8 +58,8 @@ expect ConfigDeep nonzero "nested deeper than 256 levels" -- "${run[@]}" --confi
 expect ScriptFifo nonzero "it is a FIFO" -- "${run[@]}" --no-config --script "$work/fifo.json"
 expect ScriptDeep nonzero "nested deeper than 256 levels" -- "${run[@]}" --no-config \
     --script "$work/deep.json"
-expect HugeStep nonzero "time step" -- "${base[@]}" --no-config --dt 1e30
-expect NanStep nonzero "time step" -- "${base[@]}" --no-config --dt nan
+expect HugeStep nonzero "dt must be a number" -- "${base[@]}" --no-config --dt 1e30
+expect NanStep nonzero "dt must be a number" -- "${base[@]}" --no-config --dt nan
 
 # pb_detect over a folder holding a link loop and a folder it may not read.
 mkdir -p "$work/targets/locked"

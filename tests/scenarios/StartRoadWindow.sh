@@ -15,7 +15,7 @@ for tool in Xvfb xdotool xdpyinfo; do
 done
 
 display=":$((100 + $$ % 400))"
-Xvfb "$display" -screen 0 720x1280x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+Xvfb "$display" -screen 0 540x960x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
 xvfb=$!
 app=
 cleanup() {

@@ -2,6 +2,7 @@
 // whole book as a PDF or as A4 PNG sheets with each page's name under its picture.
 #include "tools/book/BookPages.hpp"
 #include "tools/book/PageArt.hpp"
+#include "tools/common/TrackedFiles.hpp"
 
 #include <CLI/CLI.hpp>
 #include <cairo-pdf.h>
@@ -104,7 +105,14 @@ bool WriteIndexedPng(cairo_surface_t* surface, const fs::path& file) {
     return WritePalettePng(file, w, h, palette, pixels);
 }
 
-bool WritePages(const fs::path& out, int width) {
+bool WritePages(const fs::path& out, int width, bool force) {
+    std::vector<fs::path> files;
+    for (const book::PageInfo& page : book::BookPages()) {
+        files.push_back(out / page.folder / (page.name + ".png"));
+    }
+    if (!tools::MayOverwrite("pb_book pages", files, force)) {
+        return false;
+    }
     int height = static_cast<int>(width * PageAspect + 0.5);
     for (const book::PageInfo& page : book::BookPages()) {
         fs::path dir = out / page.folder;
@@ -208,6 +216,8 @@ int main(int argc, char** argv) {
     int width = 800;
     auto* pages = app.add_subcommand("pages", "write every page image as <out>/<pack>/<name>.png");
     pages->add_option("--out", pagesOut, "output folder")->capture_default_str();
+    bool force = false;
+    pages->add_flag("--force", force, "overwrite page images tracked in the source tree");
     pages->add_option("--width", width, "page width in pixels")
         ->capture_default_str()
         ->check(CLI::Range(100, 4000));
@@ -227,7 +237,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     if (*pages) {
-        return WritePages(pagesOut, width) ? 0 : 1;
+        return WritePages(pagesOut, width, force) ? 0 : 1;
     }
     std::error_code ec;
     fs::create_directories(printOut, ec);

@@ -6,6 +6,7 @@
 // named after the picture's file name. Every page is compared with every other page given.
 #include "device/tracker/TargetCompiler.hpp"
 #include "device/tracker/TargetData.hpp"
+#include "tools/common/TrackedFiles.hpp"
 
 #include <CLI/CLI.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -66,11 +67,19 @@ int main(int argc, char** argv) {
     app.add_option("-o,--out", out, "output folder");
     app.add_option("-w,--width", width, "printed page width in scene units");
     app.add_option("--min-score", minScore, "fail when a page scores lower (0-100)");
+    bool force = false;
+    app.add_flag("--force", force, "overwrite target files tracked in the source tree");
     CLI11_PARSE(app, argc, argv);
 
     std::vector<Input> inputs = Collect(args);
     std::vector<device::TargetData> targets;
     std::vector<fs::path> outputs;
+    for (const Input& in : inputs) {
+        outputs.push_back((fs::path(out) / in.relative).replace_extension(".etd"));
+    }
+    if (!tools::MayOverwrite("pb_targetc", outputs, force)) {
+        return 1;
+    }
     for (const Input& in : inputs) {
         cv::Mat picture = cv::imread(in.picture.string(), cv::IMREAD_COLOR);
         if (picture.empty()) {
@@ -78,9 +87,6 @@ int main(int argc, char** argv) {
             return 1;
         }
         targets.push_back(device::CompileTarget(picture, in.picture.stem().string(), width));
-        fs::path dest = fs::path(out) / in.relative;
-        dest.replace_extension(".etd");
-        outputs.push_back(dest);
     }
     std::vector<device::TargetData*> set;
     for (device::TargetData& t : targets) {

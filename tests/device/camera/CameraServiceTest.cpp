@@ -1,6 +1,7 @@
 #include "device/camera/CameraService.hpp"
 #include "device/camera/CameraDevice.hpp"
 #include "device/camera/CameraFeed.hpp"
+#include "engine/input/Input.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 #include "tests/support/TempFolder.hpp"
 
@@ -46,6 +47,51 @@ TEST_F(CameraServiceTest, DeliversFramesOnlyWhileRunning) {
     Step();
     EXPECT_FALSE(camera.FrameIsNew());
     EXPECT_EQ(camera.FrameNumber(), 3u);
+}
+
+// Nothing open yet: the camera view shows why and takes the book camera on Enter or a click.
+TEST_F(CameraServiceTest, FailedFirstOpenShowsANoticeAndOffersTheBookCamera) {
+    struct Case {
+        const char* name;
+        const char* reason;
+        bool click;
+    };
+    const Case cases[] = {
+        {"nope.mp4", "there is no video file or picture folder at nope.mp4", false},
+        {"folder:/no/such/dir", "/no/such/dir", true},
+        {"nonsense", "unknown camera nonsense (synthetic, webcam", false},
+    };
+    auto& input = world.GetService<engine::Input>();
+    for (const Case& c : cases) {
+        world.SetService(std::make_unique<CameraService>(world));
+        CameraService& fresh = world.GetService<CameraService>();
+        fresh.Options().bookFolder = book.Path();
+        fresh.SetKeysEnabled(true);
+        const uint64_t version = fresh.Frame()->version;
+        EXPECT_FALSE(fresh.Open(c.name)) << c.name;
+        EXPECT_FALSE(fresh.IsOpen());
+        EXPECT_NE(fresh.Failure().find(c.reason), std::string::npos) << fresh.Failure();
+        EXPECT_GT(fresh.Frame()->version, version) << "the notice is drawn into the frame";
+        const auto& pixels = fresh.Frame()->pixels;
+        EXPECT_NE(std::count(pixels.begin(), pixels.end(), pixels[0]),
+                  static_cast<std::ptrdiff_t>(pixels.size()))
+            << "text on the background";
+
+        Step();
+        EXPECT_FALSE(fresh.IsOpen()) << "nothing asked for yet";
+        if (c.click) {
+            input.InjectMouseButton(0, true);
+        } else {
+            input.InjectKey(engine::KeyCode::Return, true);
+        }
+        Step();
+        EXPECT_EQ(fresh.SourceKind(), "synthetic") << c.name;
+        EXPECT_TRUE(fresh.Failure().empty());
+        EXPECT_EQ(fresh.SourceName(), "synthetic");
+        input.InjectMouseButton(0, false);
+        input.InjectKey(engine::KeyCode::Return, false);
+        Step();
+    }
 }
 
 TEST_F(CameraServiceTest, FailedOpenKeepsTheCameraThatWasOpen) {

@@ -83,6 +83,61 @@ TEST(ConfigTest, CommandLinePairsNeverLogValues) {
     EXPECT_FALSE(LogMentions(log, "t0ken"));
 }
 
+TEST(ConfigTest, ParseErrorsNameTheLineAndColumn) {
+    struct Case {
+        const char* text;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"{\n  \"a\": 1,\n  \"b\" 2\n}", "cfg: line 3, column 7: "},
+        {"{\"a\": \"s3cr3t\"", "cfg: line 1, column 15: "},
+        {"", "cfg: line 1, column 1: "},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        Config config;
+        engine::Status loaded = config.LoadText(c.text, "cfg");
+        ASSERT_FALSE(loaded) << c.text;
+        EXPECT_EQ(loaded.ErrorText().rfind(c.where, 0), 0u) << loaded.ErrorText();
+        EXPECT_FALSE(LogMentions(log, "s3cr3t"));
+    }
+}
+
+TEST(ConfigTest, DeclaredKeysCheckKindsAndNames) {
+    Config::Declare("test.count", engine::ConfigType::WholeNumber, "3");
+    Config::Declare("test.on", engine::ConfigType::Switch, "false");
+    Config::Declare("test.name", engine::ConfigType::Text);
+    struct Case {
+        std::vector<std::string> pairs;
+        const char* file;
+        const char* error; // empty: accepted
+    };
+    const Case cases[] = {
+        {{"test.count=12", "test.on=TRUE", "test.name=anything"}, "{}", ""},
+        {{"test.count=-4"}, R"({"test": {"on": false}, "newer.key": 1})", ""},
+        {{"test.cuont=1"}, "{}", "--set test.cuont: unknown key; known keys: "},
+        {{"test.count=12abc"}, "{}", "--set test.count: must be a whole number"},
+        {{"test.count="}, "{}", "--set test.count: must be a whole number"},
+        {{"test.on=yes"}, "{}", "--set test.on: must be true, false, 1 or 0"},
+        {{}, R"({"test": {"count": "s3cr3t"}})", "config file: test.count must be a whole number"},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        Config config;
+        ASSERT_TRUE(config.LoadText(c.file));
+        ASSERT_TRUE(config.ApplyOverrides(c.pairs));
+        engine::Status checked = config.CheckDeclared();
+        if (std::string(c.error).empty()) {
+            EXPECT_TRUE(checked) << checked.ErrorText();
+        } else {
+            ASSERT_FALSE(checked);
+            EXPECT_TRUE(checked.ErrorText().starts_with(c.error)) << checked.ErrorText();
+        }
+        EXPECT_FALSE(LogMentions(log, "s3cr3t"));
+    }
+    EXPECT_NE(Config::KnownKeys().find("test.count, test.name, test.on"), std::string::npos);
+}
+
 TEST(ConfigTest, SecretKeys) {
     for (const char* key : {"email.apiToken", "service.password", "client_secret", "maps.apiKey"}) {
         EXPECT_TRUE(Config::IsSecret(key)) << key;
