@@ -23,11 +23,6 @@ constexpr auto EnumNames(CameraClearFlags*) {
                       std::pair{"Nothing", CameraClearFlags::Nothing}};
 }
 
-struct Ray {
-    Vec3 origin;
-    Vec3 direction;
-};
-
 class Camera : public Component {
   public:
     float fieldOfView = 60; // vertical, degrees
