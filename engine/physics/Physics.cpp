@@ -19,6 +19,8 @@ struct Physics::Body {
     ColliderShape made; // what `shape` was made for
     Vec3 scale{};
     Mat4 placed; // the transform it was last placed at
+    int layer = 0;
+    bool trigger = false;
     bool hasShape = false;
 };
 
@@ -81,8 +83,10 @@ struct Physics::Impl {
     struct Filter : btOverlapFilterCallback {
         const Physics* physics = nullptr;
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-            const Collider* a = ColliderOf(static_cast<btCollisionObject*>(p0->m_clientObject));
-            const Collider* b = ColliderOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+            return Weighs(ColliderOf(static_cast<btCollisionObject*>(p0->m_clientObject)),
+                          ColliderOf(static_cast<btCollisionObject*>(p1->m_clientObject)));
+        }
+        bool Weighs(const Collider* a, const Collider* b) const {
             return a && b && (a->isTrigger || b->isTrigger) && &a->Object() != &b->Object() &&
                    physics->LayersCollide(a->Object().Layer(), b->Object().Layer());
         }
@@ -117,6 +121,7 @@ void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
     uint32_t bitA = 1u << a, bitB = 1u << b;
     ignored_[a] = ignore ? ignored_[a] | bitB : ignored_[a] & ~bitB;
     ignored_[b] = ignore ? ignored_[b] | bitA : ignored_[b] & ~bitA;
+    refilter_ = true;
 }
 
 bool Physics::LayersCollide(int a, int b) const {
@@ -168,6 +173,18 @@ void Physics::Place(Body& b, bool force) {
     const Transform& t = b.collider->GetTransform();
     Mat4 m = t.LocalToWorld();
     ColliderShape wanted = b.collider->Shape();
+    int layer = b.collider->Object().Layer();
+    bool trigger = b.collider->isTrigger;
+    // NOTE: the broad phase weighs a pair once, when it first forms; what decides it (layer,
+    // trigger) changing means the body enters the world again to be weighed anew.
+    if (b.hasShape && (layer != b.layer || trigger != b.trigger || refilter_)) {
+        impl_->world.removeCollisionObject(&b.object);
+        b.hasShape = false;
+    }
+    b.layer = layer;
+    b.trigger = trigger;
+    b.object.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                               (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
     if (!force && b.hasShape && SameMatrix(m, b.placed) && wanted == b.made) {
         return;
     }
@@ -213,6 +230,7 @@ void Physics::SyncTransforms() {
     for (Body* b : bodies_) {
         Place(*b, false);
     }
+    refilter_ = false;
 }
 
 Physics::Body* Physics::Live(uint64_t serial) const {
@@ -227,10 +245,15 @@ Physics::Body* Physics::Live(uint64_t serial) const {
 
 void Physics::Step() {
     SyncTransforms();
+    // NOTE: contacts are not carried over: a kept contact can read as touching after the bodies
+    // have parted (its depth is measured again from points that no longer meet).
+    btDispatcher& d = impl_->dispatcher;
+    for (int i = 0, n = d.getNumManifolds(); i < n; ++i) {
+        d.getManifoldByIndexInternal(i)->clearManifold();
+    }
     impl_->world.performDiscreteCollisionDetection();
 
     current_.clear();
-    btDispatcher& d = impl_->dispatcher;
     for (int i = 0, n = d.getNumManifolds(); i < n; ++i) {
         const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
         bool touching = false;
@@ -242,7 +265,7 @@ void Physics::Step() {
         }
         auto* a = static_cast<Body*>(ColliderOf(m->getBody0())->body_);
         auto* b = static_cast<Body*>(ColliderOf(m->getBody1())->body_);
-        if (a && b) {
+        if (a && b && impl_->filter.Weighs(a->collider, b->collider)) {
             current_.push_back({std::min(a->serial, b->serial), std::max(a->serial, b->serial)});
         }
     }

@@ -89,6 +89,7 @@ class Physics : public Service, public System {
     std::vector<Body*> leaving_;
     uint64_t nextSerial_ = 1;
     uint32_t ignored_[32] = {};
+    bool refilter_ = false; // the layer table changed: pairs are weighed anew
 };
 
 } // namespace engine
