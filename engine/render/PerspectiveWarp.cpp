@@ -147,7 +147,10 @@ void PerspectiveWarp::Draw(cairo_t* cr, cairo_surface_t* source, Rect src,
     }
     WarpStyle style;
     style.alpha = alpha;
-    DrawMapped(cr, source, src, h, {}, targetSize, style);
+    // NOTE: cut along the corners, so the edge is as sharp as the target's pixels however few
+    // texels the picture has.
+    const std::array<Vec2, 4> outline{corners[0], corners[1], corners[3], corners[2]};
+    DrawMapped(cr, source, src, h, outline, targetSize, style);
 }
 
 void PerspectiveWarp::DrawMapped(cairo_t* cr, cairo_surface_t* source, Rect src,

@@ -279,10 +279,13 @@ void Renderer::RenderCamera(Camera& cam, RenderTexture& target) {
 template <typename Paint>
 void Renderer::DrawOnLayer(cairo_t* cr, Rect r, const std::array<Vec2, 4>& c, Vec2 size,
                            Paint paint) {
+    // NOTE: one scale for both axes (the densest the plane shows), so text and pictures drawn
+    // into the layer take their upright, cached path.
     float across = std::max(Vec2::Distance(c[0], c[1]), Vec2::Distance(c[2], c[3])) / r.width;
     float down = std::max(Vec2::Distance(c[0], c[2]), Vec2::Distance(c[1], c[3])) / r.height;
-    int w = std::clamp(static_cast<int>(std::ceil(r.width * across)), 1, MaxLayerSide);
-    int h = std::clamp(static_cast<int>(std::ceil(r.height * down)), 1, MaxLayerSide);
+    float k = std::min({std::max(across, down), MaxLayerSide / r.width, MaxLayerSide / r.height});
+    int w = std::clamp(static_cast<int>(std::ceil(r.width * k)), 1, MaxLayerSide);
+    int h = std::clamp(static_cast<int>(std::ceil(r.height * k)), 1, MaxLayerSide);
     if (!layer_ || cairo_image_surface_get_width(layer_) < w ||
         cairo_image_surface_get_height(layer_) < h) {
         int lw = layer_ ? std::max(w, cairo_image_surface_get_width(layer_)) : w;
@@ -299,11 +302,10 @@ void Renderer::DrawOnLayer(cairo_t* cr, Rect r, const std::array<Vec2, 4>& c, Ve
     cairo_set_operator(lcr, CAIRO_OPERATOR_OVER);
     cairo_rectangle(lcr, 0, 0, w, h);
     cairo_clip(lcr);
-    float kx = static_cast<float>(w) / r.width, ky = static_cast<float>(h) / r.height;
-    paint(lcr, Affine2{kx, 0, 0, -ky, -r.x * kx, (r.y + r.height) * ky});
+    paint(lcr, Affine2{k, 0, 0, -k, -r.x * k, (r.y + r.height) * k});
     cairo_destroy(lcr);
     cairo_surface_flush(layer_);
-    warp_.Draw(cr, layer_, {0, 0, static_cast<float>(w), static_cast<float>(h)}, c, size, 1);
+    warp_.Draw(cr, layer_, {0, 0, r.width * k, r.height * k}, c, size, 1);
 }
 
 void Renderer::DrawItem(cairo_t* cr, Camera& cam, const Item& item, Vec2 size) {
