@@ -40,7 +40,7 @@ struct ScenePainter::Mips {
 
 namespace {
 
-constexpr int GlowSize = 48;   // texels across a light's own glow picture
+constexpr int GlowSize = 64;   // texels across a light's own glow picture
 constexpr int RadialSize = 64; // texels across the shared glow and the particles' dot
 
 const Material& DefaultMaterial() {
@@ -89,7 +89,7 @@ cairo_surface_t* Radial(int size) {
 // A light's glow picture and what it was made for, kept on the light.
 struct GlowCache {
     cairo_surface_t* surface = nullptr;
-    std::array<float, 8> key{};
+    std::array<float, 11> key{};
     const Texture* cookie = nullptr;
     uint64_t cookieVersion = 0;
     GlowCache() = default;
@@ -564,7 +564,7 @@ PlaneFrame FrameOf(const PagePlane& plane) {
 } // namespace
 
 cairo_surface_t* ScenePainter::GlowPicture(const Light& light, Vec3 foot, Vec3 axisX, Vec3 axisY,
-                                           float height, float radius) {
+                                           float height, Rect area) {
     if (!light.renderCache) {
         light.renderCache = std::make_shared<GlowCache>();
     }
@@ -574,14 +574,17 @@ cairo_surface_t* ScenePainter::GlowPicture(const Light& light, Vec3 foot, Vec3 a
     Vec3 position = t.Position();
     Vec3 forward = (rotation * Vec3{0, 0, 1}).Normalized();
     Vec3 normal = Vec3::Cross(axisX, axisY);
-    std::array<float, 8> key{height,
-                             radius,
-                             light.range,
-                             light.type == LightType::Spot ? light.spotAngle : 0,
-                             Vec3::Dot(forward, axisX),
-                             Vec3::Dot(forward, axisY),
-                             Vec3::Dot(forward, normal),
-                             static_cast<float>(light.type)};
+    std::array<float, 11> key{height,
+                              area.x,
+                              area.y,
+                              area.width,
+                              area.height,
+                              light.range,
+                              light.type == LightType::Spot ? light.spotAngle : 0,
+                              Vec3::Dot(forward, axisX),
+                              Vec3::Dot(forward, axisY),
+                              Vec3::Dot(forward, normal),
+                              static_cast<float>(light.type)};
     const Texture* cookie = light.cookie.get();
     bool same = cache.surface && cache.cookie == cookie &&
                 (!cookie || cache.cookieVersion == cookie->version);
@@ -606,7 +609,7 @@ cairo_surface_t* ScenePainter::GlowPicture(const Light& light, Vec3 foot, Vec3 a
         for (int i = 0; i < GlowSize; ++i) {
             float u = (static_cast<float>(i) + 0.5f) / GlowSize;
             float v = 1 - (static_cast<float>(j) + 0.5f) / GlowSize;
-            Vec3 q = foot + axisX * ((u * 2 - 1) * radius) + axisY * ((v * 2 - 1) * radius);
+            Vec3 q = foot + axisX * (area.x + u * area.width) + axisY * (area.y + v * area.height);
             Vec3 d = q - position;
             float distance = d.Length();
             float k = SceneLighting::Attenuation(distance, light.range);
@@ -633,6 +636,43 @@ cairo_surface_t* ScenePainter::GlowPicture(const Light& light, Vec3 foot, Vec3 a
     return cache.surface;
 }
 
+namespace {
+
+// The part of the paper a spot light's cone reaches, as offsets from the foot of the light
+// along the plane's axes; false when the cone's edge misses the paper within range.
+bool SpotArea(const Light& light, Vec3 position, const PlaneFrame& f, float height, Rect& out) {
+    Quat rotation = light.GetTransform().Rotation();
+    float half = std::clamp(light.spotAngle * 0.5f, 0.1f, 89.0f) * Deg2Rad;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    Vec3 foot = position - f.normal * height;
+    constexpr int Rays = 16;
+    for (int i = 0; i <= Rays; ++i) {
+        // The axis itself, then the cone's edge all round.
+        float a = 2 * Pi * static_cast<float>(i) / Rays;
+        Vec3 local = i == Rays ? Vec3{0, 0, 1}
+                               : Vec3{std::sin(half) * std::cos(a), std::sin(half) * std::sin(a),
+                                      std::cos(half)};
+        Vec3 dir = rotation * local;
+        float along = Vec3::Dot(dir, f.normal);
+        float t = along != 0 ? -height / along : -1;
+        if (t <= 0 || t > light.range) {
+            return false;
+        }
+        Vec3 q = position + dir * t - foot;
+        float qx = Vec3::Dot(q, f.x), qy = Vec3::Dot(q, f.y);
+        x0 = std::min(x0, qx);
+        y0 = std::min(y0, qy);
+        x1 = std::max(x1, qx);
+        y1 = std::max(y1, qy);
+    }
+    // NOTE: a cone meets a plane in an ellipse whose widest point may lie between two rays.
+    float padX = (x1 - x0) * 0.05f, padY = (y1 - y0) * 0.05f;
+    out = {x0 - padX, y0 - padY, x1 - x0 + 2 * padX, y1 - y0 + 2 * padY};
+    return true;
+}
+
+} // namespace
+
 void ScenePainter::DrawGlow(cairo_t* cr, const Light& light, const PagePlane& plane) {
     PlaneFrame f = FrameOf(plane);
     Vec3 position = light.GetTransform().Position();
@@ -643,9 +683,23 @@ void ScenePainter::DrawGlow(cairo_t* cr, const Light& light, const PagePlane& pl
     }
     float radius = std::sqrt(range * range - height * height);
     Vec3 foot = position - f.normal * height;
+    // The glow's rectangle on the paper: the disc the light reaches, or a spot's cone within it.
+    Rect area{-radius, -radius, 2 * radius, 2 * radius};
+    Rect cone;
+    if (light.type == LightType::Spot && SpotArea(light, position, f, height, cone)) {
+        float xa = std::max(area.x, cone.x), ya = std::max(area.y, cone.y);
+        float xb = std::min(area.x + area.width, cone.x + cone.width);
+        float yb = std::min(area.y + area.height, cone.y + cone.height);
+        if (xb <= xa || yb <= ya) {
+            return;
+        }
+        area = {xa, ya, xb - xa, yb - ya};
+    }
     // Where the glow picture's corners land: top-left, top-right, bottom-left, bottom-right.
-    const Vec3 world[4] = {foot - f.x * radius + f.y * radius, foot + f.x * radius + f.y * radius,
-                           foot - f.x * radius - f.y * radius, foot + f.x * radius - f.y * radius};
+    const float left = area.x, right = area.x + area.width, bottom = area.y,
+                top = area.y + area.height;
+    const Vec3 world[4] = {foot + f.x * left + f.y * top, foot + f.x * right + f.y * top,
+                           foot + f.x * left + f.y * bottom, foot + f.x * right + f.y * bottom};
     std::array<Vec2, 4> device{};
     for (int i = 0; i < 4; ++i) {
         Vec3 c = worldToCamera_.MultiplyPoint(world[i]);
@@ -669,7 +723,7 @@ void ScenePainter::DrawGlow(cairo_t* cr, const Light& light, const PagePlane& pl
         picture = radial_;
         size = RadialSize;
     } else {
-        picture = GlowPicture(light, foot, f.x, f.y, height, radius);
+        picture = GlowPicture(light, foot, f.x, f.y, height, area);
         size = GlowSize;
     }
     Homography h;

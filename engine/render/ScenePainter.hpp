@@ -7,6 +7,7 @@
 #include "engine/base/Math.hpp"
 #include "engine/render/PerspectiveWarp.hpp"
 #include "engine/render/SurfaceCache.hpp"
+#include "engine/scene/RectTransform.hpp"
 
 #include <cairo.h>
 
@@ -69,8 +70,10 @@ class ScenePainter {
     // The texture (or its smaller copy) for a picture drawn `texelsPerPixel` texels a pixel.
     cairo_surface_t* Level(const std::shared_ptr<Texture>& texture, float texelsPerPixel,
                            int& level);
+    // A light's own glow over `area` (offsets from its foot along the plane's axes), made
+    // again only when the light moves against the paper or changes.
     cairo_surface_t* GlowPicture(const Light& light, Vec3 foot, Vec3 axisX, Vec3 axisY,
-                                 float height, float radius);
+                                 float height, Rect area);
     // The soft dot of particles without a texture, at its level for `sizePx` pixels.
     cairo_surface_t* Dot(float sizePx);
     static void Blit(cairo_surface_t* target, cairo_surface_t* sprite, Vec2 centre, float size,
