@@ -3,6 +3,7 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/scene/SceneObject.hpp"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
@@ -243,29 +244,50 @@ Physics::Body* Physics::Live(uint64_t serial) const {
     return c->Destroyed() || c->Object().MarkedForDestroy() ? nullptr : *it;
 }
 
+namespace {
+
+// Whether two bodies' shapes meet. Only a yes or no is wanted, so no contact points and no
+// depth: spheres by their centres, the rest by the distance between their shapes' cores less
+// their margins (GJK alone; it stops early once the cores meet).
+bool Touching(const btCollisionObject& a, const btCollisionObject& b) {
+    const auto* sa = static_cast<const btConvexShape*>(a.getCollisionShape());
+    const auto* sb = static_cast<const btConvexShape*>(b.getCollisionShape());
+    const btTransform& ta = a.getWorldTransform();
+    const btTransform& tb = b.getWorldTransform();
+    if (sa->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
+        sb->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        btScalar reach = static_cast<const btSphereShape*>(sa)->getRadius() +
+                         static_cast<const btSphereShape*>(sb)->getRadius();
+        return (ta.getOrigin() - tb.getOrigin()).length2() <= reach * reach;
+    }
+    btGjkEpaSolver2::sResults r;
+    btVector3 guess = tb.getOrigin() - ta.getOrigin();
+    if (guess.fuzzyZero()) {
+        return true;
+    }
+    if (!btGjkEpaSolver2::Distance(sa, ta, sb, tb, guess, r)) {
+        return true; // the cores overlap
+    }
+    return r.distance <= sa->getMargin() + sb->getMargin();
+}
+
+} // namespace
+
 void Physics::Step() {
     SyncTransforms();
-    // NOTE: contacts are not carried over: a kept contact can read as touching after the bodies
-    // have parted (its depth is measured again from points that no longer meet).
-    btDispatcher& d = impl_->dispatcher;
-    for (int i = 0, n = d.getNumManifolds(); i < n; ++i) {
-        d.getManifoldByIndexInternal(i)->clearManifold();
-    }
-    impl_->world.performDiscreteCollisionDetection();
-
+    // NOTE: the broad phase gives the pairs whose bounds meet (only pairs that can report, by
+    // the filter); each is then tested exactly. Bullet's contact manifolds are not used: they
+    // keep old contacts that can read as touching after the bodies have parted.
+    impl_->world.computeOverlappingPairs();
     current_.clear();
-    for (int i = 0, n = d.getNumManifolds(); i < n; ++i) {
-        const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
-        bool touching = false;
-        for (int k = 0; k < m->getNumContacts() && !touching; ++k) {
-            touching = m->getContactPoint(k).getDistance() <= 0;
-        }
-        if (!touching) {
-            continue;
-        }
-        auto* a = static_cast<Body*>(ColliderOf(m->getBody0())->body_);
-        auto* b = static_cast<Body*>(ColliderOf(m->getBody1())->body_);
-        if (a && b && impl_->filter.Weighs(a->collider, b->collider)) {
+    btBroadphasePairArray& pairs =
+        impl_->broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        const auto* oa = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+        const auto* ob = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+        auto* a = static_cast<Body*>(ColliderOf(oa)->body_);
+        auto* b = static_cast<Body*>(ColliderOf(ob)->body_);
+        if (a && b && impl_->filter.Weighs(a->collider, b->collider) && Touching(*oa, *ob)) {
             current_.push_back({std::min(a->serial, b->serial), std::max(a->serial, b->serial)});
         }
     }

@@ -1,8 +1,11 @@
 #include "engine/render/PerspectiveWarp.hpp"
 
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 
 namespace engine {
@@ -48,6 +51,167 @@ void Shade(uint32_t* px, size_t n, const WarpStyle& s) {
         px[i] = (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(std::min(r, 255)) << 16) |
                 (static_cast<uint32_t>(std::min(g, 255)) << 8) |
                 static_cast<uint32_t>(std::min(b, 255));
+    }
+}
+
+enum class Border { Transparent, Replicate, Wrap };
+
+// Two channels of a premultiplied pixel at once: (a (256 - w) + b w) / 256.
+inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
+    uint32_t rb = ((a & 0x00FF00FFu) * (256 - w) + (b & 0x00FF00FFu) * w) >> 8;
+    uint32_t ag = (((a >> 8) & 0x00FF00FFu) * (256 - w) + ((b >> 8) & 0x00FF00FFu) * w) >> 8;
+    return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
+}
+
+struct Picture {
+    const uint32_t* pixels; // the part's first pixel
+    int stride;             // in pixels
+    int width, height;
+};
+
+template <Border B> inline uint32_t Texel(const Picture& p, int x, int y) {
+    if constexpr (B == Border::Transparent) {
+        if (x < 0 || y < 0 || x >= p.width || y >= p.height) {
+            return 0;
+        }
+    } else if constexpr (B == Border::Replicate) {
+        x = std::clamp(x, 0, p.width - 1);
+        y = std::clamp(y, 0, p.height - 1);
+    } else {
+        x %= p.width;
+        y %= p.height;
+        x += x < 0 ? p.width : 0;
+        y += y < 0 ? p.height : 0;
+    }
+    return p.pixels[static_cast<ptrdiff_t>(y) * p.stride + x];
+}
+
+// The bilinear mix of the four texels around (ix + wx / 256, iy + wy / 256).
+template <Border B>
+inline uint32_t Sample(const Picture& p, int ix, int iy, uint32_t wx, uint32_t wy, bool inside) {
+    uint32_t t00, t01, t10, t11;
+    if (inside) {
+        const uint32_t* q = p.pixels + static_cast<ptrdiff_t>(iy) * p.stride + ix;
+        t00 = q[0];
+        t01 = q[1];
+        t10 = q[p.stride];
+        t11 = q[p.stride + 1];
+    } else {
+        t00 = Texel<B>(p, ix, iy);
+        t01 = Texel<B>(p, ix + 1, iy);
+        t10 = Texel<B>(p, ix, iy + 1);
+        t11 = Texel<B>(p, ix + 1, iy + 1);
+    }
+#if defined(__SSE2__)
+    // Eight 16-bit lanes: the two texels of a row side by side, down then across.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i top =
+        _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(t01) << 32 | t00), zero);
+    __m128i bottom =
+        _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(t11) << 32 | t10), zero);
+    __m128i down = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - wy))),
+                      _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(wy)))),
+        8);
+    __m128i right = _mm_unpackhi_epi64(down, down);
+    __m128i mixed = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(down, _mm_set1_epi16(static_cast<short>(256 - wx))),
+                      _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(wx)))),
+        8);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, mixed)));
+#else
+    return Mix(Mix(t00, t01, wx), Mix(t10, t11, wx), wy);
+#endif
+}
+
+// Fills `out` (bw pixels a row) between each row's span with the picture seen through `m`
+// (output pixel centre to picture pixel centre), bilinear; the rest of each row is cleared.
+// NOTE: the map is taken exactly every Chunk pixels and followed in fixed point between: over so
+// few pixels a plane's perspective bends the map by far less than a texel.
+template <Border B>
+void WarpRows(const Picture& p, uint32_t* out, int bw, int bh, const double* m, const int* lo,
+              const int* hi) {
+    constexpr int Chunk = 16;
+    constexpr double One = 65536;
+    // Texel coordinates (16.16) of the output pixel x of row y; false behind the map's horizon.
+    auto at = [m](double x, double y, int64_t& u, int64_t& v) {
+        double w = m[6] * x + m[7] * y + m[8];
+        if (w <= 1e-12) {
+            return false;
+        }
+        double fu = (m[0] * x + m[1] * y + m[2]) / w, fv = (m[3] * x + m[4] * y + m[5]) / w;
+        // Far outside the picture every pixel reads as its border: keep the numbers small.
+        fu = std::clamp(fu, -1e4, 1e4);
+        fv = std::clamp(fv, -1e4, 1e4);
+        u = static_cast<int64_t>(std::floor(fu * One));
+        v = static_cast<int64_t>(std::floor(fv * One));
+        return true;
+    };
+    const int64_t innerW = static_cast<int64_t>(p.width - 1) << 16;
+    const int64_t innerH = static_cast<int64_t>(p.height - 1) << 16;
+    for (int y = 0; y < bh; ++y) {
+        uint32_t* row = out + static_cast<ptrdiff_t>(y) * bw;
+        int a = lo[y], b = std::max(lo[y], hi[y]);
+        std::fill(row, row + a, 0u);
+        std::fill(row + b, row + bw, 0u);
+        for (int x = a; x < b; x += Chunk) {
+            int n = std::min(Chunk, b - x);
+            int64_t u0, v0, u1, v1;
+            if (!at(x, y, u0, v0) || !at(x + n, y, u1, v1)) {
+                std::fill(row + x, row + x + n, 0u);
+                continue;
+            }
+            int64_t du = (u1 - u0) / n, dv = (v1 - v0) / n;
+            int64_t ue = u0 + du * (n - 1), ve = v0 + dv * (n - 1);
+            // The whole chunk inside the picture: no border to mind.
+            bool inside = std::min(u0, ue) >= 0 && std::min(v0, ve) >= 0 &&
+                          std::max(u0, ue) < innerW && std::max(v0, ve) < innerH;
+            int64_t u = u0, v = v0;
+            for (int i = 0; i < n; ++i, u += du, v += dv) {
+                int ix = static_cast<int>(u >> 16), iy = static_cast<int>(v >> 16);
+                auto wx = static_cast<uint32_t>((u >> 8) & 0xFF);
+                auto wy = static_cast<uint32_t>((v >> 8) & 0xFF);
+                if constexpr (B == Border::Transparent) {
+                    if (!inside && (ix < -1 || iy < -1 || ix >= p.width || iy >= p.height)) {
+                        row[x + i] = 0;
+                        continue;
+                    }
+                }
+                row[x + i] = Sample<B>(p, ix, iy, wx, wy, inside);
+            }
+        }
+    }
+}
+
+// Each row's span (box pixels) that the convex polygon touches, a pixel wider each side.
+void Spans(std::span<const Vec2> shape, int bx, int by, int bw, int bh, std::vector<int>& lo,
+           std::vector<int>& hi) {
+    lo.assign(static_cast<size_t>(bh), 0);
+    hi.assign(static_cast<size_t>(bh), 0);
+    for (int y = 0; y < bh; ++y) {
+        float top = static_cast<float>(by + y), bottom = top + 1;
+        float x0 = 1e30f, x1 = -1e30f;
+        for (size_t i = 0; i < shape.size(); ++i) {
+            Vec2 a = shape[i], b = shape[(i + 1) % shape.size()];
+            if (a.y > b.y) {
+                std::swap(a, b);
+            }
+            if (b.y < top || a.y > bottom) {
+                continue;
+            }
+            // The edge's part within the row: its ends' x there.
+            for (float yy : {std::max(a.y, top), std::min(b.y, bottom)}) {
+                float x = b.y > a.y ? a.x + (b.x - a.x) * (yy - a.y) / (b.y - a.y) : a.x;
+                x0 = std::min({x0, x, b.y > a.y ? x : std::min(a.x, b.x)});
+                x1 = std::max({x1, x, b.y > a.y ? x : std::max(a.x, b.x)});
+            }
+        }
+        if (x0 <= x1) {
+            lo[static_cast<size_t>(y)] =
+                std::clamp(static_cast<int>(std::floor(x0)) - bx - 1, 0, bw);
+            hi[static_cast<size_t>(y)] =
+                std::clamp(static_cast<int>(std::ceil(x1)) - bx + 1, 0, bw);
+        }
     }
 }
 
@@ -186,31 +350,35 @@ void PerspectiveWarp::DrawMapped(cairo_t* cr, cairo_surface_t* source, Rect src,
     if (bw <= 0 || bh <= 0) {
         return;
     }
-    cv::Mat whole(cairo_image_surface_get_height(source), cairo_image_surface_get_width(source),
-                  CV_8UC4, cairo_image_surface_get_data(source),
-                  static_cast<size_t>(cairo_image_surface_get_stride(source)));
-    cv::Mat part = whole(cv::Rect(sx, sy, sw, sh));
+    Picture picture{reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(source)) +
+                        static_cast<ptrdiff_t>(sy) * (cairo_image_surface_get_stride(source) / 4) +
+                        sx,
+                    cairo_image_surface_get_stride(source) / 4, sw, sh};
 
-    // Device pixel centres of the box to source pixel centres of the part.
+    // Box pixel centres to picture pixel centres of the part.
     Homography toBox, fromPart;
     toBox.m = {1, 0, bx + 0.5, 0, 1, by + 0.5, 0, 0, 1};
     fromPart.m = {1, 0, -sx - 0.5, 0, 1, -sy - 0.5, 0, 0, 1};
     Homography back = fromPart * toTarget.Inverse() * toBox;
-    cv::Matx33d map(back.m.data());
 
     size_t need = static_cast<size_t>(bw) * static_cast<size_t>(bh);
     if (scratch_.size() < need) {
         scratch_.resize(need);
     }
-    cv::Mat out(bh, bw, CV_8UC4, scratch_.data());
+    Spans(shape, bx, by, bw, bh, spanLo_, spanHi_);
     // NOTE: premultiplied pixels interpolate correctly. Without a clip the picture's own edge
     // fades to transparent; with one, the clip makes the edge and the picture's border pixels
     // reach it.
-    int border = style.wrap     ? cv::BORDER_WRAP
-                 : clip.empty() ? cv::BORDER_CONSTANT
-                                : cv::BORDER_REPLICATE;
-    cv::warpPerspective(part, out, map, out.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, border,
-                        cv::Scalar(0, 0, 0, 0));
+    if (style.wrap) {
+        WarpRows<Border::Wrap>(picture, scratch_.data(), bw, bh, back.m.data(), spanLo_.data(),
+                               spanHi_.data());
+    } else if (clip.empty()) {
+        WarpRows<Border::Transparent>(picture, scratch_.data(), bw, bh, back.m.data(),
+                                      spanLo_.data(), spanHi_.data());
+    } else {
+        WarpRows<Border::Replicate>(picture, scratch_.data(), bw, bh, back.m.data(), spanLo_.data(),
+                                    spanHi_.data());
+    }
     if (NeedsShading(style)) {
         Shade(scratch_.data(), need, style);
     }

@@ -50,6 +50,7 @@ class PerspectiveWarp {
 
   private:
     std::vector<uint32_t> scratch_; // the warped part, reused from frame to frame
+    std::vector<int> spanLo_, spanHi_; // each row's pixels the shape touches
 };
 
 } // namespace engine

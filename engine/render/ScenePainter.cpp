@@ -41,7 +41,8 @@ struct ScenePainter::Mips {
 namespace {
 
 constexpr int GlowSize = 64;   // texels across a light's own glow picture
-constexpr int RadialSize = 64; // texels across the shared glow and the particles' dot
+constexpr int RadialSize = 64; // texels across the particles' dot
+constexpr int MaxLightMap = 192; // texels across a page plane's light map, at most
 
 const Material& DefaultMaterial() {
     static const Material m;
@@ -131,8 +132,8 @@ ScenePainter::ScenePainter(World& world, SurfaceCache& surfaces, PerspectiveWarp
     : world_(world), surfaces_(surfaces), warp_(warp) {}
 
 ScenePainter::~ScenePainter() {
-    if (radial_) {
-        cairo_surface_destroy(radial_);
+    if (lightSurface_) {
+        cairo_surface_destroy(lightSurface_);
     }
 }
 
@@ -524,27 +525,6 @@ void ScenePainter::DrawParticles(cairo_t* cr, const ParticleSystem& ps) {
 
 // --- the paper: glows and projections -------------------------------------------------------
 
-void ScenePainter::DrawPaper(cairo_t* cr) {
-    if (!lighting_) {
-        return;
-    }
-    for (const Light* light : lighting_->Lights()) {
-        if (light->type != LightType::Directional && light->glow > 0 && light->intensity > 0 &&
-            light->IsActiveAndEnabled() && camera_->Sees(light->Object().Layer())) {
-            if (const PagePlane* plane = PagePlane::Above(light->Object())) {
-                DrawGlow(cr, *light, *plane);
-            }
-        }
-    }
-    for (const Projector* projector : lighting_->Projectors()) {
-        if (projector->IsActiveAndEnabled() && camera_->Sees(projector->Object().Layer())) {
-            if (const PagePlane* plane = PagePlane::Above(projector->Object())) {
-                DrawProjection(cr, *projector, *plane);
-            }
-        }
-    }
-}
-
 namespace {
 
 struct PlaneFrame {
@@ -562,6 +542,140 @@ PlaneFrame FrameOf(const PagePlane& plane) {
 }
 
 } // namespace
+
+void ScenePainter::DrawPaper(cairo_t* cr) {
+    if (!lighting_) {
+        return;
+    }
+    // NOTE: the plain point lights of a page plane share one light map, laid on the paper with
+    // one warp; spot lights and cookies each have a picture of their own.
+    glows_.clear();
+    for (const Light* light : lighting_->Lights()) {
+        if (light->type == LightType::Directional || light->glow <= 0 || light->intensity <= 0 ||
+            !light->IsActiveAndEnabled() || !camera_->Sees(light->Object().Layer())) {
+            continue;
+        }
+        const PagePlane* plane = PagePlane::Above(light->Object());
+        if (!plane) {
+            continue;
+        }
+        if (light->type == LightType::Spot || light->cookie) {
+            DrawGlow(cr, *light, *plane);
+            continue;
+        }
+        PlaneFrame f = FrameOf(*plane);
+        Vec3 position = light->GetTransform().Position();
+        float height = Vec3::Dot(position - f.origin, f.normal);
+        if (light->range <= 0 || std::fabs(height) >= light->range) {
+            continue;
+        }
+        // Every plain point light's glow has one shape, (1 - s^2)^2 across its disc, scaled by
+        // (1 - (h / range)^2)^2 for its height h above the paper.
+        float eta = height / light->range;
+        float k = (1 - eta * eta) * (1 - eta * eta) * light->intensity * light->glow *
+                  plane->glowStrength;
+        Vec3 foot = position - f.normal * height - f.origin;
+        glows_.push_back({plane,
+                          Vec3::Dot(foot, f.x),
+                          Vec3::Dot(foot, f.y),
+                          std::sqrt(light->range * light->range - height * height),
+                          {light->color.r * k, light->color.g * k, light->color.b * k, 1}});
+    }
+    std::sort(glows_.begin(), glows_.end(),
+              [](const PaperGlow& a, const PaperGlow& b) { return a.plane < b.plane; });
+    for (size_t i = 0; i < glows_.size();) {
+        size_t j = i;
+        while (j < glows_.size() && glows_[j].plane == glows_[i].plane) {
+            ++j;
+        }
+        DrawLightMap(cr, i, j);
+        i = j;
+    }
+    for (const Projector* projector : lighting_->Projectors()) {
+        if (projector->IsActiveAndEnabled() && camera_->Sees(projector->Object().Layer())) {
+            if (const PagePlane* plane = PagePlane::Above(projector->Object())) {
+                DrawProjection(cr, *projector, *plane);
+            }
+        }
+    }
+}
+
+void ScenePainter::DrawLightMap(cairo_t* cr, size_t begin, size_t end) {
+    PlaneFrame f = FrameOf(*glows_[begin].plane);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f, smallest = 1e30f;
+    for (size_t i = begin; i < end; ++i) {
+        const PaperGlow& g = glows_[i];
+        x0 = std::min(x0, g.x - g.radius);
+        y0 = std::min(y0, g.y - g.radius);
+        x1 = std::max(x1, g.x + g.radius);
+        y1 = std::max(y1, g.y + g.radius);
+        smallest = std::min(smallest, g.radius);
+    }
+    // Texels small enough for the smallest glow to be smooth, few enough to stay cheap.
+    float texel = std::max(smallest / 8, std::max(x1 - x0, y1 - y0) / MaxLightMap);
+    int w = std::clamp(static_cast<int>(std::ceil((x1 - x0) / texel)), 1, MaxLightMap);
+    int h = std::clamp(static_cast<int>(std::ceil((y1 - y0) / texel)), 1, MaxLightMap);
+    lightMap_.assign(static_cast<size_t>(w) * h * 3, 0.0f);
+    for (size_t i = begin; i < end; ++i) {
+        const PaperGlow& g = glows_[i];
+        int i0 = std::max(0, static_cast<int>((g.x - g.radius - x0) / texel));
+        int i1 = std::min(w, static_cast<int>(std::ceil((g.x + g.radius - x0) / texel)));
+        int j0 = std::max(0, static_cast<int>((y1 - g.y - g.radius) / texel));
+        int j1 = std::min(h, static_cast<int>(std::ceil((y1 - g.y + g.radius) / texel)));
+        float r2 = g.radius * g.radius;
+        for (int j = j0; j < j1; ++j) {
+            float dy = y1 - (static_cast<float>(j) + 0.5f) * texel - g.y;
+            for (int i2 = i0; i2 < i1; ++i2) {
+                float dx = x0 + (static_cast<float>(i2) + 0.5f) * texel - g.x;
+                float s2 = (dx * dx + dy * dy) / r2;
+                if (s2 < 1) {
+                    float k = (1 - s2) * (1 - s2);
+                    float* t = &lightMap_[(static_cast<size_t>(j) * w + i2) * 3];
+                    t[0] += g.tint.r * k;
+                    t[1] += g.tint.g * k;
+                    t[2] += g.tint.b * k;
+                }
+            }
+        }
+    }
+    if (!lightSurface_ || cairo_image_surface_get_width(lightSurface_) < w ||
+        cairo_image_surface_get_height(lightSurface_) < h) {
+        if (lightSurface_) {
+            cairo_surface_destroy(lightSurface_);
+        }
+        lightSurface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, MaxLightMap, MaxLightMap);
+    }
+    cairo_surface_flush(lightSurface_);
+    auto* px = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(lightSurface_));
+    int stride = cairo_image_surface_get_stride(lightSurface_) / 4;
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) {
+            const float* t = &lightMap_[(static_cast<size_t>(j) * w + i) * 3];
+            auto c = [](float v) { return static_cast<uint32_t>(std::lround(Clamp01(v) * 255)); };
+            uint32_t r = c(t[0]), g = c(t[1]), b = c(t[2]);
+            px[j * stride + i] = std::max({r, g, b}) << 24 | r << 16 | g << 8 | b;
+        }
+    }
+    cairo_surface_mark_dirty(lightSurface_);
+    const Vec3 world[4] = {f.origin + f.x * x0 + f.y * y1, f.origin + f.x * x1 + f.y * y1,
+                           f.origin + f.x * x0 + f.y * y0, f.origin + f.x * x1 + f.y * y0};
+    std::array<Vec2, 4> device{};
+    for (int i = 0; i < 4; ++i) {
+        Vec3 c = worldToCamera_.MultiplyPoint(world[i]);
+        if (c.z < near_) {
+            return; // FIXME: a light map reaching behind the camera is left out rather than cut
+        }
+        device[static_cast<size_t>(i)] = Project(c);
+    }
+    Homography hm;
+    float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    if (!Homography::FromPoints({Vec2{0, 0}, Vec2{fw, 0}, Vec2{0, fh}, Vec2{fw, fh}}, device, hm)) {
+        return;
+    }
+    WarpStyle style;
+    style.op = CAIRO_OPERATOR_ADD;
+    warp_.DrawMapped(cr, lightSurface_, {0, 0, fw, fh}, hm, {}, size_, style);
+}
 
 cairo_surface_t* ScenePainter::GlowPicture(const Light& light, Vec3 foot, Vec3 axisX, Vec3 axisY,
                                            float height, Rect area) {
@@ -709,23 +823,8 @@ void ScenePainter::DrawGlow(cairo_t* cr, const Light& light, const PagePlane& pl
         device[static_cast<size_t>(i)] = Project(c);
     }
     float amount = light.intensity * light.glow * plane.glowStrength;
-    cairo_surface_t* picture;
-    float size;
-    if (light.type == LightType::Point && !light.cookie) {
-        // NOTE: every plain point light's glow has one shape, (1 - s^2)^2 across its disc,
-        // scaled by (1 - (h / range)^2)^2 for its height h above the paper.
-        if (!radial_) {
-            radial_ = Radial(RadialSize);
-        }
-        float eta = height / range;
-        float k = 1 - eta * eta;
-        amount *= k * k;
-        picture = radial_;
-        size = RadialSize;
-    } else {
-        picture = GlowPicture(light, foot, f.x, f.y, height, area);
-        size = GlowSize;
-    }
+    cairo_surface_t* picture = GlowPicture(light, foot, f.x, f.y, height, area);
+    const float size = GlowSize;
     Homography h;
     if (!Homography::FromPoints({Vec2{0, 0}, Vec2{size, 0}, Vec2{0, size}, Vec2{size, size}},
                                 device, h)) {

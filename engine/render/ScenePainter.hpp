@@ -65,7 +65,10 @@ class ScenePainter {
                   const FaceRef& face, int layer);
     // polygon_ cut to the near plane into clipped_; false when too little is left.
     bool ClipNear();
+    // A light with a picture of its own (a spot, a cookie) on the paper.
     void DrawGlow(cairo_t* cr, const Light& light, const PagePlane& plane);
+    // The plain point lights glows_[begin, end), of one plane, through one light map.
+    void DrawLightMap(cairo_t* cr, size_t begin, size_t end);
     void DrawProjection(cairo_t* cr, const Projector& projector, const PagePlane& plane);
     // The texture (or its smaller copy) for a picture drawn `texelsPerPixel` texels a pixel.
     cairo_surface_t* Level(const std::shared_ptr<Texture>& texture, float texelsPerPixel,
@@ -100,8 +103,17 @@ class ScenePainter {
     std::vector<Vec2> device_;
     std::vector<std::pair<float, uint32_t>> order_;
 
+    // A plain point light's glow: where on its plane (x, y along the plane's axes) and how much.
+    struct PaperGlow {
+        const PagePlane* plane;
+        float x, y, radius;
+        Color tint;
+    };
+    std::vector<PaperGlow> glows_;
+    std::vector<float> lightMap_;             // RGB per texel
+    cairo_surface_t* lightSurface_ = nullptr; // the light map as laid down
+
     std::unordered_map<const Texture*, std::unique_ptr<Mips>> mips_;
-    cairo_surface_t* radial_ = nullptr; // the shared glow of a light without a cookie
     std::unique_ptr<Mips> dot_;         // the soft dot, by halving sizes
 };
 
