@@ -97,6 +97,10 @@ int main(int argc, char** argv) {
         ->excludes(configOption);
     bool skipIntro = false;
     cli.add_flag("--skip-intro", skipIntro, "start without the intro film (as --set intro.skip=1)");
+    std::string pageScene;
+    cli.add_option("--page-scene", pageScene,
+                   "show this page-scene template (resource path) on every recognised page, e.g. "
+                   "Prefabs/ARContent/PageSceneDemo");
     CLI11_PARSE(cli, argc, argv);
 
     engine::RegisterTypes();
@@ -109,6 +113,9 @@ int main(int argc, char** argv) {
     }
     if (skipIntro) {
         settings.push_back("intro.skip=1");
+    }
+    if (!pageScene.empty()) {
+        settings.push_back("ar.pageScene=" + pageScene);
     }
     // NOTE: the configuration has logged which pair is wrong; a usage error ends the run.
     if (!world.GetService<engine::Config>().ApplyOverrides(settings).Ok()) {
