@@ -233,9 +233,14 @@ void ScenePainter::DrawMesh(cairo_t* cr, MeshRenderer& r) {
         }
         faces_.push_back({depth * k, fi, front, front ? normal : normal * -1.0f, centre});
     }
-    std::sort(faces_.begin(), faces_.end(), [](const FaceRef& a, const FaceRef& b) {
-        return a.depth != b.depth ? a.depth > b.depth : a.face < b.face;
-    });
+    // NOTE: the front faces of a convex solid never overlap; anything else is drawn far to near.
+    bool backs =
+        std::any_of(faces_.begin(), faces_.end(), [](const FaceRef& f) { return !f.front; });
+    if (!mesh->convex || backs) {
+        std::sort(faces_.begin(), faces_.end(), [](const FaceRef& a, const FaceRef& b) {
+            return a.depth != b.depth ? a.depth > b.depth : a.face < b.face;
+        });
+    }
     int layer = r.Object().Layer();
     for (const FaceRef& ref : faces_) {
         const Material* material = r.DrawMaterial(mesh->faces[ref.face].material);
