@@ -40,30 +40,6 @@ Affine2 Flip(float height) {
     return {1, 0, 0, -1, 0, height};
 }
 
-// The map from a plane rectangle (local, y up) through a camera to device pixels, fitted to
-// three corners. False when the rectangle reaches behind the camera.
-// NOTE: an affine fit: exact for planes facing the camera, close for small or distant ones;
-// drawing lays slanted planes through a layer in true perspective instead (DrawOnLayer).
-// FIXME: pointer hits on a world canvas still go through this fit, so they drift on a
-// steeply tilted canvas.
-bool ProjectPlane(const Camera& cam, const Mat4& localToWorld, Rect r, Vec2 size, Affine2& out) {
-    if (r.width <= 0 || r.height <= 0) {
-        return false;
-    }
-    Vec3 p[3] = {cam.WorldToScreenPoint(localToWorld.MultiplyPoint({r.x, r.y, 0})),
-                 cam.WorldToScreenPoint(localToWorld.MultiplyPoint({r.x + r.width, r.y, 0})),
-                 cam.WorldToScreenPoint(localToWorld.MultiplyPoint({r.x, r.y + r.height, 0}))};
-    for (const Vec3& q : p) {
-        if (q.z < cam.nearClipPlane || q.z > cam.farClipPlane) {
-            return false;
-        }
-    }
-    Vec2 d0{p[0].x, size.y - p[0].y}, d1{p[1].x, size.y - p[1].y}, d2{p[2].x, size.y - p[2].y};
-    Vec2 ax = (d1 - d0) / r.width, ay = (d2 - d0) / r.height;
-    out = {ax.x, ax.y, ay.x, ay.y, d0.x - ax.x * r.x - ay.x * r.y, d0.y - ax.y * r.x - ay.y * r.y};
-    return true;
-}
-
 // Device positions of the picture's top-left, top-right, bottom-left and bottom-right corners.
 bool ProjectCorners(const Camera& cam, const Mat4& localToWorld, Rect r, Vec2 size, bool flipX,
                     bool flipY, std::array<Vec2, 4>& out) {
@@ -102,19 +78,41 @@ Renderer::Renderer(World& world) : world_(world), events_(world.GetService<Event
     items_.reserve(64);
     world_.AddSystem(this);
     events_.SetCaretLocator([this](const Text& t, Vec2 p) { return painter_.CaretIndexAt(t, p); });
-    events_.SetWorldProjector([this](const Canvas& canvas, Affine2& out) {
+    events_.SetWorldProjector([this](const Canvas& canvas, Vec2 at, Affine2& out) {
         const SceneObject* camObject = canvas.worldCamera.Get();
         Camera* cam = camObject ? camObject->GetComponent<Camera>() : Camera::Main(world_);
         if (!cam || !cam->IsActiveAndEnabled()) {
             return false;
         }
         Vec2 size = cam->PixelSize();
-        Affine2 device;
-        if (!ProjectPlane(*cam, canvas.GetTransform().LocalToWorld(), canvas.Rect().GetRect(), size,
-                          device)) {
+        Rect r = canvas.Rect().GetRect();
+        std::array<Vec2, 4> c;
+        if (r.width <= 0 || r.height <= 0 ||
+            !ProjectCorners(*cam, canvas.GetTransform().LocalToWorld(), r, size, false, false, c)) {
             return false;
         }
-        out = Flip(size.y) * device;
+        for (Vec2& p : c) {
+            p.y = size.y - p.y; // screen points: origin bottom-left
+        }
+        Homography h;
+        if (!Homography::FromPoints({Vec2{r.x, r.y + r.height}, Vec2{r.x + r.width, r.y + r.height},
+                                     Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y}},
+                                    c, h)) {
+            return false;
+        }
+        // NOTE: the plane's map is projective; its tangent at the point under `at` is exact
+        // there, which is all a hit test asks.
+        Vec2 local = h.Inverse().Apply(at);
+        float e = std::max(r.width, r.height) * 1e-3f;
+        Vec2 dx = (h.Apply(local + Vec2{e, 0}) - h.Apply(local - Vec2{e, 0})) / (2 * e);
+        Vec2 dy = (h.Apply(local + Vec2{0, e}) - h.Apply(local - Vec2{0, e})) / (2 * e);
+        Vec2 p = h.Apply(local);
+        out = {dx.x,
+               dx.y,
+               dy.x,
+               dy.y,
+               p.x - dx.x * local.x - dy.x * local.y,
+               p.y - dx.y * local.x - dy.y * local.y};
         return true;
     });
 }

@@ -9,6 +9,7 @@
 #include "engine/render/TextRenderer.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Image.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 
@@ -253,6 +254,41 @@ TEST_F(PerspectiveTest, TextsLandOnTheirProjectedCorners) {
         Tilt(tilt);
         EXPECT_LT(WorstEdge(Draw(), Projected(ink)), 1.0f) << "tilted " << tilt;
     }
+}
+
+// A tap on a world canvas tilted 60 degrees finds the picture drawn under it, up to its
+// projected edge, in the far corner too.
+TEST_F(PerspectiveTest, TapsOnATiltedWorldCanvasHitWhatIsDrawnThere) {
+    SceneObject* o = world.CreateObject("Panel", page);
+    o->SetActive(false);
+    o->GetTransform().localScale = {0.01f, 0.01f, 0.01f};
+    o->AddComponent<RectTransform>()->sizeDelta = {120, 80};
+    o->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    // A button in the canvas's far top-right corner: x 30..60, y 20..40 of the canvas.
+    SceneObject* button = world.CreateObject("Button", o);
+    auto* rt = button->AddComponent<RectTransform>();
+    rt->anchoredPosition = {45, 30};
+    rt->sizeDelta = {30, 20};
+    button->AddComponent<Image>()->color = {1, 0, 0, 1};
+    o->SetActive(true);
+    Tilt(60);
+    const Rect local{0.3f, 0.2f, 0.3f, 0.2f}; // the button in page units
+    std::array<Vec2, 4> c = Projected(local);
+    Vec2 centre = (c[0] + c[1] + c[2] + c[3]) / 4;
+    // Screen points have their origin at the bottom-left.
+    auto screen = [](Vec2 device) { return Vec2{device.x, static_cast<float>(Size) - device.y}; };
+    EventSystem& events = world.GetService<EventSystem>();
+    std::vector<RaycastResult> hits;
+    events.RaycastAll(screen(centre), hits);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits[0].object, button);
+    // Just inside and just outside the far edge (the top one, between the top corners).
+    Vec2 top = (c[0] + c[1]) / 2;
+    Vec2 inward = (centre - top) / Vec2::Distance(centre, top);
+    events.RaycastAll(screen(top + inward * 1.5f), hits);
+    EXPECT_TRUE(!hits.empty() && hits[0].object == button) << "inside the top edge";
+    events.RaycastAll(screen(top - inward * 1.5f), hits);
+    EXPECT_TRUE(hits.empty() || hits[0].object != button) << "outside the top edge";
 }
 
 } // namespace
