@@ -407,7 +407,10 @@ void ScenePainter::DrawFace(cairo_t* cr, MeshRenderer& r, const Material& materi
     style.add = glow;
     style.alpha = blended ? std::clamp(base.a, 0.0f, 1.0f) : 1.0f;
     style.opaque = material.alphaMode == AlphaMode::Opaque;
-    style.cutoff = material.alphaMode == AlphaMode::Cutout ? material.alphaCutoff : -1.0f;
+    // A cut-out keeps what the texture's and the colour's alpha together leave above the cutoff.
+    style.cutoff = material.alphaMode == AlphaMode::Cutout
+                       ? material.alphaCutoff / std::max(base.a, 1e-4f)
+                       : -1.0f;
     style.wrap = wrap;
     style.op = additive ? CAIRO_OPERATOR_ADD : CAIRO_OPERATOR_OVER;
     warp_.DrawMapped(cr, surface, {0, 0, lw, lh}, kg * texelToUv, device_, size_, style);

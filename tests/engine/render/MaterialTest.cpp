@@ -176,4 +176,87 @@ TEST_F(MaterialTest, ClipsAnimateARenderersOwnMaterial) {
     EXPECT_FALSE(b.HasProperty("PowerMagic"));
 }
 
+// A card facing the camera, 40 pixels across, over grey (0.5): its texture moved and
+// repeated, its alpha laid down by each mode.
+class CardTest : public pbtest::WorldTest {
+  protected:
+    void SetUp() override {
+        SceneObject* c = world.CreateObject("Camera");
+        c->GetTransform().localPosition = {0, 0, -2};
+        cam = c->AddComponent<Camera>();
+        cam->backgroundColor = {0.5f, 0.5f, 0.5f, 1};
+        cam->targetTexture = RenderTexture::Create(60, 60);
+        card = world.CreateObject("Card")->AddComponent<MeshRenderer>();
+        card->mesh = Mesh::BuiltIn("Quad");
+        card->GetMaterial().lit = false;
+    }
+    std::array<int, 3> At(int x, int y) {
+        cam->Render();
+        Texture out = cam->targetTexture->ReadPixels();
+        const uint8_t* p = out.Row(y) + x * 3;
+        return {p[0], p[1], p[2]};
+    }
+    Camera* cam = nullptr;
+    MeshRenderer* card = nullptr;
+};
+
+TEST_F(CardTest, TextureOffsetAndScaleMoveAndRepeatThePicture) {
+    // Left half red, right half blue.
+    auto halves = std::make_shared<Texture>(2, 1, PixelFormat::RGB24);
+    halves->pixels = {255, 0, 0, 0, 0, 255};
+    Material& m = card->GetMaterial();
+    m.mainTexture = halves;
+    const std::array<int, 3> red{255, 0, 0}, blue{0, 0, 255};
+    struct Case {
+        Vec2 offset, scale;
+        std::array<int, 3> left, right; // a quarter in from each side
+    };
+    for (const Case& c : {Case{{0, 0}, {1, 1}, red, blue}, Case{{0.5f, 0}, {1, 1}, blue, red},
+                          Case{{0.25f, 0}, {2, 1}, blue, blue}}) {
+        m.mainTextureOffset = c.offset;
+        m.mainTextureScale = c.scale;
+        // 26 pixels across at 2 units (60 pixels, a 60 degree view), from x = 17 to 43: the
+        // quarters are the centres of pixels 23 and 36.
+        for (auto [x, want] : {std::pair{23, c.left}, std::pair{36, c.right}}) {
+            auto got = At(x, 30);
+            for (int ch = 0; ch < 3; ++ch) {
+                EXPECT_NEAR(got[static_cast<size_t>(ch)], want[static_cast<size_t>(ch)], 2)
+                    << "offset " << c.offset.x << " scale " << c.scale.x << " at " << x;
+            }
+        }
+    }
+}
+
+TEST_F(CardTest, AlphaModesLayTheColourDownEachTheirWay) {
+    struct Case {
+        AlphaMode mode;
+        float alpha;
+        int expected; // the red channel over grey
+    };
+    const Case cases[] = {
+        {AlphaMode::Opaque, 0.3f, 255},   {AlphaMode::Blended, 0.5f, 191},
+        {AlphaMode::Additive, 0.5f, 255}, {AlphaMode::Cutout, 0.6f, 255},
+        {AlphaMode::Cutout, 0.4f, 128},   {AlphaMode::Blended, 0, 128},
+    };
+    for (bool textured : {false, true}) {
+        Material& m = card->GetMaterial();
+        auto white = std::make_shared<Texture>(2, 2, PixelFormat::RGB24);
+        std::fill(white->pixels.begin(), white->pixels.end(), 255);
+        m.mainTexture = textured ? white : nullptr;
+        for (const Case& c : cases) {
+            m.alphaMode = c.mode;
+            m.color = {1, 0, 0, c.alpha};
+            auto p = At(30, 30);
+            EXPECT_NEAR(p[0], c.expected, 2) << static_cast<int>(c.mode) << " alpha " << c.alpha
+                                             << (textured ? " textured" : "");
+            int g = c.mode == AlphaMode::Additive  ? 128
+                    : c.expected == 128            ? 128
+                    : c.mode == AlphaMode::Blended ? 64
+                                                   : 0;
+            EXPECT_NEAR(p[1], g, 2) << static_cast<int>(c.mode) << " alpha " << c.alpha
+                                    << (textured ? " textured" : "");
+        }
+    }
+}
+
 } // namespace
