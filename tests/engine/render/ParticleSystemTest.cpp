@@ -144,7 +144,7 @@ TEST_F(ParticleSystemTest, StopLetsParticlesFinishClearRemovesThemAtOnce) {
 // Two runs from the same seed give the same particles; another seed others.
 TEST_F(ParticleSystemTest, SeededRunsGiveTheSameParticles) {
     auto run = [this](uint64_t seed) {
-        Random::Seed(seed);
+        world.GetRandom().Seed(seed);
         ParticleSystem* ps = Make([](ParticleSystem& p) {
             p.rateOverTime = 40;
             p.startLifetime = {0.5f, 2};
