@@ -16,13 +16,14 @@ int Fixed(float v) {
 }
 
 // Cut-out, tint and emission over premultiplied pixels in place.
-void Shade(uint32_t* px, size_t n, const WarpStyle& s) {
+void ShadeRow(uint32_t* px, size_t n, const WarpStyle& s) {
     const bool solidify = s.opaque || s.cutoff >= 0;
     const int cut = s.cutoff >= 0 ? static_cast<int>(std::lround(s.cutoff * 255)) : 0;
     const int tr = Fixed(s.tint.r), tg = Fixed(s.tint.g), tb = Fixed(s.tint.b);
     const int ar = Fixed(s.add.r), ag = Fixed(s.add.g), ab = Fixed(s.add.b);
     const bool tinted = tr != 256 || tg != 256 || tb != 256;
     const bool adds = ar != 0 || ag != 0 || ab != 0;
+    const int fade = Fixed(std::clamp(s.alpha, 0.0f, 1.0f));
     for (size_t i = 0; i < n; ++i) {
         uint32_t p = px[i];
         int a = static_cast<int>(p >> 24), r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
@@ -48,6 +49,12 @@ void Shade(uint32_t* px, size_t n, const WarpStyle& s) {
             g += (ag * a) >> 8;
             b += (ab * a) >> 8;
         }
+        if (fade != 256) {
+            a = (a * fade) >> 8;
+            r = (r * fade) >> 8;
+            g = (g * fade) >> 8;
+            b = (b * fade) >> 8;
+        }
         px[i] = (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(std::min(r, 255)) << 16) |
                 (static_cast<uint32_t>(std::min(g, 255)) << 8) |
                 static_cast<uint32_t>(std::min(b, 255));
@@ -60,6 +67,15 @@ enum class Border { Transparent, Replicate, Wrap };
 inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
     uint32_t rb = ((a & 0x00FF00FFu) * (256 - w) + (b & 0x00FF00FFu) * w) >> 8;
     uint32_t ag = (((a >> 8) & 0x00FF00FFu) * (256 - w) + ((b >> 8) & 0x00FF00FFu) * w) >> 8;
+    return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
+}
+
+// a + b per channel, each held at 255.
+inline uint32_t AddHeld(uint32_t a, uint32_t b) {
+    uint32_t rb = (a & 0x00FF00FFu) + (b & 0x00FF00FFu);
+    uint32_t ag = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu);
+    rb |= 0x01000100u - ((rb >> 8) & 0x00010001u);
+    ag |= 0x01000100u - ((ag >> 8) & 0x00010001u);
     return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
 }
 
@@ -129,8 +145,8 @@ inline uint32_t Sample(const Picture& p, int ix, int iy, uint32_t wx, uint32_t w
 // NOTE: the map is taken exactly every Chunk pixels and followed in fixed point between: over so
 // few pixels a plane's perspective bends the map by far less than a texel.
 template <Border B>
-void WarpRows(const Picture& p, uint32_t* out, int bw, int bh, const double* m, const int* lo,
-              const int* hi) {
+void WarpRows(const Picture& p, uint32_t* out, int stride, int bw, int bh, const double* m,
+              const int* lo, const int* hi) {
     constexpr int Chunk = 16;
     constexpr double One = 65536;
     // Texel coordinates (16.16) of the output pixel x of row y; false behind the map's horizon.
@@ -150,7 +166,7 @@ void WarpRows(const Picture& p, uint32_t* out, int bw, int bh, const double* m, 
     const int64_t innerW = static_cast<int64_t>(p.width - 1) << 16;
     const int64_t innerH = static_cast<int64_t>(p.height - 1) << 16;
     for (int y = 0; y < bh; ++y) {
-        uint32_t* row = out + static_cast<ptrdiff_t>(y) * bw;
+        uint32_t* row = out + static_cast<ptrdiff_t>(y) * stride;
         int a = lo[y], b = std::max(lo[y], hi[y]);
         std::fill(row, row + a, 0u);
         std::fill(row + b, row + bw, 0u);
@@ -215,9 +231,98 @@ void Spans(std::span<const Vec2> shape, int bx, int by, int bw, int bh, std::vec
     }
 }
 
+// Where the convex polygon crosses the horizontal line at `y`: [lo, hi], or false.
+bool Crossing(std::span<const Vec2> shape, float y, float& lo, float& hi) {
+    lo = 1e30f;
+    hi = -1e30f;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        Vec2 a = shape[i], b = shape[(i + 1) % shape.size()];
+        if ((a.y <= y && b.y > y) || (b.y <= y && a.y > y)) {
+            float x = a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+    }
+    return lo <= hi;
+}
+
+// Lays pixels onto the target through the convex polygon, antialiased: each pixel weighted by
+// how much of it the polygon covers (four lines a pixel down, exactly across). The pixels come
+// from `source` at the same place (premultiplied), or are one colour when `source` is null.
+void FillCoverage(cairo_surface_t* target, std::span<const Vec2> shape, const uint32_t* source,
+                  int sourceStride, uint32_t solid, bool additive) {
+    constexpr int Lines = 4;
+    int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
+    int stride = cairo_image_surface_get_stride(target) / 4;
+    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target));
+    float top = 1e30f, bottom = -1e30f;
+    for (const Vec2& p : shape) {
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    int y0 = std::max(0, static_cast<int>(std::floor(top)));
+    int y1 = std::min(th, static_cast<int>(std::ceil(bottom)));
+    for (int y = y0; y < y1; ++y) {
+        float lo[Lines], hi[Lines];
+        float outer0 = 1e30f, outer1 = -1e30f, inner0 = -1e30f, inner1 = 1e30f;
+        bool any = false;
+        for (int k = 0; k < Lines; ++k) {
+            float yy = static_cast<float>(y) + (static_cast<float>(k) + 0.5f) / Lines;
+            if (!Crossing(shape, yy, lo[k], hi[k])) {
+                lo[k] = 1;
+                hi[k] = 0; // empty
+                inner0 = 1e30f;
+                continue;
+            }
+            any = true;
+            outer0 = std::min(outer0, lo[k]);
+            outer1 = std::max(outer1, hi[k]);
+            inner0 = std::max(inner0, lo[k]);
+            inner1 = std::min(inner1, hi[k]);
+        }
+        if (!any) {
+            continue;
+        }
+        int x0 = std::max(0, static_cast<int>(std::floor(outer0)));
+        int x1 = std::min(tw, static_cast<int>(std::ceil(outer1)));
+        // Pixels wholly inside on every line take the fast way.
+        int full0 = static_cast<int>(std::ceil(inner0)),
+            full1 = static_cast<int>(std::floor(inner1));
+        uint32_t* row = data + static_cast<ptrdiff_t>(y) * stride;
+        const uint32_t* src = source ? source + static_cast<ptrdiff_t>(y) * sourceStride : nullptr;
+        for (int x = x0; x < x1; ++x) {
+            uint32_t s = src ? src[x] : solid;
+            if (s == 0) {
+                continue;
+            }
+            uint32_t cover = 256;
+            if (x < full0 || x + 1 > full1) {
+                float c = 0;
+                for (int k = 0; k < Lines; ++k) {
+                    c += std::clamp(std::min(hi[k], static_cast<float>(x + 1)) -
+                                        std::max(lo[k], static_cast<float>(x)),
+                                    0.0f, 1.0f);
+                }
+                cover = static_cast<uint32_t>(c * (256.0f / Lines));
+                if (cover == 0) {
+                    continue;
+                }
+                if (cover < 256) {
+                    s = Mix(0, s, cover);
+                }
+            }
+            uint32_t d = row[x];
+            // Over keeps what shows through; added, all of it. A tint may have pushed a colour
+            // past its coverage, so the sum is held at 255.
+            uint32_t under = additive ? d : Mix(0, d, 256 - ((s >> 24) + ((s >> 24) >> 7)));
+            row[x] = AddHeld(under, s);
+        }
+    }
+}
+
 bool NeedsShading(const WarpStyle& s) {
     return s.opaque || s.cutoff >= 0 || s.tint.r != 1 || s.tint.g != 1 || s.tint.b != 1 ||
-           s.add.r != 0 || s.add.g != 0 || s.add.b != 0;
+           s.add.r != 0 || s.add.g != 0 || s.add.b != 0 || s.alpha < 1;
 }
 
 } // namespace
@@ -361,45 +466,74 @@ void PerspectiveWarp::DrawMapped(cairo_t* cr, cairo_surface_t* source, Rect src,
     fromPart.m = {1, 0, -sx - 0.5, 0, 1, -sy - 0.5, 0, 0, 1};
     Homography back = fromPart * toTarget.Inverse() * toBox;
 
-    size_t need = static_cast<size_t>(bw) * static_cast<size_t>(bh);
-    if (scratch_.size() < need) {
-        scratch_.resize(need);
+    // NOTE: one picture the target's size, kept, takes every warp at its place on the target.
+    int tw = static_cast<int>(std::ceil(targetSize.x)),
+        th = static_cast<int>(std::ceil(targetSize.y));
+    if (!canvas_ || cairo_image_surface_get_width(canvas_) != tw ||
+        cairo_image_surface_get_height(canvas_) != th) {
+        if (canvas_) {
+            cairo_surface_destroy(canvas_);
+        }
+        canvas_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tw, th);
     }
+    cairo_surface_flush(canvas_);
+    int stride = cairo_image_surface_get_stride(canvas_) / 4;
+    uint32_t* out = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(canvas_)) +
+                    static_cast<ptrdiff_t>(by) * stride + bx;
     Spans(shape, bx, by, bw, bh, spanLo_, spanHi_);
     // NOTE: premultiplied pixels interpolate correctly. Without a clip the picture's own edge
     // fades to transparent; with one, the clip makes the edge and the picture's border pixels
     // reach it.
     if (style.wrap) {
-        WarpRows<Border::Wrap>(picture, scratch_.data(), bw, bh, back.m.data(), spanLo_.data(),
+        WarpRows<Border::Wrap>(picture, out, stride, bw, bh, back.m.data(), spanLo_.data(),
                                spanHi_.data());
     } else if (clip.empty()) {
-        WarpRows<Border::Transparent>(picture, scratch_.data(), bw, bh, back.m.data(),
-                                      spanLo_.data(), spanHi_.data());
+        WarpRows<Border::Transparent>(picture, out, stride, bw, bh, back.m.data(), spanLo_.data(),
+                                      spanHi_.data());
     } else {
-        WarpRows<Border::Replicate>(picture, scratch_.data(), bw, bh, back.m.data(), spanLo_.data(),
+        WarpRows<Border::Replicate>(picture, out, stride, bw, bh, back.m.data(), spanLo_.data(),
                                     spanHi_.data());
     }
     if (NeedsShading(style)) {
-        Shade(scratch_.data(), need, style);
-    }
-
-    cairo_surface_t* warped = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(scratch_.data()), CAIRO_FORMAT_ARGB32, bw, bh, bw * 4);
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    if (!clip.empty()) {
-        cairo_new_path(cr);
-        for (size_t i = 0; i < clip.size(); ++i) {
-            (i == 0 ? cairo_move_to : cairo_line_to)(cr, clip[i].x, clip[i].y);
+        for (int y = 0; y < bh; ++y) {
+            int a = spanLo_[static_cast<size_t>(y)], b = spanHi_[static_cast<size_t>(y)];
+            if (b > a) {
+                ShadeRow(out + static_cast<ptrdiff_t>(y) * stride + a, static_cast<size_t>(b - a),
+                         style);
+            }
         }
-        cairo_close_path(cr);
-        cairo_clip(cr);
     }
-    cairo_set_operator(cr, style.op);
-    cairo_set_source_surface(cr, warped, bx, by);
-    cairo_paint_with_alpha(cr, style.alpha);
-    cairo_restore(cr);
-    cairo_surface_destroy(warped);
+    cairo_surface_mark_dirty_rectangle(canvas_, bx, by, bw, bh);
+
+    // NOTE: laid down here rather than by the drawing library, which makes masks and clips anew
+    // for every fill.
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_surface_flush(target);
+    const Vec2 box[4] = {{static_cast<float>(bx), static_cast<float>(by)},
+                         {static_cast<float>(bx + bw), static_cast<float>(by)},
+                         {static_cast<float>(bx + bw), static_cast<float>(by + bh)},
+                         {static_cast<float>(bx), static_cast<float>(by + bh)}};
+    FillCoverage(target, clip.empty() ? std::span<const Vec2>(box) : clip,
+                 reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(canvas_)), stride,
+                 0, style.op == CAIRO_OPERATOR_ADD);
+    cairo_surface_mark_dirty(target);
+}
+
+void PerspectiveWarp::FillPolygon(cairo_t* cr, std::span<const Vec2> polygon, Color color,
+                                  bool additive) {
+    auto c = [](float v) { return static_cast<uint32_t>(std::lround(Clamp01(v) * 255)); };
+    float a = Clamp01(color.a);
+    uint32_t solid = c(a) << 24 | c(color.r * a) << 16 | c(color.g * a) << 8 | c(color.b * a);
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_surface_flush(target);
+    FillCoverage(target, polygon, nullptr, 0, solid, additive);
+    cairo_surface_mark_dirty(target);
+}
+
+PerspectiveWarp::~PerspectiveWarp() {
+    if (canvas_) {
+        cairo_surface_destroy(canvas_);
+    }
 }
 
 } // namespace engine

@@ -34,11 +34,16 @@ struct WarpStyle {
     float cutoff = -1;           // coverage below is dropped, above made solid; < 0: none
     bool opaque = false;         // coverage made solid
     bool wrap = false;           // the picture repeats outside its rectangle
-    cairo_operator_t op = CAIRO_OPERATOR_OVER;
+    cairo_operator_t op = CAIRO_OPERATOR_OVER; // OVER or ADD
 };
 
 class PerspectiveWarp {
   public:
+    PerspectiveWarp() = default;
+    ~PerspectiveWarp();
+    PerspectiveWarp(const PerspectiveWarp&) = delete;
+    PerspectiveWarp& operator=(const PerspectiveWarp&) = delete;
+
     // `corners`: where the source rectangle's top-left, top-right, bottom-left and bottom-right
     // land, in device pixels of a target `targetSize` big.
     void Draw(cairo_t* cr, cairo_surface_t* source, Rect src, const std::array<Vec2, 4>& corners,
@@ -48,9 +53,12 @@ class PerspectiveWarp {
     void DrawMapped(cairo_t* cr, cairo_surface_t* source, Rect src, const Homography& toTarget,
                     std::span<const Vec2> clip, Vec2 targetSize, const WarpStyle& style);
 
+    // Fills the convex polygon (device pixels) with one colour, antialiased, over or added.
+    void FillPolygon(cairo_t* cr, std::span<const Vec2> polygon, Color color, bool additive);
+
   private:
-    std::vector<uint32_t> scratch_; // the warped part, reused from frame to frame
-    std::vector<int> spanLo_, spanHi_; // each row's pixels the shape touches
+    cairo_surface_t* canvas_ = nullptr; // the warped parts, at their places on the target
+    std::vector<int> spanLo_, spanHi_;  // each row's pixels the shape touches
 };
 
 } // namespace engine

@@ -316,21 +316,7 @@ void ScenePainter::DrawFace(cairo_t* cr, MeshRenderer& r, const Material& materi
         float a = blended ? std::clamp(base.a, 0.0f, 1.0f) : 1.0f;
         float red = Clamp01(lit.r + glow.r), green = Clamp01(lit.g + glow.g),
               blue = Clamp01(lit.b + glow.b);
-        cairo_save(cr);
-        cairo_identity_matrix(cr);
-        cairo_new_path(cr);
-        for (size_t i = 0; i < device_.size(); ++i) {
-            (i == 0 ? cairo_move_to : cairo_line_to)(cr, device_[i].x, device_[i].y);
-        }
-        cairo_close_path(cr);
-        if (additive) {
-            cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
-            cairo_set_source_rgba(cr, red * a, green * a, blue * a, 1);
-        } else {
-            cairo_set_source_rgba(cr, red, green, blue, a);
-        }
-        cairo_fill(cr);
-        cairo_restore(cr);
+        warp_.FillPolygon(cr, device_, {red, green, blue, a}, additive);
         return;
     }
 
