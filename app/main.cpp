@@ -168,6 +168,10 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     bool skipIntro = false;
     cli.add_flag("--skip-intro", skipIntro, "start without the intro film (as --set intro.skip=1)");
+    std::string pageScene;
+    cli.add_option("--page-scene", pageScene,
+                   "show this page-scene template (resource path) on every recognised page, e.g. "
+                   "Prefabs/ARContent/PageSceneDemo");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -194,6 +198,9 @@ int main(int argc, char** argv) {
     }
     if (skipIntro) {
         settings.push_back("intro.skip=1");
+    }
+    if (!pageScene.empty()) {
+        settings.push_back("ar.pageScene=" + pageScene);
     }
     // NOTE: the configuration has logged which pair or key is wrong; a usage error ends the run.
     auto& config = world.GetService<engine::Config>();

@@ -1,9 +1,17 @@
-// The renderer's two costs that matter on a phone-sized screen: composing one 540x960 frame
-// (camera picture scaled to cover, page sprites, a screen of widgets) and writing a photo.
+// The renderer's costs that matter on a phone-sized screen: composing one 540x960 frame
+// (camera picture scaled to cover, page sprites, a screen of widgets), writing a photo, and the
+// page scenes: the demo scene over a camera picture of a tilted page, particles, raycasts and
+// trigger steps. Run on one core (taskset -c N); OpenCV's warps are kept to one thread.
 #include "device/gallery/Gallery.hpp"
 #include "device/gallery/MediaStore.hpp"
+#include "engine/RegisterTypes.hpp"
+#include "engine/assets/Assets.hpp"
+#include "engine/assets/ObjectTemplate.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/Physics.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/ParticleSystem.hpp"
 #include "engine/render/PngEncoder.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/SpriteRenderer.hpp"
@@ -12,10 +20,13 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
+#include "tests/engine/render/PageStage.hpp"
+#include "tests/support/CountingAllocator.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 #include "tests/support/TempFolder.hpp"
 
 #include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
 #include <png.h>
 
 #include <cmath>
@@ -251,6 +262,170 @@ void BM_PhotoSaveToGallery(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PhotoSaveToGallery)->Unit(benchmark::kMillisecond);
+// --- page scenes ------------------------------------------------------------------------------
+
+// Heap allocations of this thread inside the timed loop (malloc and its kin: Cairo's and
+// OpenCV's too), per iteration.
+class Allocations {
+  public:
+    explicit Allocations(benchmark::State& state) : state_(state) {}
+    ~Allocations() {
+        state_.counters["allocs_per_iter"] =
+            static_cast<double>(count_.Count()) /
+            static_cast<double>(std::max<benchmark::IterationCount>(state_.iterations(), 1));
+    }
+
+  private:
+    benchmark::State& state_;
+    pbtest::ThreadAllocations count_;
+};
+
+// The demo page scene on a camera picture of a tilted page, 540 x 960, settled for a second.
+struct PageSceneBench {
+    pbtest::HeadlessWorld headless;
+    World& world = headless.world;
+    pbtest::PageStage stage;
+
+    explicit PageSceneBench(bool withScene) {
+        engine::RegisterTypes();
+        cv::setNumThreads(1);
+        const std::string source = PB_SOURCE_DIR;
+        world.GetService<Assets>().SetRoot(source + "/assets");
+        stage = pbtest::MakePageStage(world, 540, 960, source + "/assets/book/pack1/marker008.png");
+        if (withScene) {
+            auto scene = world.GetService<Assets>().LoadTemplate("Prefabs/ARContent/PageSceneDemo");
+            if (scene.Ok()) {
+                Instantiate(world, **scene)->SetParent(stage.page, false);
+            }
+        }
+        headless.StepSeconds(1.0);
+        world.GetService<Renderer>().RenderFrame(); // caches warm
+    }
+};
+
+// 1: the demo scene over the camera picture; 0: the camera picture alone.
+void BM_PageSceneCompose(benchmark::State& state) {
+    PageSceneBench bench(state.range(0) != 0);
+    Renderer& renderer = bench.world.GetService<Renderer>();
+    Allocations count(state);
+    for (auto _ : state) {
+        bench.stage.frame->version++; // a new camera frame every frame
+        renderer.RenderFrame();
+        benchmark::DoNotOptimize(renderer.Frame().pixels.data());
+    }
+}
+BENCHMARK(BM_PageSceneCompose)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A steady frame of the demo scene without drawing: updates, particles, fixed steps with the
+// collision world, animation.
+void BM_PageSceneStep(benchmark::State& state) {
+    PageSceneBench bench(true);
+    Allocations count(state);
+    for (auto _ : state) {
+        bench.headless.Step();
+    }
+}
+BENCHMARK(BM_PageSceneStep)->Unit(benchmark::kMicrosecond);
+
+void BM_ParticlesAdvance(benchmark::State& state) {
+    pbtest::HeadlessWorld headless;
+    SceneObject* o = headless.world.CreateObject("Sparks");
+    auto* ps = o->AddComponent<ParticleSystem>();
+    ps->maxParticles = 1000;
+    ps->emissionEnabled = false;
+    ps->startLifetime = {1e6f, 1e6f};
+    ps->gravity = {0, -1, 0};
+    ps->shape = EmitterShape::Sphere;
+    ps->Emit(1000);
+    Allocations count(state);
+    for (auto _ : state) {
+        ps->Simulate(1.0f / 60.0f);
+        benchmark::DoNotOptimize(ps->Particles().data());
+    }
+    state.counters["particles"] = ps->ParticleCount();
+}
+BENCHMARK(BM_ParticlesAdvance)->Unit(benchmark::kMicrosecond);
+
+// 100 boxes scattered before a camera; a ray through a screen point that hits one of them.
+void BM_ScreenPointRaycast(benchmark::State& state) {
+    pbtest::HeadlessWorld headless;
+    World& world = headless.world;
+    world.GetService<Screen>().SetSize(540, 960);
+    Camera* cam = world.CreateObject("Camera")->AddComponent<Camera>();
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(-1, 1);
+    for (int i = 0; i < 100; ++i) {
+        SceneObject* o = world.CreateObject("Box");
+        o->GetTransform().localPosition = {u(rng) * 2, u(rng) * 3, 6 + u(rng) * 3};
+        o->GetTransform().SetLocalEulerAngles({u(rng) * 90, u(rng) * 90, 0});
+        o->GetTransform().localScale = {0.4f, 0.4f, 0.4f};
+        o->AddComponent<BoxCollider>();
+    }
+    Physics& physics = world.GetService<Physics>();
+    physics.Step();
+    const Vec2 points[4] = {{270, 480}, {100, 300}, {400, 700}, {200, 850}};
+    int hits = 0, k = 0;
+    Allocations count(state);
+    for (auto _ : state) {
+        RaycastHit hit;
+        hits += physics.Raycast(cam->ScreenPointToRay(points[k++ & 3]), hit, 10000);
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit_share"] =
+        static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ScreenPointRaycast)->Unit(benchmark::kMicrosecond);
+
+// Counts what it is told.
+class TriggerCounter : public Component {
+  public:
+    long events = 0;
+    void OnTriggerEnter(Collider&) override { ++events; }
+    void OnTriggerStay(Collider&) override { ++events; }
+    void OnTriggerExit(Collider&) override { ++events; }
+};
+
+// One fixed step of a collision world of 100 bodies: 10 trigger volumes, 90 balls moving
+// through them (every ball moves every step).
+void BM_TriggerStep(benchmark::State& state) {
+    pbtest::HeadlessWorld headless;
+    World& world = headless.world;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-1, 1);
+    for (int i = 0; i < 10; ++i) {
+        SceneObject* o = world.CreateObject("Volume");
+        o->GetTransform().localPosition = {u(rng) * 2, u(rng) * 2, 0};
+        o->AddComponent<BoxCollider>()->isTrigger = true;
+        o->AddComponent<TriggerCounter>();
+    }
+    std::vector<SceneObject*> balls;
+    for (int i = 0; i < 90; ++i) {
+        SceneObject* o = world.CreateObject("Ball");
+        o->GetTransform().localPosition = {u(rng) * 3, u(rng) * 3, u(rng) * 0.2f};
+        o->AddComponent<SphereCollider>()->radius = 0.1f;
+        balls.push_back(o);
+    }
+    Physics& physics = world.GetService<Physics>();
+    physics.Step();
+    float phase = 0;
+    Allocations count(state);
+    for (auto _ : state) {
+        phase += 0.02f;
+        for (size_t i = 0; i < balls.size(); ++i) {
+            Vec3& p = balls[i]->GetTransform().localPosition;
+            p.x += 0.05f * std::sin(phase + static_cast<float>(i));
+            p.y += 0.05f * std::cos(phase * 1.3f + static_cast<float>(i));
+        }
+        physics.Step();
+    }
+    long events = 0;
+    for (auto* c : world.FindComponents<TriggerCounter>()) {
+        events += c->events;
+    }
+    state.counters["events_per_step"] =
+        static_cast<double>(events) / static_cast<double>(state.iterations() + 1);
+}
+BENCHMARK(BM_TriggerStep)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "engine/anim/RegisterTypes.hpp"
 #include "engine/audio/RegisterTypes.hpp"
 #include "engine/localization/RegisterTypes.hpp"
+#include "engine/physics/RegisterTypes.hpp"
 #include "engine/render/RegisterTypes.hpp"
 #include "engine/scene/RegisterTypes.hpp"
 #include "engine/ui/RegisterTypes.hpp"
@@ -16,6 +17,7 @@ void RegisterTypes() {
     audio::RegisterTypes();
     render::RegisterTypes();
     anim::RegisterTypes();
+    physics::RegisterTypes();
     video::RegisterTypes();
     localization::RegisterTypes();
 }

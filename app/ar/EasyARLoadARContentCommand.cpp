@@ -7,6 +7,7 @@
 #include "app/ui/RateUsModel.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/base/PlatformLog.hpp"
+#include "engine/platform/Config.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/scene/World.hpp"
@@ -65,6 +66,8 @@ constexpr std::array<PageOffset, 37> PageOffsets{{
 }};
 
 constexpr std::string_view DefaultTemplate = "Prefabs/ARContent/ARPoster";
+// A template that stands in for every page's own when configured (--page-scene).
+constexpr std::string_view PageSceneSetting = "ar.pageScene";
 constexpr std::string_view ExtraTemplateFolder = "Prefabs/ARContent/RuneHUD/";
 
 // The first game on `object` or its active descendants that offers its speed.
@@ -88,6 +91,7 @@ std::string ProgressText(float progress) {
 } // namespace
 
 void ar::RegisterEasyARLoadARContentCommand() {
+    engine::Config::Declare(std::string(PageSceneSetting), engine::ConfigType::Text);
     CommandRegistry::Register<EasyARLoadARContentCommand>("EasyARLoadARContentCommand");
 }
 
@@ -115,6 +119,11 @@ engine::Routine EasyARLoadARContentCommand::loadFromResourcesFolder(
     }
     if (name.find("Brightmoor_markers") != std::string::npos) {
         path = "Prefabs/ARContent/Brumlefjell";
+    }
+    // NOTE: so a page scene can be tried on any page (the headless demo of the engine's pieces).
+    if (std::string chosen = world->GetService<engine::Config>().GetString(PageSceneSetting);
+        !chosen.empty()) {
+        path = chosen;
     }
     offset = GetLocalPosition(name);
     isStop = false;

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -60,12 +61,39 @@ std::map<Key, AnimProperty, std::less<>>& Table() {
     return table;
 }
 
+struct Family {
+    std::string type;
+    std::string prefix;
+    AnimProperties::Maker make;
+};
+
+std::vector<Family>& Families() {
+    static std::vector<Family> families;
+    return families;
+}
+
 } // namespace
 
 const AnimProperty* AnimProperties::Find(std::string_view type, std::string_view property) {
     auto& t = Table();
-    auto it = t.find(Key{std::string(type), std::string(property)});
-    return it == t.end() ? nullptr : &it->second;
+    Key key{std::string(type), std::string(property)};
+    auto it = t.find(key);
+    if (it != t.end()) {
+        return &it->second;
+    }
+    // NOTE: a family's member is made once, when a clip first names it, and kept like any other.
+    for (const Family& f : Families()) {
+        if (f.type == type && property.starts_with(f.prefix) && property.size() > f.prefix.size()) {
+            if (auto made = f.make(property.substr(f.prefix.size()))) {
+                return &(t[std::move(key)] = std::move(*made));
+            }
+        }
+    }
+    return nullptr;
+}
+
+void AnimProperties::AddFamily(std::string type, std::string prefix, Maker make) {
+    Families().push_back({std::move(type), std::move(prefix), std::move(make)});
 }
 
 void AnimProperties::Add(std::string type, std::string property, AnimProperty info) {

@@ -6,6 +6,7 @@
 #include "engine/scene/SceneObject.hpp"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,10 @@ class AnimProperties {
              true});
     }
     static void Add(std::string type, std::string property, AnimProperty info);
+    // Properties named by a prefix and any rest ("material." + a material property's name):
+    // `make` gets the rest and gives the property, or nothing when the rest names none.
+    using Maker = std::function<std::optional<AnimProperty>(std::string_view rest)>;
+    static void AddFamily(std::string type, std::string prefix, Maker make);
 
   private:
     template <typename T> static std::function<Component*(SceneObject&)> FindOf() {

@@ -165,6 +165,13 @@ struct Mat4 {
     Mat4 Inverse() const;
 };
 
+// A half-line: a point and a unit direction.
+struct Ray {
+    Vec3 origin;
+    Vec3 direction;
+    Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 inline float Lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // A perspective camera looking along its object's +z. It draws, in order of `depth`, its
 // background (a colour and optionally a texture such as the camera frame, scaled to cover),
-// then the world's drawables and world-space canvases, then the screen-space canvases tied to
-// it, into its target texture or the screen. The main camera is the first enabled camera
-// tagged "MainCamera".
+// then the glows and projections on page planes, the world's drawables and world-space
+// canvases, then the screen-space canvases tied to it, into its target texture or the screen. The
+// main camera is the first enabled camera tagged "MainCamera".
 #include "engine/assets/Texture.hpp"
 #include "engine/base/Math.hpp"
 #include "engine/render/RenderTexture.hpp"
@@ -22,11 +22,6 @@ constexpr auto EnumNames(CameraClearFlags*) {
                       std::pair{"Depth", CameraClearFlags::Depth},
                       std::pair{"Nothing", CameraClearFlags::Nothing}};
 }
-
-struct Ray {
-    Vec3 origin;
-    Vec3 direction;
-};
 
 class Camera : public Component {
   public:

@@ -1,7 +1,7 @@
 #pragma once
 // Something a camera draws in the world: a flat rectangle in its object's x-y plane (x right,
-// y up, world units), filled by a sprite, a shape or a text. Drawn far to near within one
-// sorting order.
+// y up, world units), filled by a sprite, a shape or a text; or a mesh, or particles. Drawn far
+// to near (by their objects' positions) within one sorting order.
 #include "engine/base/Math.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/RectTransform.hpp"
@@ -10,7 +10,7 @@
 
 namespace engine {
 
-enum class DrawableKind { Sprite, Shape, Text };
+enum class DrawableKind { Sprite, Shape, Text, Mesh, Particles };
 
 class Drawable : public Component {
   public:

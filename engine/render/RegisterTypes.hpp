@@ -9,5 +9,11 @@ void RegisterTypes();
 // One per file, called by RegisterTypes only.
 void RegisterCamera();
 void RegisterDrawables();
+void RegisterLight();
+void RegisterMeshRenderer();
+void RegisterPagePlane();
+void RegisterParticleSystem();
+void RegisterProjector();
+void RegisterSceneAssets();
 
 } // namespace engine::render

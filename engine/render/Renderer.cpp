@@ -3,6 +3,8 @@
 #include "engine/platform/Screen.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Drawable.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/render/ParticleSystem.hpp"
 #include "engine/render/ShapeRenderer.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/TextRenderer.hpp"
@@ -38,29 +40,6 @@ Affine2 Flip(float height) {
     return {1, 0, 0, -1, 0, height};
 }
 
-// The map from a plane rectangle (local, y up) through a camera to device pixels, fitted to
-// three corners. False when the rectangle reaches behind the camera.
-// NOTE: an affine fit: exact for planes facing the camera, close for small or distant ones.
-// FIXME: texts, shapes and world canvases seen at a steep angle need a perspective warp too
-// (sprites have one).
-bool ProjectPlane(const Camera& cam, const Mat4& localToWorld, Rect r, Vec2 size, Affine2& out) {
-    if (r.width <= 0 || r.height <= 0) {
-        return false;
-    }
-    Vec3 p[3] = {cam.WorldToScreenPoint(localToWorld.MultiplyPoint({r.x, r.y, 0})),
-                 cam.WorldToScreenPoint(localToWorld.MultiplyPoint({r.x + r.width, r.y, 0})),
-                 cam.WorldToScreenPoint(localToWorld.MultiplyPoint({r.x, r.y + r.height, 0}))};
-    for (const Vec3& q : p) {
-        if (q.z < cam.nearClipPlane || q.z > cam.farClipPlane) {
-            return false;
-        }
-    }
-    Vec2 d0{p[0].x, size.y - p[0].y}, d1{p[1].x, size.y - p[1].y}, d2{p[2].x, size.y - p[2].y};
-    Vec2 ax = (d1 - d0) / r.width, ay = (d2 - d0) / r.height;
-    out = {ax.x, ax.y, ay.x, ay.y, d0.x - ax.x * r.x - ay.x * r.y, d0.y - ax.y * r.x - ay.y * r.y};
-    return true;
-}
-
 // Device positions of the picture's top-left, top-right, bottom-left and bottom-right corners.
 bool ProjectCorners(const Camera& cam, const Mat4& localToWorld, Rect r, Vec2 size, bool flipX,
                     bool flipY, std::array<Vec2, 4>& out) {
@@ -83,25 +62,57 @@ bool NearlyAffine(const std::array<Vec2, 4>& c) {
     return Vec2::Distance(predicted, c[3]) < 1.0f;
 }
 
+// The affine map of the rectangle through its top-left, top-right and bottom-left corners.
+Affine2 AffineFromCorners(Rect r, const std::array<Vec2, 4>& c) {
+    Vec2 ax = (c[1] - c[0]) / r.width, ay = (c[0] - c[2]) / r.height;
+    Vec2 o = c[2]; // the local point (r.x, r.y)
+    return {ax.x, ax.y, ay.x, ay.y, o.x - ax.x * r.x - ay.x * r.y, o.y - ax.y * r.x - ay.y * r.y};
+}
+
+// Layers are never larger than this on a side.
+constexpr int MaxLayerSide = 2048;
+
 } // namespace
 
 Renderer::Renderer(World& world) : world_(world), events_(world.GetService<EventSystem>()) {
     items_.reserve(64);
     world_.AddSystem(this);
     events_.SetCaretLocator([this](const Text& t, Vec2 p) { return painter_.CaretIndexAt(t, p); });
-    events_.SetWorldProjector([this](const Canvas& canvas, Affine2& out) {
+    events_.SetWorldProjector([this](const Canvas& canvas, Vec2 at, Affine2& out) {
         const SceneObject* camObject = canvas.worldCamera.Get();
         Camera* cam = camObject ? camObject->GetComponent<Camera>() : Camera::Main(world_);
         if (!cam || !cam->IsActiveAndEnabled()) {
             return false;
         }
         Vec2 size = cam->PixelSize();
-        Affine2 device;
-        if (!ProjectPlane(*cam, canvas.GetTransform().LocalToWorld(), canvas.Rect().GetRect(), size,
-                          device)) {
+        Rect r = canvas.Rect().GetRect();
+        std::array<Vec2, 4> c;
+        if (r.width <= 0 || r.height <= 0 ||
+            !ProjectCorners(*cam, canvas.GetTransform().LocalToWorld(), r, size, false, false, c)) {
             return false;
         }
-        out = Flip(size.y) * device;
+        for (Vec2& p : c) {
+            p.y = size.y - p.y; // screen points: origin bottom-left
+        }
+        Homography h;
+        if (!Homography::FromPoints({Vec2{r.x, r.y + r.height}, Vec2{r.x + r.width, r.y + r.height},
+                                     Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y}},
+                                    c, h)) {
+            return false;
+        }
+        // NOTE: the plane's map is projective; its tangent at the point under `at` is exact
+        // there, which is all a hit test asks.
+        Vec2 local = h.Inverse().Apply(at);
+        float e = std::max(r.width, r.height) * 1e-3f;
+        Vec2 dx = (h.Apply(local + Vec2{e, 0}) - h.Apply(local - Vec2{e, 0})) / (2 * e);
+        Vec2 dy = (h.Apply(local + Vec2{0, e}) - h.Apply(local - Vec2{0, e})) / (2 * e);
+        Vec2 p = h.Apply(local);
+        out = {dx.x,
+               dx.y,
+               dy.x,
+               dy.y,
+               p.x - dx.x * local.x - dy.x * local.y,
+               p.y - dx.y * local.x - dy.y * local.y};
         return true;
     });
 }
@@ -110,6 +121,9 @@ Renderer::Renderer(World& world) : world_(world), events_(world.GetService<Event
 // goes first when the world ends and never calls the caret locator of a renderer that is gone.
 Renderer::~Renderer() {
     world_.RemoveSystem(this);
+    if (layer_) {
+        cairo_surface_destroy(layer_);
+    }
 }
 
 void Renderer::AddCamera(Camera* c) {
@@ -173,6 +187,7 @@ void Renderer::RenderFrame() {
     }
     ++framesRendered_;
     if (framesRendered_ % 600 == 0) {
+        scene_.Prune();
         surfaces_.Prune();
     }
     onFrameRendered.Emit(frame_);
@@ -212,6 +227,8 @@ void Renderer::RenderCamera(Camera& cam, RenderTexture& target) {
     Surface s(target);
     Vec2 size{static_cast<float>(target.width), static_cast<float>(target.height)};
     DrawBackground(s.cr, cam, size);
+    scene_.Begin(cam, size);
+    scene_.DrawPaper(s.cr);
 
     items_.clear();
     Mat4 toCamera = cam.GetTransform().WorldToLocal();
@@ -257,25 +274,78 @@ void Renderer::RenderCamera(Camera& cam, RenderTexture& target) {
     }
 }
 
+template <typename Paint>
+void Renderer::DrawOnLayer(cairo_t* cr, Rect r, const std::array<Vec2, 4>& c, Vec2 size,
+                           Paint paint) {
+    // NOTE: one scale for both axes (the densest the plane shows), so text and pictures drawn
+    // into the layer take their upright, cached path.
+    float across = std::max(Vec2::Distance(c[0], c[1]), Vec2::Distance(c[2], c[3])) / r.width;
+    float down = std::max(Vec2::Distance(c[0], c[2]), Vec2::Distance(c[1], c[3])) / r.height;
+    float k = std::min({std::max(across, down), MaxLayerSide / r.width, MaxLayerSide / r.height});
+    int w = std::clamp(static_cast<int>(std::ceil(r.width * k)), 1, MaxLayerSide);
+    int h = std::clamp(static_cast<int>(std::ceil(r.height * k)), 1, MaxLayerSide);
+    if (!layer_ || cairo_image_surface_get_width(layer_) < w ||
+        cairo_image_surface_get_height(layer_) < h) {
+        int lw = layer_ ? std::max(w, cairo_image_surface_get_width(layer_)) : w;
+        int lh = layer_ ? std::max(h, cairo_image_surface_get_height(layer_)) : h;
+        if (layer_) {
+            cairo_surface_destroy(layer_);
+        }
+        layer_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, lw, lh);
+    }
+    cairo_t* lcr = cairo_create(layer_);
+    cairo_set_operator(lcr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(lcr, 0, 0, w, h);
+    cairo_fill(lcr);
+    cairo_set_operator(lcr, CAIRO_OPERATOR_OVER);
+    cairo_rectangle(lcr, 0, 0, w, h);
+    cairo_clip(lcr);
+    paint(lcr, Affine2{k, 0, 0, -k, -r.x * k, (r.y + r.height) * k});
+    cairo_destroy(lcr);
+    cairo_surface_flush(layer_);
+    warp_.Draw(cr, layer_, {0, 0, r.width * k, r.height * k}, c, size, 1);
+}
+
 void Renderer::DrawItem(cairo_t* cr, Camera& cam, const Item& item, Vec2 size) {
     cairo_save(cr);
+    double time = world_.GetTime().unscaledTime;
     if (item.canvas) {
-        RectTransform& root = item.canvas->Rect();
-        Affine2 m;
-        if (ProjectPlane(cam, item.canvas->GetTransform().LocalToWorld(), root.GetRect(), size,
-                         m)) {
-            painter_.Paint(cr, *item.canvas, m, world_.GetTime().unscaledTime);
+        Rect r = item.canvas->Rect().GetRect();
+        std::array<Vec2, 4> corners;
+        if (r.width > 0 && r.height > 0 &&
+            ProjectCorners(cam, item.canvas->GetTransform().LocalToWorld(), r, size, false, false,
+                           corners)) {
+            if (NearlyAffine(corners)) {
+                painter_.Paint(cr, *item.canvas, AffineFromCorners(r, corners), time);
+            } else {
+                DrawOnLayer(cr, r, corners, size, [&](cairo_t* lcr, const Affine2& m) {
+                    painter_.Paint(lcr, *item.canvas, m, time);
+                });
+            }
         }
         cairo_restore(cr);
         return;
     }
     Drawable& d = *item.drawable;
-    Rect r = d.LocalRect();
-    Affine2 m;
-    if (!ProjectPlane(cam, d.GetTransform().LocalToWorld(), r, size, m)) {
+    if (d.Kind() == DrawableKind::Mesh) {
+        scene_.DrawMesh(cr, static_cast<MeshRenderer&>(d));
         cairo_restore(cr);
         return;
     }
+    if (d.Kind() == DrawableKind::Particles) {
+        scene_.DrawParticles(cr, static_cast<ParticleSystem&>(d));
+        cairo_restore(cr);
+        return;
+    }
+    Rect r = d.LocalRect();
+    std::array<Vec2, 4> corners;
+    if (r.width <= 0 || r.height <= 0 ||
+        !ProjectCorners(cam, d.GetTransform().LocalToWorld(), r, size, false, false, corners)) {
+        cairo_restore(cr);
+        return;
+    }
+    Affine2 m = AffineFromCorners(r, corners);
+    bool slanted = !NearlyAffine(corners);
     switch (d.Kind()) {
     case DrawableKind::Sprite: {
         auto& sr = static_cast<SpriteRenderer&>(d);
@@ -283,11 +353,10 @@ void Renderer::DrawItem(cairo_t* cr, Camera& cam, const Item& item, Vec2 size) {
         if (!surf) {
             break;
         }
-        std::array<Vec2, 4> corners;
-        if (ProjectCorners(cam, d.GetTransform().LocalToWorld(), r, size, sr.flipX, sr.flipY,
-                           corners) &&
-            !NearlyAffine(corners)) {
-            warp_.Draw(cr, surf, sr.sprite->rect, corners, size, d.color.a);
+        std::array<Vec2, 4> flipped;
+        if (slanted && ProjectCorners(cam, d.GetTransform().LocalToWorld(), r, size, sr.flipX,
+                                      sr.flipY, flipped)) {
+            warp_.Draw(cr, surf, sr.sprite->rect, flipped, size, d.color.a);
             break;
         }
         Affine2 flip = Affine2::Translate(r.Center()) *
@@ -299,22 +368,40 @@ void Renderer::DrawItem(cairo_t* cr, Camera& cam, const Item& item, Vec2 size) {
     }
     case DrawableKind::Shape: {
         auto& sh = static_cast<ShapeRenderer&>(d);
-        CanvasPainter::SetMatrix(cr, m);
-        if (sh.shape == ShapeKind::Rectangle) {
-            cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        auto draw = [&](cairo_t* target, const Affine2& to) {
+            CanvasPainter::SetMatrix(target, to);
+            if (sh.shape == ShapeKind::Rectangle) {
+                cairo_rectangle(target, r.x, r.y, r.width, r.height);
+            } else {
+                cairo_save(target);
+                cairo_translate(target, r.x + r.width / 2, r.y + r.height / 2);
+                cairo_scale(target, r.width / 2, r.height / 2);
+                cairo_arc(target, 0, 0, 1, 0, 2 * Pi);
+                cairo_restore(target);
+            }
+            cairo_set_source_rgba(target, d.color.r, d.color.g, d.color.b, d.color.a);
+            if (sh.filled) {
+                cairo_fill(target);
+            } else {
+                cairo_set_line_width(target, sh.lineWidth);
+                cairo_stroke(target);
+            }
+        };
+        if (slanted) {
+            // NOTE: an outline's stroke reaches half its width past the rectangle; the layer
+            // holds that margin too.
+            Rect outer = r;
+            if (!sh.filled) {
+                float w = sh.lineWidth * 0.5f;
+                outer = {r.x - w, r.y - w, r.width + 2 * w, r.height + 2 * w};
+            }
+            std::array<Vec2, 4> outerCorners;
+            if (ProjectCorners(cam, d.GetTransform().LocalToWorld(), outer, size, false, false,
+                               outerCorners)) {
+                DrawOnLayer(cr, outer, outerCorners, size, draw);
+            }
         } else {
-            cairo_save(cr);
-            cairo_translate(cr, r.x + r.width / 2, r.y + r.height / 2);
-            cairo_scale(cr, r.width / 2, r.height / 2);
-            cairo_arc(cr, 0, 0, 1, 0, 2 * Pi);
-            cairo_restore(cr);
-        }
-        cairo_set_source_rgba(cr, d.color.r, d.color.g, d.color.b, d.color.a);
-        if (sh.filled) {
-            cairo_fill(cr);
-        } else {
-            cairo_set_line_width(cr, sh.lineWidth);
-            cairo_stroke(cr);
+            draw(cr, m);
         }
         break;
     }
@@ -324,10 +411,21 @@ void Renderer::DrawItem(cairo_t* cr, Camera& cam, const Item& item, Vec2 size) {
         Rect fr{r.x / k, r.y / k, r.width / k, r.height / k};
         const Text& label = tr.Label();
         label.renderCache = d.renderCache;
-        painter_.DrawText(cr, label, fr, m * Affine2::Scale({k, k}), d.color, nullptr, nullptr);
+        auto draw = [&](cairo_t* target, const Affine2& to) {
+            painter_.DrawText(target, label, fr, to * Affine2::Scale({k, k}), d.color, nullptr,
+                              nullptr);
+        };
+        if (slanted) {
+            DrawOnLayer(cr, r, corners, size, draw);
+        } else {
+            draw(cr, m);
+        }
         d.renderCache = label.renderCache;
         break;
     }
+    case DrawableKind::Mesh:
+    case DrawableKind::Particles:
+        break;
     }
     cairo_restore(cr);
 }

@@ -8,10 +8,12 @@
 #include "engine/render/CanvasPainter.hpp"
 #include "engine/render/PerspectiveWarp.hpp"
 #include "engine/render/RenderTexture.hpp"
+#include "engine/render/ScenePainter.hpp"
 #include "engine/render/SurfaceCache.hpp"
 #include "engine/render/TextLayout.hpp"
 #include "engine/scene/World.hpp"
 
+#include <array>
 #include <vector>
 
 namespace engine {
@@ -62,6 +64,12 @@ class Renderer : public Service, public System {
 
     void DrawItem(cairo_t* cr, Camera& camera, const Item& item, Vec2 size);
     void DrawBackground(cairo_t* cr, Camera& camera, Vec2 size);
+    // Paints flat content of the rectangle `r` (local, y up) into a layer at about its on-screen
+    // density, then lays the layer onto `corners` (top-left, top-right, bottom-left,
+    // bottom-right) in true perspective.
+    template <typename Paint>
+    void DrawOnLayer(cairo_t* cr, Rect r, const std::array<Vec2, 4>& corners, Vec2 size,
+                     Paint paint);
 
     World& world_;
     EventSystem& events_;
@@ -69,6 +77,8 @@ class Renderer : public Service, public System {
     SurfaceCache surfaces_;
     CanvasPainter painter_{fonts_, surfaces_};
     PerspectiveWarp warp_;
+    ScenePainter scene_{world_, surfaces_, warp_};
+    cairo_surface_t* layer_ = nullptr; // flat content seen at a slant, before its warp
     RenderTexture frame_;
     std::vector<Camera*> cameras_;
     std::vector<Camera*> sortedCameras_;

@@ -11,6 +11,7 @@
 
 namespace engine {
 
+class Collider;
 class SceneObject;
 class World;
 class Transform;
@@ -54,10 +55,16 @@ class Component {
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // A collider of this object and `other` began, go on, or stopped overlapping in a fixed
+    // step, one of them a trigger; told to the active components of both objects.
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerStay(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
 
   private:
     friend class World;
     friend class SceneObject;
+    friend class Physics;
 
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;

@@ -396,6 +396,7 @@ void World::Step(float dt) {
                 c->FixedUpdate();
             }
         }
+        RunSystems(FramePhase::Physics);
         RunSystems(FramePhase::FixedStep);
         time_.inFixedStep = false;
     }

@@ -2,10 +2,11 @@
 // The scene world: owns every scene object, runs one frame at a time in a fixed order, keeps the
 // clock, the scenes and the engine services. One world exists at a time (World::Current()).
 //
-// Frame order: input systems; fixed steps (fixed updates, then FixedStep systems: physics,
-// routines waiting for a fixed update); Start of new components, then Update in creation order;
-// AfterUpdate systems (routines); Animate systems (state machines, tweens); LateUpdate; Render
-// systems; EndOfFrame systems (routines); destruction of marked objects; pending scene load.
+// Frame order: input systems; fixed steps (fixed updates, then Physics systems: trigger events,
+// then FixedStep systems: routines waiting for a fixed update); Start of new components, then
+// Update in creation order; AfterUpdate systems (routines); Animate systems (state machines,
+// tweens); LateUpdate; Render systems; EndOfFrame systems (routines); destruction of marked
+// objects; pending scene load.
 #include "engine/base/Random.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -23,7 +24,16 @@
 
 namespace engine {
 
-enum class FramePhase { Input, FixedStep, AfterUpdate, Animate, Render, EndOfFrame, Count };
+enum class FramePhase {
+    Input,
+    Physics,
+    FixedStep,
+    AfterUpdate,
+    Animate,
+    Render,
+    EndOfFrame,
+    Count
+};
 
 // A piece of the engine that takes part in the frame (input, routines, tweens, renderer...).
 class System {

@@ -160,7 +160,7 @@ void EventSystem::RaycastAll(Vec2 screenPoint, std::vector<RaycastResult>& out) 
         [](const Canvas* a, const Canvas* b) { return a->sortingOrder > b->sortingOrder; });
     Affine2 m;
     for (Canvas* c : worldCanvases_) {
-        if (worldProjector_ && worldProjector_(*c, m)) {
+        if (worldProjector_ && worldProjector_(*c, screenPoint, m)) {
             CollectHits(c->Object(), *c, m, screenPoint, false, out);
         }
     }

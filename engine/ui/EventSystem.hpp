@@ -56,9 +56,11 @@ class EventSystem : public Service, public System {
     void SetCaretLocator(CaretLocator locator) { caretLocator_ = std::move(locator); }
     int LocateCaret(const Text& text, Vec2 screenPoint) const;
 
-    // Where a world-space canvas's rectangle is on the screen (false: not in view); the
-    // renderer knows the cameras and provides it.
-    using WorldProjector = std::function<bool(const Canvas&, Affine2& rootToScreen)>;
+    // Where a world-space canvas's rectangle is on the screen around `screenPoint` (false: not
+    // in view): a map exact at that point however the canvas is tilted. The renderer knows the
+    // cameras and provides it.
+    using WorldProjector =
+        std::function<bool(const Canvas&, Vec2 screenPoint, Affine2& rootToScreen)>;
     void SetWorldProjector(WorldProjector projector) { worldProjector_ = std::move(projector); }
 
     void RunPhase(FramePhase phase) override;

@@ -77,8 +77,7 @@ TEST(CommandLineScenarioTest, ExitStatusAndFirstMessage) {
         {"--log-level loud", 2, "--log-level: loud not in {info,warning,error}"},
         {"--no-config --set nonsense", 2, "picturebook: --set needs key=value"},
         {"--no-config --set foo=bar", 2,
-         "picturebook: --set foo: unknown key; known keys: app.packageIdentifier, "
-         "browser.opener, "},
+         "picturebook: --set foo: unknown key; known keys: app.packageIdentifier, "},
         {"--no-config --set email.port=abc", 2,
          "picturebook: --set email.port: must be a whole number"},
         {"--no-config --set intro.skip=perhaps", 2,

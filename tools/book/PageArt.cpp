@@ -726,4 +726,186 @@ void DrawPage(cairo_t* cr, const PageInfo& page, double width, double height) {
     cairo_restore(cr);
 }
 
+// --- pop-up cards ---------------------------------------------------------------------------
+
+namespace {
+
+// Wrapping paper for a present: warm red with golden dots and a green ribbon across.
+void GiftPaper(Painter& p, double w, double h) {
+    cairo_rectangle(p.Cr(), 0, 0, w, h);
+    p.Set({0.86, 0.18, 0.22});
+    cairo_fill(p.Cr());
+    for (int i = 0; i < 40; ++i) {
+        p.Circle(p.Uniform(0, w), p.Uniform(0, h), w * 0.035);
+        p.Set({1.00, 0.82, 0.15});
+        cairo_fill(p.Cr());
+    }
+    cairo_rectangle(p.Cr(), w * 0.42, 0, w * 0.16, h);
+    cairo_rectangle(p.Cr(), 0, h * 0.42, w, h * 0.16);
+    p.FillInk({0.18, 0.62, 0.33}, 1.5);
+}
+
+// White stars on nothing: a spot light's cookie.
+void StarStencil(Painter& p, double w, double h) {
+    for (int i = 0; i < 9; ++i) {
+        double a = i * Tau / 9 + 0.3, r = i % 2 ? w * 0.3 : w * 0.18;
+        p.Star(w / 2 + std::cos(a) * r, h / 2 + std::sin(a) * r, w * p.Uniform(0.07, 0.11), 5,
+               p.Uniform(0, Tau));
+    }
+    p.Star(w / 2, h / 2, w * 0.14, 5, -Tau / 4);
+    cairo_set_source_rgb(p.Cr(), 1, 1, 1);
+    cairo_fill(p.Cr());
+}
+
+// A rainbow with a little cloud at each foot: a projector's picture.
+void RainbowArc(Painter& p, double w, double h) {
+    const Rgb bands[] = {{0.93, 0.26, 0.21}, {0.98, 0.55, 0.13}, {1.00, 0.82, 0.15},
+                         {0.55, 0.78, 0.24}, {0.20, 0.45, 0.85}, {0.42, 0.30, 0.75}};
+    double band = h * 0.09;
+    cairo_set_line_width(p.Cr(), band);
+    for (int i = 0; i < 6; ++i) {
+        cairo_new_path(p.Cr());
+        cairo_arc(p.Cr(), w / 2, h * 0.95, h * 0.8 - i * band, Tau / 2, Tau);
+        p.Set(bands[i]);
+        cairo_stroke(p.Cr());
+    }
+    Cloud(p, w * 0.14, h * 0.9, w * 0.22);
+    Cloud(p, w * 0.86, h * 0.9, w * 0.22);
+}
+
+// A soft four-pointed twinkle: a particle.
+void Twinkle(Painter& p, double w, double h) {
+    cairo_pattern_t* glow = cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, w / 2);
+    cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 1, 1);
+    cairo_pattern_add_color_stop_rgba(glow, 0.25, 1, 1, 1, 0.6);
+    cairo_pattern_add_color_stop_rgba(glow, 1, 1, 1, 1, 0);
+    cairo_set_source(p.Cr(), glow);
+    cairo_paint(p.Cr());
+    cairo_pattern_destroy(glow);
+    p.Star(w / 2, h / 2, w * 0.5, 4, 0);
+    cairo_set_source_rgba(p.Cr(), 1, 1, 1, 0.8);
+    cairo_fill(p.Cr());
+}
+
+// A soft round shadow for what stands on the page.
+void SoftShadow(Painter& p, double w, double h) {
+    cairo_save(p.Cr());
+    cairo_scale(p.Cr(), w / 2, h / 2);
+    cairo_pattern_t* shade = cairo_pattern_create_radial(1, 1, 0, 1, 1, 1);
+    cairo_pattern_add_color_stop_rgba(shade, 0, 0.2, 0.1, 0.05, 0.55);
+    cairo_pattern_add_color_stop_rgba(shade, 0.6, 0.2, 0.1, 0.05, 0.3);
+    cairo_pattern_add_color_stop_rgba(shade, 1, 0.2, 0.1, 0.05, 0);
+    cairo_set_source(p.Cr(), shade);
+    cairo_paint(p.Cr());
+    cairo_pattern_destroy(shade);
+    cairo_restore(p.Cr());
+}
+
+// A strip of meadow for the front of the scene.
+void GrassStrip(Painter& p, double w, double h) {
+    for (int i = 0; i < 16; ++i) {
+        double x = w * (i + 0.5) / 16, s = h * p.Uniform(0.55, 0.95);
+        p.Poly({{x - w * 0.05, h},
+                {x - w * 0.015, h - s},
+                {x + w * 0.01, h - s * 0.45},
+                {x + w * 0.03, h - s * 0.9},
+                {x + w * 0.05, h}});
+        p.FillInk(p.Chance(0.5) ? Rgb{0.55, 0.78, 0.24} : Rgb{0.18, 0.62, 0.33}, 1.2);
+    }
+    for (int i = 0; i < 4; ++i) {
+        Flower(p, w * (0.12 + i * 0.25), h * 0.3, h * 0.5);
+    }
+}
+
+// Grows the coverage by `r` pixels: the paper the figure was cut from.
+void DieCut(cairo_surface_t* art, cairo_t* cr, int r) {
+    cairo_surface_flush(art);
+    int w = cairo_image_surface_get_width(art), h = cairo_image_surface_get_height(art);
+    int stride = cairo_image_surface_get_stride(art);
+    const uint8_t* data = cairo_image_surface_get_data(art);
+    cairo_surface_t* paper = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    uint8_t* out = cairo_image_surface_get_data(paper);
+    int ostride = cairo_image_surface_get_stride(paper);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            int best = 0;
+            for (int dy = -r; dy <= r; ++dy) {
+                for (int dx = -r; dx <= r; ++dx) {
+                    int sx = x + dx, sy = y + dy;
+                    if (dx * dx + dy * dy > r * r || sx < 0 || sy < 0 || sx >= w || sy >= h) {
+                        continue;
+                    }
+                    best = std::max(best, static_cast<int>(data[sy * stride + sx * 4 + 3]));
+                }
+            }
+            out[y * ostride + x] = static_cast<uint8_t>(best);
+        }
+    }
+    cairo_surface_mark_dirty(paper);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OVER);
+    cairo_set_source_rgb(cr, 0.99, 0.97, 0.92);
+    cairo_mask_surface(cr, paper, 0, 0);
+    cairo_restore(cr);
+    cairo_surface_destroy(paper);
+}
+
+} // namespace
+
+const std::vector<CardInfo>& Cards() {
+    static const std::vector<CardInfo> cards{
+        {"Tree", 256, 256, true},    {"House", 256, 256, true},    {"Friend", 256, 256, true},
+        {"Flower", 128, 128, true},  {"Sun", 256, 256, true},      {"Cloud", 256, 128, true},
+        {"Balloon", 128, 192, true}, {"Grass", 512, 96, true},     {"Gift", 128, 128, false},
+        {"Stars", 128, 128, false},  {"Rainbow", 256, 128, false}, {"Twinkle", 32, 32, false},
+        {"Shadow", 64, 64, false},
+    };
+    return cards;
+}
+
+void DrawCard(cairo_t* cr, const CardInfo& card) {
+    uint32_t seed = 2166136261u;
+    for (const char* c = card.name; *c; ++c) {
+        seed = (seed ^ static_cast<uint8_t>(*c)) * 16777619u;
+    }
+    double w = card.width, h = card.height, s = std::min(w, h);
+    Painter p(cr, seed, s / 256.0 * 2.5);
+    cairo_save(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    std::string name = card.name;
+    double margin = card.dieCut ? s * 0.06 : 0;
+    double fs = s - 2 * margin; // the figure's size within the card
+    if (name == "Tree") {
+        Tree(p, w / 2, h * 0.5, fs * 0.95);
+    } else if (name == "House") {
+        House(p, w / 2, h * 0.64, fs * 0.95);
+    } else if (name == "Friend") {
+        AnimalFace(p, w / 2, h * 0.55, fs * 1.05);
+    } else if (name == "Flower") {
+        Flower(p, w / 2, h * 0.35, fs * 0.9);
+    } else if (name == "Sun") {
+        Sun(p, w / 2, h / 2, fs * 0.85);
+    } else if (name == "Cloud") {
+        Cloud(p, w / 2, h * 0.55, w * 0.75);
+    } else if (name == "Balloon") {
+        Balloon(p, w / 2, h * 0.3, w * 0.75);
+    } else if (name == "Grass") {
+        GrassStrip(p, w, h - margin);
+    } else if (name == "Gift") {
+        GiftPaper(p, w, h);
+    } else if (name == "Stars") {
+        StarStencil(p, w, h);
+    } else if (name == "Rainbow") {
+        RainbowArc(p, w, h);
+    } else if (name == "Twinkle") {
+        Twinkle(p, w, h);
+    } else if (name == "Shadow") {
+        SoftShadow(p, w, h);
+    }
+    cairo_restore(cr);
+    if (card.dieCut) {
+        DieCut(cairo_get_target(cr), cr, static_cast<int>(margin * 0.6));
+    }
+}
+
 } // namespace book

@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace book {
 
@@ -40,5 +41,15 @@ enum class FigureKind {
 // has unit 1). `seed` picks its colours and details: the same seed draws the same figure.
 void DrawFigure(cairo_t* cr, FigureKind kind, double x, double y, double s, uint32_t seed,
                 double unit);
+
+// The pictures of the page scenes' pop-up cards, in the pages' own style.
+struct CardInfo {
+    const char* name;
+    int width, height;
+    bool dieCut; // cut out of paper: a white margin follows the figure's outline
+};
+const std::vector<CardInfo>& Cards();
+// Draws the card's picture on a transparent `card.width` x `card.height` surface.
+void DrawCard(cairo_t* cr, const CardInfo& card);
 
 } // namespace book

@@ -1,5 +1,6 @@
 // pb_book: draws the book's page images (the pictures the targets are made from) and prints the
-// whole book as a PDF or as A4 PNG sheets with each page's name under its picture.
+// whole book as a PDF or as A4 PNG sheets with each page's name under its picture; also draws
+// the pictures of the page scenes' pop-up cards in the same style.
 #include "tools/book/BookPages.hpp"
 #include "tools/book/PageArt.hpp"
 #include "tools/common/TrackedFiles.hpp"
@@ -134,6 +135,55 @@ bool WritePages(const fs::path& out, int width, bool force) {
     return true;
 }
 
+// A Cairo image (premultiplied) as an RGBA PNG with straight alpha.
+bool WriteRgbaPng(cairo_surface_t* surface, const fs::path& file) {
+    cairo_surface_flush(surface);
+    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint32_t v;
+            std::memcpy(&v, data + static_cast<size_t>(y) * stride + x * 4, 4);
+            uint32_t a = v >> 24;
+            auto straight = [a](uint32_t c) { return a ? (c * 255 + a / 2) / a : 0; };
+            uint8_t* o = rgba.data() + (static_cast<size_t>(y) * w + x) * 4;
+            o[0] = static_cast<uint8_t>(straight((v >> 16) & 255));
+            o[1] = static_cast<uint8_t>(straight((v >> 8) & 255));
+            o[2] = static_cast<uint8_t>(straight(v & 255));
+            o[3] = static_cast<uint8_t>(a);
+        }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, file.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+bool WriteCards(const fs::path& out) {
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    for (const book::CardInfo& card : book::Cards()) {
+        cairo_surface_t* surface =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, card.width, card.height);
+        cairo_t* cr = cairo_create(surface);
+        book::DrawCard(cr, card);
+        cairo_destroy(cr);
+        fs::path file = out / (std::string(card.name) + ".png");
+        bool ok = WriteRgbaPng(surface, file);
+        cairo_surface_destroy(surface);
+        if (!ok) {
+            std::fprintf(stderr, "cannot write %s\n", file.c_str());
+            return false;
+        }
+        std::printf("%s\n", file.c_str());
+    }
+    return true;
+}
+
 // One sheet: the picture centred with a margin, the page's target name underneath.
 void DrawSheet(cairo_t* cr, const book::PageInfo& page, double sheetW, double sheetH) {
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -234,10 +284,18 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(50, 600))
         ->capture_default_str();
 
+    std::string cardsOut = std::string(PB_SOURCE_DIR) + "/assets/Resources/Textures/PopUp";
+    auto* cards =
+        app.add_subcommand("cards", "write the pop-up cards' pictures as <out>/<name>.png");
+    cards->add_option("--out", cardsOut, "output folder")->capture_default_str();
+
     CLI11_PARSE(app, argc, argv);
 
     if (*pages) {
         return WritePages(pagesOut, width, force) ? 0 : 1;
+    }
+    if (*cards) {
+        return WriteCards(cardsOut) ? 0 : 1;
     }
     std::error_code ec;
     fs::create_directories(printOut, ec);

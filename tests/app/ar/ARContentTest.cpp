@@ -4,6 +4,7 @@
 #include "app/ar/IGameSpeed.hpp"
 #include "app/core/CommandBinder.hpp"
 #include "device/camera/CameraService.hpp"
+#include "engine/platform/Config.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "tests/app/ar/ARFixture.hpp"
 
@@ -62,6 +63,25 @@ TEST_F(ARContentTest, TemplateAndOffsetFollowTheTargetName) {
     }
     EXPECT_TRUE(headless.log.Contains("LoadARContentCommand End"));
     EXPECT_TRUE(headless.log.Contains("ClearARContentCommand End"));
+}
+
+// A configured page scene stands in for every page's own, at the page's own offset.
+TEST_F(ARContentTest, AConfiguredPageSceneStandsInForEveryPage) {
+    ASSERT_TRUE(world.GetService<engine::Config>()
+                    .Set("ar.pageScene=Prefabs/ARContent/PageSceneDemo")
+                    .Ok());
+    StartApp();
+    for (const char* target : {"marker008", "game_sound"}) {
+        Found(target);
+        Settle();
+        engine::SceneObject* page = Content(target);
+        ASSERT_NE(page, nullptr) << target;
+        EXPECT_NE(page->FindChild("DanceFloor"), nullptr) << target;
+        EXPECT_EQ(page->FindChild("MusicPoster"), nullptr) << target;
+        Lost(target);
+        Step();
+    }
+    EXPECT_EQ(Content("game_sound"), nullptr);
 }
 
 TEST_F(ARContentTest, OffsetTableCoversEveryPageAndNothingElse) {

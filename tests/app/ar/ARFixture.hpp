@@ -45,6 +45,11 @@ class ARContextTest : public pbtest::WorldTest {
                  fs::copy_options::recursive);
         fs::copy(from / "ARContent", root / "Resources" / "Prefabs" / "ARContent",
                  fs::copy_options::recursive);
+        // What the page scenes' templates name: their pictures and materials.
+        for (const char* folder : {"Textures", "Materials"}) {
+            fs::copy(fs::path(PB_SOURCE_DIR) / "assets" / "Resources" / folder,
+                     root / "Resources" / folder, fs::copy_options::recursive);
+        }
         fs::copy(fs::path(PB_SOURCE_DIR) / "assets" / "book" / "pack1" / "ARmerker0.png",
                  root / "book" / "ARmerker0.png");
         world.GetService<engine::Assets>().SetRoot(root.Path());

@@ -38,8 +38,8 @@ class Recorder : public Component {
 class Phases : public engine::System {
   public:
     void RunPhase(engine::FramePhase p) override {
-        const char* names[] = {"Input",   "FixedStep", "AfterUpdate",
-                               "Animate", "Render",    "EndOfFrame"};
+        const char* names[] = {"Input",   "Physics", "FixedStep", "AfterUpdate",
+                               "Animate", "Render",  "EndOfFrame"};
         journal->push_back(std::string("sys.") + names[static_cast<int>(p)]);
     }
 };
@@ -59,14 +59,14 @@ TEST_F(SceneTest, FrameRunsHooksAndSystemsInOrder) {
     EXPECT_THAT(log, ElementsAre("r.Awake", "r.OnEnable"));
     log.clear();
     world.Step(0.02f); // exactly one fixed step; a component gets fixed steps once started
-    EXPECT_THAT(log,
-                ElementsAre("sys.Input", "sys.FixedStep", "r.Start", "r.Update", "sys.AfterUpdate",
-                            "sys.Animate", "r.LateUpdate", "sys.Render", "sys.EndOfFrame"));
-    log.clear();
-    world.Step(0.02f);
-    EXPECT_THAT(log, ElementsAre("sys.Input", "r.FixedUpdate", "sys.FixedStep", "r.Update",
+    EXPECT_THAT(log, ElementsAre("sys.Input", "sys.Physics", "sys.FixedStep", "r.Start", "r.Update",
                                  "sys.AfterUpdate", "sys.Animate", "r.LateUpdate", "sys.Render",
                                  "sys.EndOfFrame"));
+    log.clear();
+    world.Step(0.02f);
+    EXPECT_THAT(log, ElementsAre("sys.Input", "r.FixedUpdate", "sys.Physics", "sys.FixedStep",
+                                 "r.Update", "sys.AfterUpdate", "sys.Animate", "r.LateUpdate",
+                                 "sys.Render", "sys.EndOfFrame"));
     log.clear();
     world.Destroy(o);
     world.Step(0.01f); // no fixed step fits
