@@ -53,8 +53,8 @@ wait_for "xdpyinfo" 10 || { echo "SKIP: Xvfb could not start"; exit 77; }
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 "$bin" --data-dir "$out/data" --no-config --skip-intro --frames-out "$out/frames" --every 5 >"$out/run.log" 2>&1 &
 app=$!
-wait_for "xdotool search --name '^picturebook$'" 20
-wid=$(xdotool search --name '^picturebook$' | head -1)
+wait_for "xdotool search --name '^picturebook( |$)'" 20
+wid=$(xdotool search --name '^picturebook( |$)' | head -1)
 click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
 
 # The window is 540 x 960; the screens' canvas (1080 x 1920 units) is scaled by a half.
