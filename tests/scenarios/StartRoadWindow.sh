@@ -14,9 +14,18 @@ for tool in Xvfb xdotool xdpyinfo; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
-display=":$((100 + $$ % 400))"
-Xvfb "$display" -screen 0 540x960x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+# NOTE: the server picks a free display itself and tells its number: a number chosen here could
+# belong to another test's server, and the run would then talk to that one.
+fifo=$out/.display
+rm -f "$fifo"
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 540x960x24 -nolisten tcp 3>"$fifo" >"$out/xvfb.log" 2>&1 &
 xvfb=$!
+number=
+read -r -t 10 number <"$fifo" || true
+rm -f "$fifo"
+[ -n "$number" ] || { echo "SKIP: Xvfb could not start"; exit 77; }
+display=":$number"
 app=
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null || true
