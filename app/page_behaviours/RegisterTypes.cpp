@@ -14,6 +14,9 @@ void RegisterTypes() {
         RegisterTimerKaraoke();
         RegisterUIMusicalButtonView();
         RegisterUIMusicalView();
+        RegisterAnimationRelays();
+        RegisterAnimationAction();
+        RegisterGoodJobAnim();
         return true;
     }();
 }

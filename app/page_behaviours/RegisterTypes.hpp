@@ -11,5 +11,8 @@ void RegisterKaraokeText();
 void RegisterTimerKaraoke();
 void RegisterUIMusicalButtonView();
 void RegisterUIMusicalView();
+void RegisterAnimationRelays();
+void RegisterAnimationAction();
+void RegisterGoodJobAnim();
 
 } // namespace app::page_behaviours
