@@ -117,8 +117,8 @@ void AnimatorDispatchEventEnterExit::OnStateExit(engine::Animator&,
 
 AnimatorDispatchEventEnum::~AnimatorDispatchEventEnum() {
     if (listening_) {
-        MainContextView::RemoveListenerStrangeEvent<&AnimatorDispatchEventEnum::Restart>(
-            listened_, this);
+        MainContextView::RemoveListenerStrangeEvent<&AnimatorDispatchEventEnum::Restart>(listened_,
+                                                                                         this);
     }
 }
 

@@ -17,6 +17,9 @@ void RegisterTypes() {
         RegisterAnimationRelays();
         RegisterAnimationAction();
         RegisterGoodJobAnim();
+        RegisterTapAnimation();
+        RegisterHitToAnimator();
+        RegisterFinishButtonTrigger();
         return true;
     }();
 }

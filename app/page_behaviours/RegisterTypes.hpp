@@ -14,5 +14,8 @@ void RegisterUIMusicalView();
 void RegisterAnimationRelays();
 void RegisterAnimationAction();
 void RegisterGoodJobAnim();
+void RegisterTapAnimation();
+void RegisterHitToAnimator();
+void RegisterFinishButtonTrigger();
 
 } // namespace app::page_behaviours

@@ -1,7 +1,7 @@
 // The relays between a page's animation states and the application: events dispatched on
 // entry and exit, parameters set, the once-only relay and its re-arming, animation events.
-#include "app/page_behaviours/AnimationAction.hpp"
 #include "app/page_behaviours/AnimationRelays.hpp"
+#include "app/page_behaviours/AnimationAction.hpp"
 #include "engine/anim/Animator.hpp"
 #include "engine/anim/AnimatorController.hpp"
 #include "engine/scene/SceneObject.hpp"
