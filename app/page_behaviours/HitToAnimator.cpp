@@ -12,7 +12,7 @@
 namespace app {
 namespace {
 
-constexpr float TapSlop = 10;     // pixels a tap may travel and still hit
+constexpr float TapSlop = 10;      // pixels a tap may travel and still hit
 constexpr float RayLength = 10000; // scene units
 
 } // namespace

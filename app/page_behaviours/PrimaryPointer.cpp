@@ -9,7 +9,8 @@ PointerSample PrimaryPointer(const engine::Input& input) {
     if (input.TouchCount() > 0) {
         const engine::Touch& touch = input.GetTouch(0);
         p.down = touch.phase == engine::TouchPhase::Began;
-        p.up = touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled;
+        p.up =
+            touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled;
         p.held = !p.up;
         p.position = touch.position;
         return p;

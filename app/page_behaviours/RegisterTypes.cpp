@@ -20,6 +20,8 @@ void RegisterTypes() {
         RegisterTapAnimation();
         RegisterHitToAnimator();
         RegisterFinishButtonTrigger();
+        RegisterSantaGame();
+        RegisterMeshokBehaviour();
         return true;
     }();
 }

@@ -17,5 +17,7 @@ void RegisterGoodJobAnim();
 void RegisterTapAnimation();
 void RegisterHitToAnimator();
 void RegisterFinishButtonTrigger();
+void RegisterSantaGame();
+void RegisterMeshokBehaviour();
 
 } // namespace app::page_behaviours

@@ -45,8 +45,8 @@ std::shared_ptr<const engine::AnimatorController> Character(const std::vector<st
         c->states.push_back(s);
         engine::AnimTransition go;
         go.to = static_cast<int>(c->states.size()) - 1;
-        go.conditions.push_back({static_cast<int>(c->parameters.size()) - 1,
-                                 engine::ConditionMode::If, 0});
+        go.conditions.push_back(
+            {static_cast<int>(c->parameters.size()) - 1, engine::ConditionMode::If, 0});
         c->anyState.push_back(go);
     }
     return c;
@@ -117,8 +117,8 @@ TEST_F(TapAnimationTest, IdleTapsPlayTheListInOrderAndStartOver) {
     for (int i = 0; i < 4; ++i) {
         played.push_back(TapAndSettle());
     }
-    EXPECT_EQ(played, (std::vector<std::string>{"WaveState", "JumpState", "SpinState",
-                                                "WaveState"}));
+    EXPECT_EQ(played,
+              (std::vector<std::string>{"WaveState", "JumpState", "SpinState", "WaveState"}));
 }
 
 TEST_F(TapAnimationTest, ATapWhileNotIdleIsIgnoredAndKeepsTheIndex) {
@@ -219,8 +219,7 @@ TEST_F(HitToAnimatorTest, ATapOnAnObjectPlaysItsTrigger) {
         const char* trigger; // null: none
     };
     const Case cases[] = {
-        {{100, 50}, {100, 50}, "Ship"},
-        {{65, 50}, {65, 50}, "Pig"},
+        {{100, 50}, {100, 50}, "Ship"},  {{65, 50}, {65, 50}, "Pig"},
         {{100, 50}, {109, 50}, "Ship"},  // 9 pixels: still a tap
         {{100, 50}, {112, 50}, nullptr}, // 12 pixels: a drag
         {{135, 50}, {135, 50}, nullptr}, // not one of the colliders
