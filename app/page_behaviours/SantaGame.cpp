@@ -126,8 +126,8 @@ void SantaGame::UpdateCountText() {
 
 engine::SceneObject* SantaGame::SpawnGift() {
     engine::World& world = GetWorld();
-    const int n = std::uniform_int_distribution<int>(1, std::max(giftCount, 1))(
-        world.GetRandom().Engine());
+    const int n =
+        std::uniform_int_distribution<int>(1, std::max(giftCount, 1))(world.GetRandom().Engine());
     const std::string path = giftResourcePath + std::to_string(n);
     auto loaded = world.GetService<engine::Assets>().LoadTemplate(path);
     if (!loaded.Ok() || !loaded.Value()) {
@@ -147,8 +147,8 @@ void SantaGame::StartMoveGift() {
     auto& random = world.GetRandom().Engine();
     engine::SceneObject* path = nullptr;
     if (!pathContainer.empty()) {
-        const int k = std::uniform_int_distribution<int>(
-            0, static_cast<int>(pathContainer.size()) - 1)(random);
+        const int k = std::uniform_int_distribution<int>(0, static_cast<int>(pathContainer.size()) -
+                                                                1)(random);
         path = pathContainer[static_cast<size_t>(k)].Get();
     }
     engine::Vec3 spin;
@@ -234,7 +234,8 @@ void SantaGame::StartHide(engine::SceneObject* gift, const engine::Ref<engine::S
     if (vfx) {
         engine::StopRoutine(GetWorld(), shown);
     }
-    const engine::RoutineHandle started = engine::StartRoutine(*this, HideGift(gift, vfx, hideTime));
+    const engine::RoutineHandle started =
+        engine::StartRoutine(*this, HideGift(gift, vfx, hideTime));
     if (vfx) {
         shown = started;
     }
@@ -272,7 +273,8 @@ void SantaGame::OnCollect() {
         return;
     }
     _isGame = false;
-    for (const engine::Ref<engine::Animator>* a : {&_mouseAnimator, &_sceneAnimator, &_santaAnimator}) {
+    for (const engine::Ref<engine::Animator>* a :
+         {&_mouseAnimator, &_sceneAnimator, &_santaAnimator}) {
         if (engine::Animator* animator = a->Get()) {
             animator->SetTrigger("Final");
         }

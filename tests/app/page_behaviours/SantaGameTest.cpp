@@ -1,7 +1,7 @@
 // The gift-catching game: the start, presents along their paths at their speed, lanes by swipe,
 // catches through the sack's trigger volume only, the score and the win.
-#include "app/page_behaviours/MeshokBehaviour.hpp"
 #include "app/page_behaviours/SantaGame.hpp"
+#include "app/page_behaviours/MeshokBehaviour.hpp"
 #include "engine/anim/AnimatorController.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics/Collider.hpp"
@@ -209,8 +209,7 @@ TEST_F(SantaGameTest, SwipesChangeLanesPastTheThresholdOncePerPress) {
         {100, {80}, false, -1},       // 10 % left
         {100, {80, 20, 0}, true, -1}, // further on the same press: still one change, and -1 stays
         {100, {120, 190}, false, 0},  // right: one lane per press
-        {100, {125}, true, 1},
-        {100, {140}, true, 1},        // stops at 1
+        {100, {125}, true, 1},        {100, {140}, true, 1}, // stops at 1
         {150, {100}, false, 0},
     };
     for (const Case& c : cases) {
