@@ -100,7 +100,7 @@ app::SantaGame* FindGame(engine::World& world) {
 // What a gift-game run came to.
 struct GameEnd {
     int caught = 0;
-    bool won = false;        // "Final" reached on the page
+    bool won = false;         // "Final" reached on the page
     bool switchedOff = false; // the game's object after "E_FinalEnd"
     int presents = 0;
 };
@@ -108,14 +108,15 @@ struct GameEnd {
 // Watches a run: presents seen, the page's state, the game's end.
 struct GameWatch {
     GameEnd end;
-    engine::SceneObject* lastGift = nullptr;
+    engine::Ref<engine::SceneObject>
+        lastGift; // a handle: a new present may take a freed one's place
     void Look(engine::World& w) {
         app::SantaGame* game = FindGame(w);
         if (!game) {
             return;
         }
         end.caught = game->_collectCount;
-        if (engine::SceneObject* gift = game->GiftInFlight(); gift && gift != lastGift) {
+        if (engine::SceneObject* gift = game->GiftInFlight(); gift && gift != lastGift.Get()) {
             lastGift = gift;
             ++end.presents;
         }
@@ -149,7 +150,7 @@ class Player {
             Add({{"at", next}, {"type", "click"}, {"pos", {270, 405}}});
         }
         engine::SceneObject* gift = game->GiftInFlight();
-        if (!gift || gift == lastGift_ || next < busyUntil_) {
+        if (!gift || gift == lastGift_.Get() || next < busyUntil_) {
             return;
         }
         lastGift_ = gift;
@@ -184,7 +185,7 @@ class Player {
     engine::World& world_;
     nlohmann::json events_ = nlohmann::json::array();
     std::vector<std::unique_ptr<engine::InputScript>> scripts_;
-    engine::SceneObject* lastGift_ = nullptr;
+    engine::Ref<engine::SceneObject> lastGift_;
     double busyUntil_ = 0;
     double popupAt_ = -1;
     bool started_ = false;
@@ -257,8 +258,8 @@ TEST(PlayPagesScenario, TapsOnTheTapAndHitPagePlayTheirAnimations) {
         double at;
         int x, y;
     } taps[] = {
-        {6.0, 270, 480}, // during the introduction: nothing reacts
-        {9.0, 140, 640}, // the tree
+        {6.0, 270, 480},  // during the introduction: nothing reacts
+        {9.0, 140, 640},  // the tree
         {10.0, 385, 640}, // the house
         {11.0, 60, 860},  // empty paper: only the character
         {12.0, 405, 415}, // the flower
