@@ -28,7 +28,9 @@ void GiftGameFrame(benchmark::State& state) {
     // outlives the world, whose components stop listening as they go.
     app::EventDispatcher bus;
     struct Installed {
-        explicit Installed(app::EventDispatcher& d) { app::MainContextView::strangeDispatcher = &d; }
+        explicit Installed(app::EventDispatcher& d) {
+            app::MainContextView::strangeDispatcher = &d;
+        }
         ~Installed() { app::MainContextView::strangeDispatcher = nullptr; }
     } installed(bus);
     engine::World world;
@@ -62,7 +64,9 @@ void GiftGameFrame(benchmark::State& state) {
             ++changes;
         }
     }
-    auto ratio = [](long a, long b) { return b ? static_cast<double>(a) / static_cast<double>(b) : 0.0; };
+    auto ratio = [](long a, long b) {
+        return b ? static_cast<double>(a) / static_cast<double>(b) : 0.0;
+    };
     state.counters["allocations_per_frame"] = ratio(steadyAllocations, steadyFrames);
     state.counters["allocations_per_next_present"] = ratio(changeAllocations, changes);
     state.counters["presents"] = static_cast<double>(changes);

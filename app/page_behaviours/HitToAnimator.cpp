@@ -9,6 +9,8 @@
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/ui/EventSystem.hpp"
 
+#include <string>
+
 namespace app {
 namespace {
 
