@@ -185,13 +185,37 @@ TEST_F(SantaGameTest, APresentFollowsItsWayPointsAtSpeedAndIsClearedAtTheEnd) {
     EXPECT_FALSE(missedFx->ActiveSelf()) << "the effect goes after its time";
 }
 
-TEST_F(SantaGameTest, APresentSpinsOnItsWay) {
+TEST_F(SantaGameTest, APresentSpinsByFiveHundredDegreesAboutSomeAxesOverFourSeconds) {
+    // Every turn the spin can end at: -500, 0 or 500 degrees about each axis, not none.
+    std::vector<engine::Quat> ends;
+    for (int x = -1; x <= 1; ++x) {
+        for (int y = -1; y <= 1; ++y) {
+            for (int z = -1; z <= 1; ++z) {
+                if (x || y || z) {
+                    ends.push_back(engine::Quat::Euler(Vec3{500.0f * x, 500.0f * y, 500.0f * z}));
+                }
+            }
+        }
+    }
+    auto endsAt = [&](const engine::Quat& q) {
+        for (const engine::Quat& e : ends) {
+            const float dot = q.x * e.x + q.y * e.y + q.z * e.z + q.w * e.w;
+            if (std::abs(dot) > 0.9999f) {
+                return true;
+            }
+        }
+        return false;
+    };
     Make({{0, 0, 0}, {400, 0, 0}}, {0, 9, 0});
-    Play();
-    engine::SceneObject* gift = Gift();
-    const engine::Quat before = gift->GetTransform().localRotation;
-    headless.StepSeconds(1.0);
-    EXPECT_NE(gift->GetTransform().localRotation, before) << "a quarter of the spin";
+    for (uint64_t seed : {1u, 2u, 3u, 4u}) {
+        world.GetRandom().Seed(seed);
+        game->StartMoveGift();
+        engine::SceneObject* gift = Gift();
+        headless.StepSeconds(3.0);
+        EXPECT_FALSE(endsAt(gift->GetTransform().localRotation)) << "still turning at 3 s";
+        headless.StepSeconds(1.1);
+        EXPECT_TRUE(endsAt(gift->GetTransform().localRotation)) << seed;
+    }
 }
 
 TEST_F(SantaGameTest, SwipesChangeLanesPastTheThresholdOncePerPress) {
