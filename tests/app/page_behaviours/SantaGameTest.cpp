@@ -158,8 +158,8 @@ TEST_F(SantaGameTest, TheIntroductionBringsTheStartPopUpAndItsButtonTheGame) {
 TEST_F(SantaGameTest, APresentFollowsItsWayPointsAtSpeedAndIsClearedAtTheEnd) {
     Make({{0, 0, 0}, {3, 0, 0}, {3, 4, 0}}, {0, 9, 0}, 2);
     Play();
-    engine::SceneObject* first = Gift();
-    ASSERT_NE(first, nullptr);
+    engine::Ref<engine::SceneObject> first = Gift();
+    ASSERT_TRUE(first);
     const float tolerance = 2 * headless.dt * 2;
     struct Sample {
         double at;
@@ -169,15 +169,15 @@ TEST_F(SantaGameTest, APresentFollowsItsWayPointsAtSpeedAndIsClearedAtTheEnd) {
     for (Sample s : {Sample{0.75, {1.5f, 0, 0}}, Sample{1.5, {3, 0, 0}}, Sample{2.5, {3, 2, 0}},
                      Sample{3.4, {3, 3.8f, 0}}}) {
         headless.StepSeconds(s.at - (world.GetTime().time - begun));
-        ASSERT_EQ(Gift(), first) << s.at;
+        ASSERT_EQ(Gift(), first.Get()) << s.at;
         EXPECT_LT(Vec3::Distance(GiftAt(), s.where), tolerance) << s.at;
     }
     headless.StepSeconds(0.2);
-    EXPECT_TRUE(first->Destroyed() || first->MarkedForDestroy()) << "cleared at the path's end";
+    EXPECT_TRUE(!first || first->MarkedForDestroy()) << "cleared at the path's end";
     EXPECT_TRUE(missedFx->ActiveSelf());
     EXPECT_LT(Vec3::Distance(missedFx->GetTransform().Position(), {3, 4, 0}), 0.01f);
     ASSERT_NE(Gift(), nullptr);
-    EXPECT_NE(Gift(), first) << "the next present comes";
+    EXPECT_NE(Gift(), first.Get()) << "the next present comes";
     EXPECT_LT(GiftAt().x, 0.2f * 2 + tolerance) << "on its way from the start";
     EXPECT_EQ(GiftAt().y, 0);
     EXPECT_EQ(game->_collectCount, 0) << "a missed present does not count";
@@ -262,14 +262,14 @@ TEST_F(SantaGameTest, OnlyTheSacksContactCatches) {
     EXPECT_FALSE(Took(animators[0], "Jump"));
     // On the path, it catches.
     sack->GetTransform().localPosition = {3, 0, 0};
-    engine::SceneObject* gift = Gift();
+    engine::Ref<engine::SceneObject> gift = Gift();
     for (int frame = 0; frame < 600 && game->_collectCount == 0; ++frame) {
         Step();
     }
     EXPECT_EQ(game->_collectCount, 1);
     EXPECT_EQ(score->text, "1/25");
     EXPECT_TRUE(Took(animators[0], "Jump"));
-    EXPECT_TRUE(gift->Destroyed() || gift->MarkedForDestroy());
+    EXPECT_TRUE(!gift || gift->MarkedForDestroy());
     EXPECT_TRUE(caughtFx->ActiveSelf());
     EXPECT_LT(std::abs(caughtFx->GetTransform().Position().x - 2.75f), 0.1f)
         << "the effect where the present touched the sack";
