@@ -14,6 +14,14 @@ void RegisterTypes() {
         RegisterTimerKaraoke();
         RegisterUIMusicalButtonView();
         RegisterUIMusicalView();
+        RegisterAnimationRelays();
+        RegisterAnimationAction();
+        RegisterGoodJobAnim();
+        RegisterTapAnimation();
+        RegisterHitToAnimator();
+        RegisterFinishButtonTrigger();
+        RegisterSantaGame();
+        RegisterMeshokBehaviour();
         return true;
     }();
 }

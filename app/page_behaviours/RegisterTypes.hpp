@@ -11,5 +11,13 @@ void RegisterKaraokeText();
 void RegisterTimerKaraoke();
 void RegisterUIMusicalButtonView();
 void RegisterUIMusicalView();
+void RegisterAnimationRelays();
+void RegisterAnimationAction();
+void RegisterGoodJobAnim();
+void RegisterTapAnimation();
+void RegisterHitToAnimator();
+void RegisterFinishButtonTrigger();
+void RegisterSantaGame();
+void RegisterMeshokBehaviour();
 
 } // namespace app::page_behaviours
