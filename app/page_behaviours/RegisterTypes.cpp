@@ -14,6 +14,7 @@ void RegisterTypes() {
         RegisterTimerKaraoke();
         RegisterUIMusicalButtonView();
         RegisterUIMusicalView();
+        RegisterParticleLightMusicController();
         return true;
     }();
 }

@@ -11,5 +11,6 @@ void RegisterKaraokeText();
 void RegisterTimerKaraoke();
 void RegisterUIMusicalButtonView();
 void RegisterUIMusicalView();
+void RegisterParticleLightMusicController();
 
 } // namespace app::page_behaviours
