@@ -15,6 +15,7 @@ void RegisterTypes() {
         RegisterUIMusicalButtonView();
         RegisterUIMusicalView();
         RegisterParticleLightMusicController();
+        RegisterFloorLight();
         return true;
     }();
 }

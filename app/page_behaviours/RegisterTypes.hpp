@@ -12,5 +12,6 @@ void RegisterTimerKaraoke();
 void RegisterUIMusicalButtonView();
 void RegisterUIMusicalView();
 void RegisterParticleLightMusicController();
+void RegisterFloorLight();
 
 } // namespace app::page_behaviours
