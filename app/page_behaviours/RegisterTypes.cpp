@@ -16,6 +16,11 @@ void RegisterTypes() {
         RegisterUIMusicalView();
         RegisterParticleLightMusicController();
         RegisterFloorLight();
+        RegisterFXActivator();
+        RegisterVFXController();
+        RegisterVFXMaterialChenger();
+        RegisterVFXSceneLightController();
+        RegisterLightCookieScaler();
         return true;
     }();
 }

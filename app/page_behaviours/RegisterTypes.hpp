@@ -13,5 +13,10 @@ void RegisterUIMusicalButtonView();
 void RegisterUIMusicalView();
 void RegisterParticleLightMusicController();
 void RegisterFloorLight();
+void RegisterFXActivator();
+void RegisterVFXController();
+void RegisterVFXMaterialChenger();
+void RegisterVFXSceneLightController();
+void RegisterLightCookieScaler();
 
 } // namespace app::page_behaviours
