@@ -21,7 +21,8 @@ class FloorLight : public engine::Component {
   public:
     int countX = 0;
     int countY = 0;
-    // plate[row][column]: the tile's renderer (empty when it has none); lamp[row][column]: the tile.
+    // plate[row][column]: the tile's renderer (empty when it has none); lamp[row][column]: the
+    // tile.
     std::vector<std::vector<engine::Ref<engine::MeshRenderer>>> plate;
     std::vector<std::vector<engine::Ref<engine::SceneObject>>> lamp;
     engine::Ref<engine::SceneObject> light;

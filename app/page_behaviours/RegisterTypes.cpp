@@ -21,6 +21,12 @@ void RegisterTypes() {
         RegisterVFXMaterialChenger();
         RegisterVFXSceneLightController();
         RegisterLightCookieScaler();
+        RegisterCloud();
+        RegisterEye();
+        RegisterParallaxComponent();
+        RegisterDisapireController();
+        RegisterCoverReplacementBehaviour();
+        RegisterCameraLerp();
         return true;
     }();
 }

@@ -18,5 +18,11 @@ void RegisterVFXController();
 void RegisterVFXMaterialChenger();
 void RegisterVFXSceneLightController();
 void RegisterLightCookieScaler();
+void RegisterCloud();
+void RegisterEye();
+void RegisterParallaxComponent();
+void RegisterDisapireController();
+void RegisterCoverReplacementBehaviour();
+void RegisterCameraLerp();
 
 } // namespace app::page_behaviours

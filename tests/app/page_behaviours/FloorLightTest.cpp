@@ -49,8 +49,7 @@ struct Floor {
         return tiles[k]->GetComponent<engine::MeshRenderer>()->SharedMaterials()[0]->color;
     }
     engine::Light* TileLight(int k) const {
-        return tiles[k]->ChildCount() ? tiles[k]->Child(0)->GetComponent<engine::Light>()
-                                      : nullptr;
+        return tiles[k]->ChildCount() ? tiles[k]->Child(0)->GetComponent<engine::Light>() : nullptr;
     }
     std::vector<engine::Color> Colors() const {
         std::vector<engine::Color> out;
@@ -223,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
     Grids, FloorPattern,
     ::testing::Values(
         // 3 x 2 is read as 2 per row and 3 rows: child k is row k / 2, column k % 2.
-        Grid{"ThreeByTwo", 3, 2, {1, 0, 2, 3, 5, 4}, {{1, 3, 5}, {0, 2, 4}}, {{0, 2, 4}, {1, 3, 5}}},
+        Grid{
+            "ThreeByTwo", 3, 2, {1, 0, 2, 3, 5, 4}, {{1, 3, 5}, {0, 2, 4}}, {{0, 2, 4}, {1, 3, 5}}},
         Grid{"OneByOne", 1, 1, {0}, {{0}}, {{0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -167,8 +167,8 @@ TEST(ParticleLightMusicController, ProgrammeOneWithoutFlashesStartsInTheGroupPar
     });
     // NOTE: the start flips no flag, so the second step sets group 0 on again: it stays on for
     // two clips, as the flashes' first state does.
-    ExpectRhythm(show, {{0.0, "1001"}, {0.5, "1001"}, {0.95, "1001"}, {1.0, "0000"},
-                        {1.05, "0100"}});
+    ExpectRhythm(show,
+                 {{0.0, "1001"}, {0.5, "1001"}, {0.95, "1001"}, {1.0, "0000"}, {1.05, "0100"}});
 }
 
 TEST(ParticleLightMusicController, AnotherProgrammeTouchesNoLamp) {
@@ -206,13 +206,12 @@ TEST_P(ShowRefusal, TheShowDoesNotStartAndSaysWhy) {
     EXPECT_TRUE(pbtest::AnyLineHolds(show.headless.log, r.logged));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Guards, ShowRefusal,
-    ::testing::Values(Refusal{"NoLampsProgrammeZero", 0, 0, 10, "no lamps"},
-                      Refusal{"NoLampsProgrammeOne", 0, 1, 10, "no lamps"},
-                      Refusal{"CountZero", 4, 0, 0, "Count 0 below 1"},
-                      Refusal{"CountNegative", 4, 0, -3, "Count -3 below 1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Guards, ShowRefusal,
+                         ::testing::Values(Refusal{"NoLampsProgrammeZero", 0, 0, 10, "no lamps"},
+                                           Refusal{"NoLampsProgrammeOne", 0, 1, 10, "no lamps"},
+                                           Refusal{"CountZero", 4, 0, 0, "Count 0 below 1"},
+                                           Refusal{"CountNegative", 4, 0, -3, "Count -3 below 1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParticleLightMusicController, CountZeroStillRunsProgrammeOne) {
     Show show(3, false, [](app::ParticleLightMusicController& c) {

@@ -174,7 +174,8 @@ TEST_F(VisualEffects, VFXMaterialPositionFeedsTheProjectorsMaterialWhenItHasTheP
     writer->mat = std::make_shared<engine::Material>();
     Step();
     EXPECT_EQ(writer->mat, projector->material);
-    EXPECT_EQ(projector->material->GetVector(engine::Material::PropertyToId("_Center")), (engine::Vec4{0.5f, -0.25f, 2, 1}));
+    EXPECT_EQ(projector->material->GetVector(engine::Material::PropertyToId("_Center")),
+              (engine::Vec4{0.5f, -0.25f, 2, 1}));
 
     // A material without the property is left alone.
     auto other = std::make_shared<engine::Material>();
