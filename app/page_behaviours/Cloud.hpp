@@ -4,8 +4,8 @@
 // a page shown again has its clouds where they were.
 #include "engine/base/Math.hpp"
 #include "engine/scene/Component.hpp"
-#include "engine/scene/Ref.hpp"
 #include "engine/scene/RectTransform.hpp"
+#include "engine/scene/Ref.hpp"
 #include "engine/ui/Image.hpp"
 
 #include <string>

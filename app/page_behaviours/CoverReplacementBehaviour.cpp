@@ -74,8 +74,9 @@ std::string Lower(std::string text) {
 
 void CoverReplacementBehaviour::SetCover(std::string key) {
     const std::string wanted = Lower(std::move(key));
-    auto found = std::find_if(coverBindings.begin(), coverBindings.end(),
-                              [&](const StringTexturesBinding& b) { return Lower(b.key) == wanted; });
+    auto found =
+        std::find_if(coverBindings.begin(), coverBindings.end(),
+                     [&](const StringTexturesBinding& b) { return Lower(b.key) == wanted; });
     if (found == coverBindings.end()) {
         return;
     }

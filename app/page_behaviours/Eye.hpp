@@ -4,8 +4,8 @@
 // each time `init` asks for it.
 #include "engine/base/Math.hpp"
 #include "engine/scene/Component.hpp"
-#include "engine/scene/Ref.hpp"
 #include "engine/scene/RectTransform.hpp"
+#include "engine/scene/Ref.hpp"
 
 #include <vector>
 

@@ -34,6 +34,8 @@ class FXActivator : public engine::StateMachineBehaviour {
     void OnStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& state) override;
     void OnStateExit(engine::Animator& animator, const engine::AnimatorStateInfo& state) override;
     // What disabling the state behaviour does: the holder goes 0.1 s later.
+    // FIXME: the engine's state behaviours have no disable hook yet; nothing calls this but the
+    // state's exit.
     void OnDisable();
 };
 

@@ -5,8 +5,8 @@
 #include "engine/base/Math.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/scene/Component.hpp"
-#include "engine/scene/Ref.hpp"
 #include "engine/scene/RectTransform.hpp"
+#include "engine/scene/Ref.hpp"
 
 #include <memory>
 #include <vector>

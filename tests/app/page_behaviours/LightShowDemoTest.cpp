@@ -48,7 +48,8 @@ TEST_F(LightShowDemo, EveryFamilyRunsOnThePage) {
     for (int i = 0; i < 300; ++i) {
         Step();
         lampCounts.insert(ActiveChildren("LampRow"));
-        auto* burst = page->FindChild("Wand/Sparkles/Burst")->GetComponent<engine::ParticleSystem>();
+        auto* burst =
+            page->FindChild("Wand/Sparkles/Burst")->GetComponent<engine::ParticleSystem>();
         sparkled = sparkled || burst->ParticleCount() > 0;
     }
     // Lamps: all on, all off and a running light in between.

@@ -179,6 +179,18 @@ TEST(ParticleLightMusicController, AnotherProgrammeTouchesNoLamp) {
     }
 }
 
+TEST(ParticleLightMusicController, ADeactivatedShowDoesNotResumeByItself) {
+    Show show(4, true, ProgrammeZero);
+    EXPECT_EQ(show.At(0.5), "1111");
+    show.row->SetActive(false);
+    show.RunTo(2);
+    show.row->SetActive(true);
+    show.RunTo(12);
+    for (size_t i = static_cast<size_t>(std::lround(0.55 / Dt)); i < show.states.size(); ++i) {
+        EXPECT_EQ(show.states[i], "1111") << i;
+    }
+}
+
 struct Refusal {
     const char* name;
     int lamps;

@@ -122,8 +122,8 @@ TEST_F(SceneDecorations, TheEyeJumpsOnlyToItsFivePoints) {
         seen.insert({p.x, p.y});
     }
     // Without gliding the eye sits exactly where it jumped (or at its start).
-    const std::set<std::pair<float, float>> allowed{{3, 3},    {0, 0},     {-10, 10},
-                                                    {10, 10},  {10, -10},  {-10, -10}};
+    const std::set<std::pair<float, float>> allowed{{3, 3},   {0, 0},    {-10, 10},
+                                                    {10, 10}, {10, -10}, {-10, -10}};
     for (const auto& p : seen) {
         EXPECT_TRUE(allowed.contains(p)) << p.first << ", " << p.second;
     }
