@@ -74,6 +74,8 @@ void FloorLight::InitPlanesLamps() {
             plate[i].emplace_back(renderer);
             engine::SceneObject* own = (i == 0 && j == 0) ? first : CopyLight(GetWorld(), *first);
             own->SetParent(tile, false);
+            // The patterns find a tile's light as its first child.
+            own->SetAsFirstSibling();
             engine::Transform& t = own->GetTransform();
             t.localPosition = {0, 0, 0.1f};
             t.localScale = {1, 1, 1};

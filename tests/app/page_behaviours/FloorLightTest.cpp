@@ -262,6 +262,16 @@ TEST(FloorLight, BreathingGoesUpAndDownInTenthSteps) {
     EXPECT_FLOAT_EQ(l->intensity, f.floor->tmpLight);
 }
 
+TEST(FloorLight, ATileWithAChildOfItsOwnStillHasItsLightFirst) {
+    Floor f(2, 1, 2, false);
+    engine::SceneObject* decal = f.world.CreateObject("Decal", f.tiles[1]);
+    f.SetUpOnly();
+    EXPECT_EQ(f.tiles[1]->Child(0)->Name(), "Light");
+    EXPECT_EQ(f.tiles[1]->Child(1), decal);
+    f.floor->TurnLampsOn();
+    EXPECT_TRUE(f.TileLight(1)->Object().ActiveSelf());
+}
+
 TEST(FloorLight, AFloorWithTooFewTilesDoesNotStart) {
     Floor f(3, 3, 8, true);
     f.headless.Step();
