@@ -10,6 +10,7 @@
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/scene/SceneObject.hpp"
 
+#include "tests/support/CountingAllocator.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,21 @@ TEST_F(LightShowDemo, EveryFamilyRunsOnThePage) {
     EXPECT_GT(page->FindChild("Sky/Cloud_1")->GetTransform().localPosition.x, cloudStart);
     EXPECT_EQ(app::Cloud::positions.size(), 3u);
     EXPECT_GT(page->FindChild("Hills/Layer2")->GetTransform().localPosition.x, layerStart);
+}
+
+// Steady frames of the page allocate nothing: the shows keep starting routines, on kept frames.
+TEST_F(LightShowDemo, SteadyFramesAllocateNothing) {
+    // One whole floor cycle (about 13 s) to warm up, then another one counted.
+    headless.StepSeconds(14);
+    long allocations = 0;
+    std::string where;
+    {
+        pbtest::ThreadAllocations count;
+        headless.StepSeconds(14);
+        allocations = count.Count();
+        where = count.Where();
+    }
+    EXPECT_EQ(allocations, 0) << where;
 }
 
 } // namespace
