@@ -9,9 +9,14 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
-// NOTE: a kept block is poisoned, so a frame used after its routine ended is still caught.
-#define PB_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define PB_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+// NOTE: a kept block is poisoned past its link, so a frame used after its routine ended is
+// still caught; the link stays readable for the leak checker, which follows kept blocks by it.
+#define PB_POISON(p, n)                                                                            \
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(p) + sizeof(FreeBlock),                      \
+                              (n) - sizeof(FreeBlock))
+#define PB_UNPOISON(p, n)                                                                          \
+    ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<char*>(p) + sizeof(FreeBlock),                    \
+                                (n) - sizeof(FreeBlock))
 #else
 #define PB_POISON(p, n) ((void)(p), (void)(n))
 #define PB_UNPOISON(p, n) ((void)(p), (void)(n))
@@ -58,7 +63,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
             return block;
         }
     }
-    return ::operator new(c * Granule);
+    return ::operator new(c* Granule);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
