@@ -1,12 +1,14 @@
 // The light show: both programmes' switching rhythm on the simulated clock, lamp groups, and the
 // cases where the show must not start.
 #include "app/page_behaviours/ParticleLightMusicController.hpp"
+#include "engine/routine/RoutineScheduler.hpp"
 #include "engine/scene/SceneObject.hpp"
 
 #include "tests/support/HeadlessWorld.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -188,6 +190,24 @@ TEST(ParticleLightMusicController, ADeactivatedShowDoesNotResumeByItself) {
     show.RunTo(12);
     for (size_t i = static_cast<size_t>(std::lround(0.55 / Dt)); i < show.states.size(); ++i) {
         EXPECT_EQ(show.states[i], "1111") << i;
+    }
+}
+
+TEST(ParticleLightMusicController, TheSwitchingOffChainsDoNotPileUp) {
+    static float offDelay;
+    for (float delay : {0.25f, 0.4f, 0.8f, 1.0f, 1.3f}) {
+        offDelay = delay;
+        Show show(4, true, [](app::ParticleLightMusicController& c) {
+            ProgrammeZero(c);
+            c.TimeToOffLights = offDelay;
+        });
+        size_t most = 0;
+        for (int i = 0; i < 12000; ++i) { // ten minutes
+            show.headless.Step();
+            most = std::max(most, show.world.GetService<engine::RoutineScheduler>().RunningCount());
+        }
+        // The running light, one switching-off chain and at most its pending start.
+        EXPECT_LE(most, 3u) << delay;
     }
 }
 
