@@ -22,6 +22,19 @@ void RegisterTypes() {
         RegisterFinishButtonTrigger();
         RegisterSantaGame();
         RegisterMeshokBehaviour();
+        RegisterParticleLightMusicController();
+        RegisterFloorLight();
+        RegisterFXActivator();
+        RegisterVFXController();
+        RegisterVFXMaterialChenger();
+        RegisterVFXSceneLightController();
+        RegisterLightCookieScaler();
+        RegisterCloud();
+        RegisterEye();
+        RegisterParallaxComponent();
+        RegisterDisapireController();
+        RegisterCoverReplacementBehaviour();
+        RegisterCameraLerp();
         return true;
     }();
 }

@@ -19,5 +19,18 @@ void RegisterHitToAnimator();
 void RegisterFinishButtonTrigger();
 void RegisterSantaGame();
 void RegisterMeshokBehaviour();
+void RegisterParticleLightMusicController();
+void RegisterFloorLight();
+void RegisterFXActivator();
+void RegisterVFXController();
+void RegisterVFXMaterialChenger();
+void RegisterVFXSceneLightController();
+void RegisterLightCookieScaler();
+void RegisterCloud();
+void RegisterEye();
+void RegisterParallaxComponent();
+void RegisterDisapireController();
+void RegisterCoverReplacementBehaviour();
+void RegisterCameraLerp();
 
 } // namespace app::page_behaviours
