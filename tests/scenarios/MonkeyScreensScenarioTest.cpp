@@ -35,9 +35,9 @@ constexpr int OpenFrames = 30;
 constexpr int EffectFrames = 40;
 constexpr int MaxCovers = 3;
 constexpr engine::KeyCode Keys[] = {
-    engine::KeyCode::Escape,    engine::KeyCode::A,          engine::KeyCode::Return,
-    engine::KeyCode::Space,     engine::KeyCode::LeftArrow,  engine::KeyCode::RightArrow,
-    engine::KeyCode::UpArrow,   engine::KeyCode::DownArrow,  engine::KeyCode::Tab,
+    engine::KeyCode::Escape,    engine::KeyCode::A,         engine::KeyCode::Return,
+    engine::KeyCode::Space,     engine::KeyCode::LeftArrow, engine::KeyCode::RightArrow,
+    engine::KeyCode::UpArrow,   engine::KeyCode::DownArrow, engine::KeyCode::Tab,
     engine::KeyCode::Backspace,
 };
 
