@@ -1,6 +1,7 @@
 #include "device/camera/SyntheticCamera.hpp"
 
 #include "engine/assets/PngReader.hpp"
+#include "engine/base/OutsideFile.hpp"
 #include "engine/base/PlatformLog.hpp"
 
 #include <opencv2/core/utility.hpp>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <random>
 
 namespace device {
@@ -21,11 +21,15 @@ struct PictureSize {
 
 // A PNG picture's size from its header, without decoding it.
 engine::Result<PictureSize> PngSize(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    unsigned char head[24] = {};
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) {
+    constexpr size_t HeadBytes = 24;
+    auto bytes = engine::ReadOutsideFile(file, engine::FileKinds::Picture, HeadBytes);
+    if (!bytes) {
+        return engine::Error{bytes.ErrorText()};
+    }
+    if (bytes->size() < HeadBytes) {
         return engine::Error{"too short for a PNG picture"};
     }
+    const auto* head = reinterpret_cast<const unsigned char*>(bytes->data());
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (!std::equal(signature, signature + 8, head) || !std::equal(head + 12, head + 16, "IHDR")) {
         return engine::Error{"not a PNG picture"};

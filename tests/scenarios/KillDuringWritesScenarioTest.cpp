@@ -235,7 +235,8 @@ TEST_F(KillDuringWrites, NothingAcknowledgedIsLostAndNothingIsDamaged) {
         setting = std::max(setting, run.setting);
         photo = std::max(photo, run.photo);
         ExpectIntact(setting, photo,
-                     "round " + std::to_string(round) + ", killed at call " + std::to_string(killAt));
+                     "round " + std::to_string(round) + ", killed at call " +
+                         std::to_string(killAt));
         if (HasFatalFailure() || HasNonfatalFailure()) {
             return;
         }

@@ -154,8 +154,8 @@ int main(int argc, char** argv) {
         ++photo;
         engine::Texture picture = Picture(photo);
         app::PhotoBitmap bitmap = app::ScreenShotView::Texture2DToAndroidBitmap(picture);
-        const std::filesystem::path file =
-            gallery.DesktopPath("/storage/emulated/0/DCIM") / ("photo-" + std::to_string(photo) + ".png");
+        const std::filesystem::path file = gallery.DesktopPath("/storage/emulated/0/DCIM") /
+                                           ("photo-" + std::to_string(photo) + ".png");
         if (engine::Status saved = gallery.SavePicture(file, bitmap.png, "image/png"); !saved) {
             std::fprintf(stderr, "%s\n", saved.ErrorText().c_str());
             return 1;
