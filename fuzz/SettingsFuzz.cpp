@@ -19,9 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of the process's own, gone when it ends.
+// A folder of the process's own, gone when it ends; in memory where there is such a folder, as
+// every input makes a database and syncs it.
+fs::path ScratchBase() {
+    std::error_code ec;
+    return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
 struct Scratch {
-    fs::path path = fs::temp_directory_path() / ("pb-fuzz-settings-" + std::to_string(getpid()));
+    fs::path path = ScratchBase() / ("pb-fuzz-settings-" + std::to_string(getpid()));
     Scratch() { fs::create_directories(path); }
     ~Scratch() {
         std::error_code ec;
