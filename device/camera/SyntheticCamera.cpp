@@ -178,6 +178,7 @@ void SyntheticCamera::Prepare() {
         rng.fill(bank, cv::RNG::NORMAL, 0, NoiseBankSigma);
     }
     hand_.reserve(32);
+    decoded_.reserve(DecodedPagesKept + 1);
 }
 
 void SyntheticCamera::BuildPyramid(Page& page, cv::Mat image) {
@@ -283,11 +284,26 @@ cv::Point2f SyntheticCamera::Project(const cv::Matx33d& r, const cv::Vec3d& t, d
             static_cast<float>(lens_.fy * p[1] / z + lens_.cy)};
 }
 
+void SyntheticCamera::KeepDecoded(size_t index) {
+    if (pages_[index].file.empty()) {
+        return; // given in memory: nothing to decode it from again
+    }
+    if (decoded_.empty() || decoded_.back() != index) {
+        std::erase(decoded_, index);
+        decoded_.push_back(index);
+    }
+    if (decoded_.size() > DecodedPagesKept) {
+        pages_[decoded_.front()].pyramid = {};
+        decoded_.erase(decoded_.begin());
+    }
+}
+
 void SyntheticCamera::DrawPage(const cv::Matx33d& r, const cv::Vec3d& t, cv::Mat& out) {
     Page& page = pages_[static_cast<size_t>(controls_.page)];
     if (!Decode(page)) {
         return;
     }
+    KeepDecoded(static_cast<size_t>(controls_.page));
     double hw = 0.5, hh = 0.5 * page.aspect;
     const std::array<cv::Vec2d, 4> local{{{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}}};
     for (const cv::Vec2d& l : local) {
