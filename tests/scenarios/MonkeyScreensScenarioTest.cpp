@@ -195,6 +195,7 @@ class Monkey {
 
     void Start() {
         topName_.clear();
+        headless_.reset(); // one world at a time
         headless_ = std::make_unique<pbtest::HeadlessWorld>(Dt, rng_());
         // NOTE: the camera wanders over the book and away from it, so pages are found and lost.
         std::string events = R"({"events": [)";
