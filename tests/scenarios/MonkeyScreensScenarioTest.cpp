@@ -5,7 +5,8 @@
 // back key. One of them must take it away while the application goes on; ending the run counts
 // only from a button (an exit pop-up's yes) or from the one screen shown (the back key on the
 // HUD quits). A run that ends starts again until the frames are done.
-// PB_MONKEY_FRAMES sets the frames (8,000 of 1/20 s unless set), PB_MONKEY_SEED the seed.
+// PB_SCREEN_MONKEY_FRAMES sets the frames (8,000 of 1/20 s unless set), PB_SCREEN_MONKEY_SEED
+// the seed.
 #include "app/core/MainScene.hpp"
 #include "device/camera/CameraService.hpp"
 #include "engine/input/Input.hpp"
@@ -250,8 +251,8 @@ class Monkey {
 };
 
 TEST(MonkeyScreens, EveryScreenReachedCanBeLeft) {
-    const long frames = FromEnvironment("PB_MONKEY_FRAMES", 8000);
-    Monkey monkey(static_cast<uint32_t>(FromEnvironment("PB_MONKEY_SEED", 24)));
+    const long frames = FromEnvironment("PB_SCREEN_MONKEY_FRAMES", 8000);
+    Monkey monkey(static_cast<uint32_t>(FromEnvironment("PB_SCREEN_MONKEY_SEED", 24)));
     while (monkey.Frames() < frames) {
         monkey.RandomFrame();
         if (!monkey.Watch()) {
