@@ -109,7 +109,11 @@ void SFXManager::Reload() {
     if (!text) {
         return;
     }
-    auto parsed = engine::ParseJson(*text, RegistryPath);
+    ReadRegistry(*text);
+}
+
+void SFXManager::ReadRegistry(std::string_view text) {
+    auto parsed = engine::ParseJson(text, RegistryPath);
     if (!parsed) {
         engine::PlatformLog::Error("SFXManager: " + parsed.ErrorText());
     } else if (parsed->is_object()) {

@@ -49,6 +49,8 @@ class SFXManager {
 
     // Creation again: no effects, no music, the registry read afresh from the current world.
     void Reload();
+    // The registry from its text; one that does not read (or is no object) leaves the old one.
+    void ReadRegistry(std::string_view text);
 
     nlohmann::json jClass = nlohmann::json::object();
     std::vector<sfxEfectdata> sfxEfectstarted;

@@ -1,6 +1,7 @@
 #include "device/camera/SyntheticCamera.hpp"
 
 #include "engine/assets/PngReader.hpp"
+#include "engine/base/OutsideFile.hpp"
 #include "engine/base/PlatformLog.hpp"
 
 #include <opencv2/core/utility.hpp>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <random>
 
 namespace device {
@@ -21,11 +21,15 @@ struct PictureSize {
 
 // A PNG picture's size from its header, without decoding it.
 engine::Result<PictureSize> PngSize(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    unsigned char head[24] = {};
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) {
+    constexpr size_t HeadBytes = 24;
+    auto bytes = engine::ReadOutsideFile(file, engine::FileKinds::Picture, HeadBytes);
+    if (!bytes) {
+        return engine::Error{bytes.ErrorText()};
+    }
+    if (bytes->size() < HeadBytes) {
         return engine::Error{"too short for a PNG picture"};
     }
+    const auto* head = reinterpret_cast<const unsigned char*>(bytes->data());
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (!std::equal(signature, signature + 8, head) || !std::equal(head + 12, head + 16, "IHDR")) {
         return engine::Error{"not a PNG picture"};
@@ -174,6 +178,7 @@ void SyntheticCamera::Prepare() {
         rng.fill(bank, cv::RNG::NORMAL, 0, NoiseBankSigma);
     }
     hand_.reserve(32);
+    decoded_.reserve(DecodedPagesKept + 1);
 }
 
 void SyntheticCamera::BuildPyramid(Page& page, cv::Mat image) {
@@ -279,11 +284,26 @@ cv::Point2f SyntheticCamera::Project(const cv::Matx33d& r, const cv::Vec3d& t, d
             static_cast<float>(lens_.fy * p[1] / z + lens_.cy)};
 }
 
+void SyntheticCamera::KeepDecoded(size_t index) {
+    if (pages_[index].file.empty()) {
+        return; // given in memory: nothing to decode it from again
+    }
+    if (decoded_.empty() || decoded_.back() != index) {
+        std::erase(decoded_, index);
+        decoded_.push_back(index);
+    }
+    if (decoded_.size() > DecodedPagesKept) {
+        pages_[decoded_.front()].pyramid = {};
+        decoded_.erase(decoded_.begin());
+    }
+}
+
 void SyntheticCamera::DrawPage(const cv::Matx33d& r, const cv::Vec3d& t, cv::Mat& out) {
     Page& page = pages_[static_cast<size_t>(controls_.page)];
     if (!Decode(page)) {
         return;
     }
+    KeepDecoded(static_cast<size_t>(controls_.page));
     double hw = 0.5, hh = 0.5 * page.aspect;
     const std::array<cv::Vec2d, 4> local{{{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}}};
     for (const cv::Vec2d& l : local) {

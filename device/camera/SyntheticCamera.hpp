@@ -59,8 +59,13 @@ class SyntheticCamera : public CameraSource {
         bool unreadable = false;      // decoding failed once; the page is not drawn
     };
 
+    // Pages read from files that stay decoded: the ones shown last. A page with its pyramid
+    // holds about 3.6 MB, the whole book more than 120 MB.
+    static constexpr size_t DecodedPagesKept = 4;
+
     // Finds every .png below options.bookFolder (sorted by path) and reads their sizes; fails
-    // when there is none or one is not a PNG picture. A page is decoded when first shown.
+    // when there is none or one is not a PNG picture. A page is decoded when shown, and let go
+    // again when DecodedPagesKept others from files have been shown since.
     static engine::Result<std::unique_ptr<SyntheticCamera>> Open(const CameraOptions& options);
     // From pictures already in memory (RGB, 8-bit, 3 channels); for tests and tools.
     SyntheticCamera(const CameraOptions& options,
@@ -94,12 +99,15 @@ class SyntheticCamera : public CameraSource {
     void Pose(double time, cv::Matx33d& rotation, cv::Vec3d& translation) const;
     cv::Point2f Project(const cv::Matx33d& r, const cv::Vec3d& t, double x, double y) const;
     void DrawPage(const cv::Matx33d& r, const cv::Vec3d& t, cv::Mat& out);
+    // Marks the page as shown last and lets go of the file page shown longest ago past the kept.
+    void KeepDecoded(size_t index);
     void DrawHand(const cv::Matx33d& r, const cv::Vec3d& t, cv::Mat& out);
     void Finish(cv::Mat& out);
 
     CameraOptions options_;
     CameraLens lens_;
     std::vector<Page> pages_;
+    std::vector<size_t> decoded_; // decoded file pages, the one shown last at the back
     SyntheticControls controls_;
     SyntheticTruth truth_;
     cv::Mat table_;

@@ -6,6 +6,7 @@
 #include "engine/platform/UserFolders.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace device {
@@ -54,6 +56,25 @@ std::string CreateTemporary(const std::filesystem::path& file, int& fd) {
         }
     }
     return {};
+}
+
+// The process of a name CreateTemporary made, or 0.
+pid_t TemporaryOwner(const std::string& name) {
+    size_t dot = name.rfind('.');
+    size_t dash = name.rfind('-');
+    if (name.empty() || name[0] != '.' || dot == 0 || dot == std::string::npos ||
+        dash == std::string::npos || dash < dot) {
+        return 0;
+    }
+    auto digits = [](std::string_view s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    std::string_view view(name);
+    std::string_view pid = view.substr(dot + 1, dash - dot - 1);
+    if (!digits(pid) || !digits(view.substr(dash + 1)) || pid.size() > 9) {
+        return 0;
+    }
+    return static_cast<pid_t>(std::stol(std::string(pid)));
 }
 
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
@@ -114,6 +135,10 @@ engine::Status Gallery::SavePicture(const std::filesystem::path& file,
     if (ec) {
         return engine::Error{"cannot create " + file.parent_path().string() + ": " + ec.message()};
     }
+    // NOTE: once per folder and run: a photo cut short by a crash leaves its temporary file.
+    if (swept_.insert(file.parent_path()).second) {
+        RemoveStaleTemporaries(file.parent_path());
+    }
     if (engine::Status written = WriteFileDurably(file, bytes); !written) {
         return written;
     }
@@ -148,6 +173,17 @@ engine::Status WriteFileDurably(const std::filesystem::path& file, std::span<con
         return Failed(file, synced);
     }
     return engine::Status::Success();
+}
+
+void RemoveStaleTemporaries(const std::filesystem::path& folder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        pid_t owner = TemporaryOwner(entry.path().filename().string());
+        if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH &&
+            entry.is_regular_file(ec)) {
+            std::filesystem::remove(entry.path(), ec);
+        }
+    }
 }
 
 void Gallery::DeclareKeys() {

@@ -101,6 +101,7 @@ engine::Status MediaStore::OpenFile() {
         return engine::Error{"media store: cannot create " + CopiesFolder().string() + ": " +
                              ec.message()};
     }
+    RemoveStaleTemporaries(CopiesFolder());
     db_ = std::make_unique<Database>();
     if (sqlite3_open_v2(DatabaseFile().c_str(), &db_->db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {

@@ -38,7 +38,8 @@ struct Descriptor {
 
 } // namespace
 
-Result<std::string> ReadOutsideFile(const std::filesystem::path& file, FileKind kind) {
+Result<std::string> ReadOutsideFile(const std::filesystem::path& file, FileKind kind,
+                                    size_t first) {
     const std::string name = file.string();
     auto fail = [&](const std::string& why) { return Error{name + ": " + why}; };
     // NOTE: O_NONBLOCK so that opening a FIFO with no writer returns at once; the mode is
@@ -60,10 +61,11 @@ Result<std::string> ReadOutsideFile(const std::filesystem::path& file, FileKind 
         return fail("refused, " + std::to_string(info.st_size) + " bytes is more than a " +
                     kind.name + " may hold (" + std::to_string(kind.maxBytes) + ")");
     }
-    std::string bytes(size, '\0');
+    const size_t wanted = std::min(size, first);
+    std::string bytes(wanted, '\0');
     size_t got = 0;
-    while (got < size) {
-        ssize_t n = ::read(d.fd, bytes.data() + got, size - got);
+    while (got < wanted) {
+        ssize_t n = ::read(d.fd, bytes.data() + got, wanted - got);
         if (n < 0 && errno == EINTR) {
             continue;
         }

@@ -5,6 +5,7 @@
 #include "engine/base/Result.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -27,8 +28,10 @@ inline constexpr FileKind Target{"target file", size_t{64} << 20};
 inline constexpr FileKind Small{"small text file", size_t{64} << 10};
 } // namespace FileKinds
 
-// The file's bytes, or why they cannot be had (the error names the file).
-Result<std::string> ReadOutsideFile(const std::filesystem::path& file, FileKind kind);
+// The file's bytes (its first `first` bytes, when it holds more), or why they cannot be had
+// (the error names the file). The cap applies to the whole file.
+Result<std::string> ReadOutsideFile(const std::filesystem::path& file, FileKind kind,
+                                    size_t first = SIZE_MAX);
 
 // `file` with every link followed, if that is still inside `folder` (links followed too).
 Result<std::filesystem::path> RealPathInside(const std::filesystem::path& folder,

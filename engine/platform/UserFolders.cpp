@@ -1,5 +1,6 @@
 #include "engine/platform/UserFolders.hpp"
 
+#include "engine/base/OutsideFile.hpp"
 #include "engine/base/PlatformLog.hpp"
 
 #include <pwd.h>
@@ -8,7 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -41,13 +42,11 @@ std::filesystem::path XdgFolder(const char* variable, const char* fallback) {
 // form is valid and nothing in it is expanded but the leading $HOME.
 std::filesystem::path UserDirsEntry(const std::filesystem::path& file, std::string_view name) {
     // NOTE: a small text file the user's session writes; anything larger or not regular is not it.
-    constexpr std::uintmax_t MaxSize = 64 * 1024;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec) ||
-        std::filesystem::file_size(file, ec) > MaxSize) {
+    auto text = engine::ReadOutsideFile(file, FileKinds::Small);
+    if (!text) {
         return {};
     }
-    std::ifstream in(file);
+    std::istringstream in(text.Value());
     std::string line;
     std::filesystem::path found;
     while (std::getline(in, line)) {

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Seeded random taps, drags, keys, scrolls and camera changes over the headless application for
-# PB_MONKEY_FRAMES frames (3,000 unless set): no crash, no sanitizer report. A back press that
-# quits ends a run early; the next run starts where the frames left off, with the same data.
+# PB_MONKEY_FRAMES frames (3,000 unless set), or for a PARTS-th of them: no crash, no sanitizer
+# report. A back press that quits ends a run early; the next run starts where the frames left
+# off, with the same data.
 #
-#   tests/scenarios/MonkeyRun.sh PICTUREBOOK [SEED]
+#   tests/scenarios/MonkeyRun.sh PICTUREBOOK [SEED] [PARTS]
 set -uo pipefail
 bin=$1
 RANDOM=${2:-24}
-frames=${PB_MONKEY_FRAMES:-3000}
+frames=$(((${PB_MONKEY_FRAMES:-3000} + ${3:-1} - 1) / ${3:-1}))
 dt=0.05
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

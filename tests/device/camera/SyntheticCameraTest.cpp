@@ -208,4 +208,45 @@ TEST(SyntheticCameraTest, PagesDecodeWhenFirstShownAndABrokenOneIsSkipped) {
     EXPECT_FALSE(SyntheticCamera::Open(options).Ok());
 }
 
+// A book longer than the pages kept decoded: the pages shown last stay, the others go and come
+// back as they were.
+TEST(SyntheticCameraTest, OnlyThePagesShownLastStayDecoded) {
+    pbtest::TempFolder folder;
+    const int count = static_cast<int>(SyntheticCamera::DecodedPagesKept) + 2;
+    for (int i = 0; i < count; ++i) {
+        cv::Mat page(283, 200, CV_8UC3, cv::Scalar(30 * i, 200 - 20 * i, 60));
+        cv::rectangle(page, cv::Rect(0, 0, 40, 40), cv::Scalar(255, 255, 0), cv::FILLED);
+        ASSERT_TRUE(cv::imwrite((folder / ("p" + std::to_string(i) + ".png")).string(), page));
+    }
+    CameraOptions options = Quiet();
+    options.bookFolder = folder.Path();
+    auto opened = SyntheticCamera::Open(options);
+    ASSERT_TRUE(opened.Ok()) << opened.ErrorText();
+    SyntheticCamera& cam = **opened;
+    cam.Controls().noise = 0;
+    auto decoded = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < count; ++i) {
+            if (!cam.Pages()[static_cast<size_t>(i)].pyramid.empty()) {
+                out.push_back(i);
+            }
+        }
+        return out;
+    };
+
+    cv::Mat first(480, 640, CV_8UC3), frame(480, 640, CV_8UC3);
+    for (int i = 0; i < count; ++i) {
+        cam.Controls().page = i;
+        cam.Render(0, i == 0 ? first : frame);
+        ASSERT_TRUE(cam.Truth().pageShown) << i;
+    }
+    EXPECT_EQ(decoded(), (std::vector<int>{2, 3, 4, 5}));
+    cam.Controls().page = 3; // shown again: now the last one to go
+    cam.Render(0, frame);
+    cam.Controls().page = 0;
+    cam.Render(0, frame);
+    EXPECT_EQ(decoded(), (std::vector<int>{0, 3, 4, 5}));
+    EXPECT_EQ(cv::norm(first, frame, cv::NORM_INF), 0) << "decoded again, drawn the same";
+}
+
 } // namespace

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -120,6 +122,41 @@ TEST_F(GalleryTest, AWriteCutShortLeavesTheOldFileAndNoPart) {
     ASSERT_TRUE(device::WriteFileDurably(file, big).Ok());
     EXPECT_EQ(fs::file_size(file), big.size());
     EXPECT_EQ(FilesIn(folder.Path()), std::vector<fs::path>{"photo.png"});
+}
+
+TEST_F(GalleryTest, TemporariesOfDeadWritersGoOthersStay) {
+    pid_t dead = fork();
+    if (dead == 0) {
+        _exit(0);
+    }
+    ASSERT_GT(dead, 0);
+    waitpid(dead, nullptr, 0);
+    pbtest::TempFolder folder;
+    const std::string stale = ".photo.png." + std::to_string(dead) + "-1";
+    const std::vector<std::string> kept = {
+        ".photo.png." + std::to_string(getppid()) + "-1", // a writer still running
+        ".photo.png." + std::to_string(getpid()) + "-2",  // this one's
+        "photo.png",
+        ".hidden",
+        ".photo.png.x-1",
+        ".photo.png.12-",
+        "." + std::to_string(dead) + "-1",
+    };
+    for (const std::string& name : kept) {
+        std::ofstream(folder / name) << "x";
+    }
+    std::ofstream(folder / stale) << "half a pic";
+
+    device::RemoveStaleTemporaries(folder.Path());
+    EXPECT_FALSE(fs::exists(folder / stale));
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    }
+
+    // A save into the folder sweeps it first.
+    std::ofstream(folder / stale) << "half a pic";
+    ASSERT_TRUE(gallery.SavePicture(folder / "new.png", std::vector<uint8_t>{1}, "image/png").Ok());
+    EXPECT_FALSE(fs::exists(folder / stale));
 }
 
 TEST_F(GalleryTest, AFolderThatCannotBeMadeIsAnError) {

@@ -79,6 +79,23 @@ INSTANTIATE_TEST_SUITE_P(
                  FileKind{"test file", 1024}, "more than a test file may hold"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(OutsideFile, TheStartOfAFileIsReadUnderTheWholeFilesCap) {
+    pbtest::TempFolder folder;
+    Write(folder / "f", "0123456789");
+    const FileKind kind{"test file", 10};
+    auto start = engine::ReadOutsideFile(folder / "f", kind, 4);
+    ASSERT_TRUE(start.Ok()) << start.ErrorText();
+    EXPECT_EQ(*start, "0123");
+    EXPECT_EQ(*engine::ReadOutsideFile(folder / "f", kind, 40), "0123456789");
+
+    Write(folder / "f", "0123456789!");
+    EXPECT_FALSE(engine::ReadOutsideFile(folder / "f", kind, 4).Ok()) << "11 bytes is too many";
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+    auto fifo = engine::ReadOutsideFile(folder / "fifo", kind, 4);
+    ASSERT_FALSE(fifo.Ok());
+    EXPECT_NE(fifo.ErrorText().find("it is a FIFO"), std::string::npos) << fifo.ErrorText();
+}
+
 struct JsonCase {
     const char* name;
     std::string text;
