@@ -5,6 +5,7 @@
 //
 // Before the timings the program prints the accuracy figures: recall and corner error on the
 // pose table, frames to found and to lost, wrong pages and false founds.
+#include "tests/device/tracker/BookTargets.hpp"
 #include "tests/device/tracker/SyntheticView.hpp"
 
 #include "device/tracker/ImageTarget.hpp"
@@ -40,27 +41,16 @@ struct Library {
 Library& Lib() {
     static Library* lib = [] {
         auto* l = new Library;
-        std::vector<std::pair<std::string, std::string>> names{{"ARmerker0", "pack1"},
-                                                               {"game_sound", "pack1"}};
-        for (int i = 1; i <= 17; ++i) {
-            names.emplace_back(cv::format("marker%03d", i), "pack1");
+        l->book = pbtest::BookTargets();
+        for (const pbtest::BookPage& page : pbtest::BookPages()) {
+            l->pages.push_back(
+                {page.name, page.pack, cv::imread(page.PicturePath(), cv::IMREAD_GRAYSCALE)});
         }
-        for (int i = 1; i <= 18; ++i) {
-            names.emplace_back(cv::format("Brightmoor_markers_%02d", i), "pack2");
-        }
-        for (auto& [name, pack] : names) {
-            Page p{name, pack,
-                   cv::imread(std::string(PB_SOURCE_DIR) + "/assets/book/" + pack + "/" + name +
-                                  ".png",
-                              cv::IMREAD_GRAYSCALE)};
-            l->pages.push_back(p);
-            auto t = std::make_unique<device::ImageTarget>();
-            t->SetDataSource(device::TargetPathKind::StreamingAssets, pack + "/" + name + ".etd");
+        for (auto& t : l->book) {
             if (!t->Load()) {
-                std::fprintf(stderr, "bench_tracker: %s did not load\n", name.c_str());
+                std::fprintf(stderr, "bench_tracker: %s did not load\n", t->Name().c_str());
                 std::exit(1);
             }
-            l->book.push_back(std::move(t));
         }
         std::vector<device::TargetData> data(163);
         cv::parallel_for_(cv::Range(0, 163), [&](const cv::Range& r) {

@@ -10,6 +10,7 @@ namespace device {
 namespace {
 
 constexpr int PyramidLevels = 3;
+constexpr double LightStep = 0.02;
 const cv::Size FlowWindow(15, 15);
 
 } // namespace
@@ -125,10 +126,29 @@ void ImageTracker::RebuildModels() {
 
 const std::vector<cv::Mat>& ImageTracker::Pyramid() {
     if (!pyramidBuilt_) {
-        cv::buildOpticalFlowPyramid(gray_, pyramid_, FlowWindow, PyramidLevels, false);
+        cv::buildOpticalFlowPyramid(FlowFrame(), pyramid_, FlowWindow, PyramidLevels, false);
         pyramidBuilt_ = true;
     }
     return pyramid_;
+}
+
+const cv::Mat& ImageTracker::FlowFrame() {
+    // NOTE: optical flow takes a change of brightness for motion, so a frame whose light jumped
+    // (a flicker, the torch, auto-exposure) is brought to the level of the frames before it;
+    // that level then follows the light by a little each frame. Every fourth row is plenty for
+    // the mean.
+    const cv::Mat rows(gray_.rows / 4, gray_.cols, CV_8U, gray_.data, gray_.step[0] * 4);
+    const double mean = cv::mean(rows)[0];
+    if (flowLevel_ <= 0) {
+        flowLevel_ = mean;
+    }
+    const double gain = flowLevel_ / std::max(mean, 1.0);
+    flowLevel_ += std::clamp(mean - flowLevel_, -LightStep * flowLevel_, LightStep * flowLevel_);
+    if (std::abs(gain - 1) <= LightStep) {
+        return gray_;
+    }
+    gray_.convertTo(levelled_, CV_8U, gain);
+    return levelled_;
 }
 
 void ImageTracker::ProcessFrame(const engine::Texture& frame) {
@@ -146,6 +166,11 @@ void ImageTracker::ProcessFrame(const cv::Mat& gray) {
     if (!running_ || gray.empty() || gray.type() != CV_8UC1) {
         return;
     }
+    Track(gray);
+    Deliver();
+}
+
+void ImageTracker::Track(const cv::Mat& gray) {
     if (modelsDirty_) {
         RebuildModels();
     }
@@ -156,25 +181,33 @@ void ImageTracker::ProcessFrame(const cv::Mat& gray) {
     frameSize_ = gray.size();
     pyramidBuilt_ = false;
 
-    bool following = false;
+    bool following = false, doubtful = false;
     for (size_t i = 0; i < slots_.size(); ++i) {
         Slot& s = slots_[i];
         if (!s.following || s.target == nullptr) {
             continue;
         }
-        if (previousValid_ && s.follower.Step(previous_, Pyramid())) {
-            Publish(i, s.follower.Homography());
-            following = true;
-        } else {
-            Lose(i);
+        TargetFollower::Outcome outcome = TargetFollower::Outcome::Gone;
+        if (previousValid_) {
+            outcome = s.follower.Step(previous_, Pyramid(), align_);
         }
+        if (outcome == TargetFollower::Outcome::Gone) {
+            Lose(i);
+            continue;
+        }
+        Publish(i, s.follower.Homography());
+        following = true;
+        doubtful = doubtful || outcome == TargetFollower::Outcome::Held;
     }
 
-    if (!following || ++framesSinceSearch_ >= settings_.searchInterval) {
+    // NOTE: while a page is held without being measured the whole frame is searched every
+    // frame, so it is taken up again as soon as it can be recognised.
+    if (!following || doubtful || ++framesSinceSearch_ >= settings_.searchInterval) {
         framesSinceSearch_ = 0;
         features_.Extract(gray_, frameSet_);
         for (size_t m = 0; m < modelSlot_.size(); ++m) {
-            skip_[m] = slots_[modelSlot_[m]].following ? 1 : 0;
+            const Slot& s = slots_[modelSlot_[m]];
+            skip_[m] = s.following && !s.follower.Holding() ? 1 : 0;
         }
         detections_.clear();
         recogniser_.Detect(
@@ -183,10 +216,28 @@ void ImageTracker::ProcessFrame(const cv::Mat& gray) {
         for (const Detection& d : detections_) {
             const size_t i = static_cast<size_t>(modelSlot_[d.model]);
             Slot& s = slots_[i];
-            s.follower.Begin(*s.model, d, frameSize_);
+            if (s.following) {
+                s.follower.Refresh(d);
+            } else {
+                s.follower.Begin(*s.model, d, frameSize_);
+            }
             s.following = true;
             following = true;
             Publish(i, s.follower.Homography());
+            LoseCovered(i);
+        }
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            Slot& s = slots_[i];
+            if (!s.following || !s.follower.Holding()) {
+                continue;
+            }
+            const PageSupport support =
+                recogniser_.Support(*s.model, s.follower.Homography(), frameSet_, frameSize_);
+            if (s.follower.Judge(support, Pyramid(), align_) == TargetFollower::Outcome::Gone) {
+                Lose(i);
+            } else {
+                Publish(i, s.follower.Homography());
+            }
         }
     }
 
@@ -196,8 +247,8 @@ void ImageTracker::ProcessFrame(const cv::Mat& gray) {
         previousValid_ = true;
     } else {
         previousValid_ = false;
+        flowLevel_ = 0;
     }
-    Deliver();
 }
 
 void ImageTracker::Publish(size_t slot, const cv::Matx33d& h) {
@@ -218,6 +269,24 @@ void ImageTracker::Publish(size_t slot, const cv::Matx33d& h) {
     if (!t.tracked_) {
         t.tracked_ = true;
         pending_.push_back({slot, &t, true});
+    }
+}
+
+void ImageTracker::LoseCovered(size_t found) {
+    const std::array<cv::Point2f, 4>& a = slots_[found].target->pose_.corners;
+    const double areaA = std::abs(cv::contourArea(a));
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        const Slot& s = slots_[i];
+        if (i == found || !s.following || s.target == nullptr) {
+            continue;
+        }
+        const std::array<cv::Point2f, 4>& b = s.target->pose_.corners;
+        const double areaB = std::abs(cv::contourArea(b));
+        const float common = cv::intersectConvexConvex(a, b, overlap_);
+        // NOTE: two pages cannot lie in one place; the one just recognised there is the one seen.
+        if (common > 0.5 * std::min(areaA, areaB)) {
+            Lose(i);
+        }
     }
 }
 

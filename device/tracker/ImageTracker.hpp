@@ -7,6 +7,7 @@
 // its targets' link to it when it goes first.
 #include "device/tracker/ImageTarget.hpp"
 #include "device/tracker/PageCheck.hpp"
+#include "device/tracker/ReferenceAlign.hpp"
 #include "device/tracker/TargetFollower.hpp"
 #include "device/tracker/TargetPose.hpp"
 #include "device/tracker/TargetRecogniser.hpp"
@@ -72,8 +73,13 @@ class ImageTracker {
 
     void TargetChanged(ImageTarget& target);
     void RebuildModels();
+    // Everything but the notifications, which go out afterwards on the caller's thread.
+    void Track(const cv::Mat& gray);
     const std::vector<cv::Mat>& Pyramid();
+    const cv::Mat& FlowFrame();
     void Lose(size_t slot);
+    // Loses the other pages that lie mostly under the one just found in this slot.
+    void LoseCovered(size_t found);
     void Publish(size_t slot, const cv::Matx33d& h);
     void Deliver();
     void Compact();
@@ -90,7 +96,10 @@ class ImageTracker {
     std::vector<Detection> detections_;
     std::vector<uint8_t> skip_;
     std::vector<Pending> pending_;
-    cv::Mat gray_, converted_;
+    std::vector<cv::Point2f> overlap_;
+    ReferenceAlign align_;
+    cv::Mat gray_, converted_, levelled_;
+    double flowLevel_ = 0; // mean brightness the flow's frames are brought to
     cv::Size frameSize_;
     std::vector<cv::Mat> pyramid_, previous_;
     bool pyramidBuilt_ = false, previousValid_ = false;

@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace device {
@@ -10,6 +11,10 @@ namespace device {
 namespace {
 
 constexpr int PatchWidth = 64;
+constexpr int CellColumns = 4;
+constexpr int MaxCellRows = 8;
+constexpr double CellTexture = 16; // reference variance below which a cell says nothing
+constexpr double CellMatch = 0.5;  // correlation of a matching cell
 constexpr int TrackGrid = 24; // reference pixels per cell when spreading track points
 
 cv::Point2d Apply(const cv::Matx33d& h, double x, double y) {
@@ -122,16 +127,25 @@ Correlation Correlate(const TargetModel& model, const cv::Matx33d& h,
     const double inv = 1.0 / (1 << level);
     const double offset = 0.5 * inv - 0.5;
     const int rows = model.patch.rows, cols = model.patch.cols;
-    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
-    int valid = 0;
+    const int cellRows = std::clamp((rows * CellColumns + cols / 2) / cols, 1, MaxCellRows);
+    struct Sums {
+        double a = 0, b = 0, aa = 0, bb = 0, ab = 0;
+        int n = 0;
+    };
+    std::array<Sums, CellColumns * MaxCellRows> cells{};
+    std::array<uint8_t, PatchWidth> cellOfColumn{};
+    for (int x = 0; x < cols && x < PatchWidth; ++x) {
+        cellOfColumn[x] = static_cast<uint8_t>(x * CellColumns / cols);
+    }
     for (int y = 0; y < rows; ++y) {
         const float* a = model.patch.ptr<float>(y);
         double ry = (y + 0.5) * model.patchStep - 0.5;
+        Sums* cellRow = &cells[size_t(y * cellRows / rows) * CellColumns];
         for (int x = 0; x < cols; ++x) {
             double rx = (x + 0.5) * model.patchStep - 0.5;
-            double wz = h(2, 0) * rx + h(2, 1) * ry + h(2, 2);
-            double fx = (h(0, 0) * rx + h(0, 1) * ry + h(0, 2)) / wz * inv + offset;
-            double fy = (h(1, 0) * rx + h(1, 1) * ry + h(1, 2)) / wz * inv + offset;
+            double wz = inv / (h(2, 0) * rx + h(2, 1) * ry + h(2, 2));
+            double fx = (h(0, 0) * rx + h(0, 1) * ry + h(0, 2)) * wz + offset;
+            double fy = (h(1, 0) * rx + h(1, 1) * ry + h(1, 2)) * wz + offset;
             if (!(fx >= 0 && fy >= 0 && fx < image.cols - 1 && fy < image.rows - 1)) {
                 continue;
             }
@@ -141,14 +155,39 @@ Correlation Correlate(const TargetModel& model, const cv::Matx33d& h,
             const uint8_t* p1 = image.ptr<uint8_t>(iy + 1) + ix;
             double b =
                 (p0[0] * (1 - dx) + p0[1] * dx) * (1 - dy) + (p1[0] * (1 - dx) + p1[1] * dx) * dy;
-            sa += a[x];
-            sb += b;
-            saa += double(a[x]) * a[x];
-            sbb += b * b;
-            sab += a[x] * b;
-            ++valid;
+            Sums& c = cellRow[cellOfColumn[x]];
+            c.a += a[x];
+            c.b += b;
+            c.aa += double(a[x]) * a[x];
+            c.bb += b * b;
+            c.ab += a[x] * b;
+            ++c.n;
         }
     }
+    Sums all;
+    const int cellSamples = (rows / cellRows) * (cols / CellColumns);
+    for (int i = 0; i < cellRows * CellColumns; ++i) {
+        const Sums& c = cells[i];
+        all.a += c.a;
+        all.b += c.b;
+        all.aa += c.aa;
+        all.bb += c.bb;
+        all.ab += c.ab;
+        all.n += c.n;
+        if (c.n * 2 < cellSamples) {
+            continue;
+        }
+        const double va = c.aa - c.a * c.a / c.n, vb = c.bb - c.b * c.b / c.n;
+        if (va < CellTexture * c.n) {
+            continue;
+        }
+        ++result.cells;
+        if (vb > 1e-6 && (c.ab - c.a * c.b / c.n) > CellMatch * std::sqrt(va * vb)) {
+            ++result.matchingCells;
+        }
+    }
+    const double sa = all.a, sb = all.b, saa = all.aa, sbb = all.bb, sab = all.ab;
+    const int valid = all.n;
     result.coverage = float(valid) / float(rows * cols);
     if (valid < 16) {
         return result;

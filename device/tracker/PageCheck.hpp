@@ -31,6 +31,11 @@ struct Correlation {
     float coverage = 0; // share of the page inside the frame
     // Frame brightness ~ gain * reference brightness + offset over the page.
     float gain = 1, offset = 0;
+    // The page cut into cells: those with texture in the reference and inside the frame, and
+    // those of them that correlate on their own. A hand or a glare spot over part of the page
+    // leaves the rest matching; a view of something else matches in almost none.
+    int cells = 0, matchingCells = 0;
+    float MatchingShare() const { return cells > 0 ? float(matchingCells) / float(cells) : 0; }
 };
 // pyramid: frame at full, half, quarter ... resolution (level 0 = the frame).
 Correlation Correlate(const TargetModel& model, const cv::Matx33d& h,

@@ -2,7 +2,6 @@
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/video/tracking.hpp>
 
 #include <algorithm>
 #include <bit>
@@ -16,8 +15,6 @@ namespace {
 constexpr int GridCell = 16;
 constexpr float RefineRadius = 5.0f;
 constexpr int RefineDistance = 64;
-constexpr size_t PolishPoints = 56;
-const cv::Size PolishWindow(11, 11);
 
 int Hamming(const uint8_t* a, const uint8_t* b) {
     int d = 0;
@@ -151,6 +148,69 @@ void TargetRecogniser::BuildGrid(const FeatureSet& frame, cv::Size frameSize) {
     gridBuilt_ = true;
 }
 
+int TargetRecogniser::NearestMatch(const uint8_t* descriptor, cv::Point2f p,
+                                   const FeatureSet& frame) const {
+    const int cx = static_cast<int>(p.x) / GridCell, cy = static_cast<int>(p.y) / GridCell;
+    int best = RefineDistance + 1, bestIndex = -1;
+    for (int y = std::max(0, cy - 1); y <= std::min(gridRows_ - 1, cy + 1); ++y) {
+        for (int x = std::max(0, cx - 1); x <= std::min(gridCols_ - 1, cx + 1); ++x) {
+            const int cell = y * gridCols_ + x;
+            for (int s = gridStart_[cell]; s < gridStart_[cell + 1]; ++s) {
+                const int f = gridItems_[s];
+                const cv::Point2f d = frame.keypoints[f].pt - p;
+                if (d.x * d.x + d.y * d.y > RefineRadius * RefineRadius) {
+                    continue;
+                }
+                const int dist = Hamming(descriptor, frame.descriptors.ptr<uint8_t>(f));
+                if (dist < best) {
+                    best = dist;
+                    bestIndex = f;
+                }
+            }
+        }
+    }
+    return bestIndex;
+}
+
+PageSupport TargetRecogniser::Support(const TargetModel& model, const cv::Matx33d& h,
+                                      const FeatureSet& frame, cv::Size frameSize) {
+    if (!gridBuilt_) {
+        BuildGrid(frame, frameSize);
+    }
+    const TargetData& data = *model.data;
+    const cv::Size ref = data.image.size();
+    cv::Point2f outline[4];
+    int k = 0;
+    for (cv::Point2f r :
+         {cv::Point2f(0, 0), cv::Point2f(float(ref.width), 0),
+          cv::Point2f(float(ref.width), float(ref.height)), cv::Point2f(0, float(ref.height))}) {
+        outline[k++] = cv::Point2f(Project(h, r));
+    }
+    PageSupport support;
+    for (const cv::KeyPoint& f : frame.keypoints) {
+        bool inside = true;
+        for (int i = 0; i < 4 && inside; ++i) {
+            const cv::Point2f a = outline[i], b = outline[(i + 1) % 4];
+            inside = (b.x - a.x) * (f.pt.y - a.y) - (b.y - a.y) * (f.pt.x - a.x) >= 0;
+        }
+        support.inside += inside ? 1 : 0;
+    }
+    used_.assign(frame.keypoints.size(), 0);
+    const int frontal = data.FrontalCount();
+    for (int i = 0; i < frontal; ++i) {
+        const cv::Point2d p = Project(h, data.keypoints[i].pt);
+        if (!(p.x >= 0 && p.y >= 0 && p.x < frameSize.width && p.y < frameSize.height)) {
+            continue;
+        }
+        const int f = NearestMatch(data.descriptors.ptr<uint8_t>(i), cv::Point2f(p), frame);
+        if (f >= 0 && !used_[f]) {
+            used_[f] = 1;
+            ++support.matched;
+        }
+    }
+    return support;
+}
+
 void TargetRecogniser::Refine(const TargetData& data, const FeatureSet& frame, cv::Size frameSize,
                               cv::Matx33d& h) {
     if (!gridBuilt_) {
@@ -169,26 +229,8 @@ void TargetRecogniser::Refine(const TargetData& data, const FeatureSet& frame, c
         if (px < 0 || py < 0 || px >= frameSize.width || py >= frameSize.height) {
             continue;
         }
-        const int cx = static_cast<int>(px) / GridCell, cy = static_cast<int>(py) / GridCell;
-        int best = RefineDistance + 1, bestIndex = -1;
-        for (int y = std::max(0, cy - 1); y <= std::min(gridRows_ - 1, cy + 1); ++y) {
-            for (int x = std::max(0, cx - 1); x <= std::min(gridCols_ - 1, cx + 1); ++x) {
-                const int cell = y * gridCols_ + x;
-                for (int s = gridStart_[cell]; s < gridStart_[cell + 1]; ++s) {
-                    const int f = gridItems_[s];
-                    const cv::Point2f d = frame.keypoints[f].pt - cv::Point2f(px, py);
-                    if (d.x * d.x + d.y * d.y > RefineRadius * RefineRadius) {
-                        continue;
-                    }
-                    const int dist = Hamming(data.descriptors.ptr<uint8_t>(i),
-                                             frame.descriptors.ptr<uint8_t>(f));
-                    if (dist < best) {
-                        best = dist;
-                        bestIndex = f;
-                    }
-                }
-            }
-        }
+        const int bestIndex =
+            NearestMatch(data.descriptors.ptr<uint8_t>(i), cv::Point2f(px, py), frame);
         if (bestIndex >= 0) {
             refSrc_.push_back(r);
             refDst_.push_back(frame.keypoints[bestIndex].pt);
@@ -212,100 +254,12 @@ namespace device {
 
 void TargetRecogniser::Polish(const TargetModel& model, const std::vector<cv::Mat>& pyramid,
                               Detection& d) {
-    PolishOnce(model, pyramid, d);
-}
-
-bool TargetRecogniser::PolishOnce(const TargetModel& model, const std::vector<cv::Mat>& pyramid,
-                                  Detection& d) {
-    const cv::Mat& frame = pyramid[0];
-    const cv::Matx33d h = d.homography;
-    refSrc_.clear();
-    refDst_.clear();
-    for (cv::Point2f r : model.trackPoints) {
-        const cv::Point2d p = Project(h, r);
-        if (p.x >= 8 && p.y >= 8 && p.x < frame.cols - 8 && p.y < frame.rows - 8) {
-            refSrc_.push_back(r);
-            refDst_.push_back(cv::Point2f(p));
-        }
+    cv::Matx33d h = d.homography;
+    if (align_.Align(model, pyramid[0], d.gain, d.offset, 1, h, refSrc_, refDst_)) {
+        d.homography = h;
+        std::swap(d.referencePoints, refSrc_);
+        std::swap(d.framePoints, refDst_);
     }
-    // An even pick of at most PolishPoints keeps the cost flat for large pages.
-    if (refSrc_.size() > PolishPoints) {
-        const double step = double(refSrc_.size()) / PolishPoints;
-        for (size_t i = 0; i < PolishPoints; ++i) {
-            refSrc_[i] = refSrc_[static_cast<size_t>(i * step)];
-            refDst_[i] = refDst_[static_cast<size_t>(i * step)];
-        }
-        refSrc_.resize(PolishPoints);
-        refDst_.resize(PolishPoints);
-    }
-    if (refSrc_.size() < 20) {
-        return false;
-    }
-    // NOTE: the reference is taken from the level of its pyramid that is not much finer than
-    // the page in the frame, so the drawn copy is not aliased where the camera's picture is
-    // smooth; flow compares brightness, so the copy is brought to the frame's light.
-    const cv::Point2d tl = Project(h, {0, 0});
-    const cv::Point2d tr = Project(h, {float(model.data->image.cols), 0});
-    double scale = std::hypot(tr.x - tl.x, tr.y - tl.y) / model.data->image.cols;
-    size_t level = 0;
-    cv::Matx33d toFrame = h;
-    while (scale < 0.6 && level + 1 < model.levels.size()) {
-        ++level;
-        toFrame = toFrame * cv::Matx33d(2, 0, 0.5, 0, 2, 0.5, 0, 0, 1);
-        scale *= 2;
-    }
-    const cv::Mat& source = level == 0 ? model.data->image : model.levels[level];
-    // Only the page's bounding box is drawn; the rest of the frame stays black.
-    cv::Rect box = cv::boundingRect(refDst_);
-    box.x -= 24;
-    box.y -= 24;
-    box.width += 48;
-    box.height += 48;
-    box &= cv::Rect(0, 0, frame.cols, frame.rows);
-    warped_.create(frame.size(), CV_8U);
-    warped_.setTo(cv::Scalar(0));
-    cv::Mat roi = warped_(box);
-    const cv::Matx33d shift(1, 0, -box.x, 0, 1, -box.y, 0, 0, 1);
-    cv::warpPerspective(source, lit_, cv::Mat(shift * toFrame), box.size(), cv::INTER_LINEAR,
-                        cv::BORDER_CONSTANT, cv::Scalar(0));
-    lit_.convertTo(roi, CV_8U, std::max(0.05f, d.gain), d.offset);
-    cv::buildOpticalFlowPyramid(warped_, warpedPyramid_, PolishWindow, 1, false);
-    std::vector<cv::Point2f>& measured = src_;
-    measured = refDst_;
-    cv::calcOpticalFlowPyrLK(
-        warpedPyramid_, pyramid, refDst_, measured, mask_, flowError_, PolishWindow, 1,
-        cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 12, 0.02),
-        cv::OPTFLOW_USE_INITIAL_FLOW);
-    std::vector<cv::Point2f>& reference = refDst_;
-    size_t n = 0;
-    for (size_t i = 0; i < measured.size(); ++i) {
-        if (mask_[i]) {
-            reference[n] = refSrc_[i];
-            measured[n] = measured[i];
-            ++n;
-        }
-    }
-    reference.resize(n);
-    measured.resize(n);
-    if (n < 20) {
-        return false;
-    }
-    cv::Mat polished =
-        cv::findHomography(reference, measured, cv::RANSAC, 1.5, refMask_, 500, 0.995);
-    const int inliers = polished.empty() ? 0 : cv::countNonZero(refMask_);
-    if (inliers < 20 || inliers * 10 < static_cast<int>(n) * 3) {
-        return false;
-    }
-    d.homography = cv::Matx33d(polished);
-    d.referencePoints.clear();
-    d.framePoints.clear();
-    for (size_t i = 0; i < n; ++i) {
-        if (refMask_[i]) {
-            d.referencePoints.push_back(reference[i]);
-            d.framePoints.push_back(measured[i]);
-        }
-    }
-    return true;
 }
 
 } // namespace device

@@ -5,6 +5,7 @@
 #include "device/tracker/FeatureIndex.hpp"
 #include "device/tracker/Features.hpp"
 #include "device/tracker/PageCheck.hpp"
+#include "device/tracker/ReferenceAlign.hpp"
 
 #include <opencv2/core.hpp>
 
@@ -20,6 +21,14 @@ struct Detection {
     float gain = 1, offset = 0;               // frame brightness against the reference's
     std::vector<cv::Point2f> framePoints;     // inlier positions in the frame
     std::vector<cv::Point2f> referencePoints; // the same points on the reference
+};
+
+// How the frame's features at a page's place speak for it: the frame features inside its outline,
+// and the page's own features (face-on, not shared with other pages) that meet a like frame
+// feature where the homography puts them.
+struct PageSupport {
+    int inside = 0;
+    int matched = 0;
 };
 
 struct RecogniserSettings {
@@ -55,6 +64,10 @@ class TargetRecogniser {
         }
     }
 
+    // After Detect, on the features of the same frame.
+    PageSupport Support(const TargetModel& model, const cv::Matx33d& h, const FeatureSet& frame,
+                        cv::Size frameSize);
+
     RecogniserSettings settings;
 
   private:
@@ -67,10 +80,10 @@ class TargetRecogniser {
     void Refine(const TargetData& data, const FeatureSet& frame, cv::Size frameSize,
                 cv::Matx33d& h);
     void BuildGrid(const FeatureSet& frame, cv::Size frameSize);
-    // Sub-pixel finish: the reference drawn through the homography is aligned with the frame
-    // by optical flow at spread page corners, and the homography refitted from those.
+    // The frame feature within a few pixels of p most like the descriptor, or -1.
+    int NearestMatch(const uint8_t* descriptor, cv::Point2f p, const FeatureSet& frame) const;
+    // Sub-pixel finish against the reference itself.
     void Polish(const TargetModel& model, const std::vector<cv::Mat>& pyramid, Detection& d);
-    bool PolishOnce(const TargetModel& model, const std::vector<cv::Mat>& pyramid, Detection& d);
 
     std::vector<const TargetModel*> models_;
     bool gridBuilt_ = false;
@@ -84,9 +97,8 @@ class TargetRecogniser {
     std::vector<uint8_t> mask_;
     std::vector<cv::Point2f> refSrc_, refDst_;
     std::vector<uint8_t> refMask_;
-    cv::Mat lit_, warped_;
-    std::vector<cv::Mat> warpedPyramid_;
-    std::vector<float> flowError_;
+    std::vector<uint8_t> used_;
+    ReferenceAlign align_;
 };
 
 } // namespace device

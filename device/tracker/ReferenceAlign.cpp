@@ -1,0 +1,116 @@
+#include "device/tracker/ReferenceAlign.hpp"
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace device {
+
+namespace {
+
+constexpr size_t AlignPoints = 56;
+constexpr size_t MinPoints = 20;
+constexpr int BoxMargin = 24;
+const cv::Size AlignWindow(11, 11);
+
+cv::Point2d Project(const cv::Matx33d& h, cv::Point2f r) {
+    const double w = h(2, 0) * r.x + h(2, 1) * r.y + h(2, 2);
+    return {(h(0, 0) * r.x + h(0, 1) * r.y + h(0, 2)) / w,
+            (h(1, 0) * r.x + h(1, 1) * r.y + h(1, 2)) / w};
+}
+
+} // namespace
+
+bool ReferenceAlign::Align(const TargetModel& model, const cv::Mat& frame, float gain, float offset,
+                           int reach, cv::Matx33d& h, std::vector<cv::Point2f>& referencePoints,
+                           std::vector<cv::Point2f>& framePoints) {
+    reference_.clear();
+    predicted_.clear();
+    for (cv::Point2f r : model.trackPoints) {
+        const cv::Point2d p = Project(h, r);
+        if (p.x >= 8 && p.y >= 8 && p.x < frame.cols - 8 && p.y < frame.rows - 8) {
+            reference_.push_back(r);
+            predicted_.push_back(cv::Point2f(p));
+        }
+    }
+    // An even pick of at most AlignPoints keeps the cost flat for large pages.
+    if (reference_.size() > AlignPoints) {
+        const double step = double(reference_.size()) / AlignPoints;
+        for (size_t i = 0; i < AlignPoints; ++i) {
+            reference_[i] = reference_[static_cast<size_t>(i * step)];
+            predicted_[i] = predicted_[static_cast<size_t>(i * step)];
+        }
+        reference_.resize(AlignPoints);
+        predicted_.resize(AlignPoints);
+    }
+    if (reference_.size() < MinPoints) {
+        return false;
+    }
+    // NOTE: the reference is taken from the level of its pyramid that is not much finer than
+    // the page in the frame, so the drawn copy is not aliased where the camera's picture is
+    // smooth; flow compares brightness, so the copy is brought to the frame's light.
+    const cv::Point2d tl = Project(h, {0, 0});
+    const cv::Point2d tr = Project(h, {float(model.data->image.cols), 0});
+    double scale = std::hypot(tr.x - tl.x, tr.y - tl.y) / model.data->image.cols;
+    size_t refLevel = 0;
+    cv::Matx33d toFrame = h;
+    while (scale < 0.6 && refLevel + 1 < model.levels.size()) {
+        ++refLevel;
+        toFrame = toFrame * cv::Matx33d(2, 0, 0.5, 0, 2, 0.5, 0, 0, 1);
+        scale *= 2;
+    }
+    const cv::Mat& source = refLevel == 0 ? model.data->image : model.levels[refLevel];
+    // Only the page's bounding box is drawn and compared.
+    cv::Rect box = cv::boundingRect(predicted_);
+    box.x -= BoxMargin;
+    box.y -= BoxMargin;
+    box.width += 2 * BoxMargin;
+    box.height += 2 * BoxMargin;
+    box &= cv::Rect(0, 0, frame.cols, frame.rows);
+    const cv::Matx33d shift(1, 0, -box.x, 0, 1, -box.y, 0, 0, 1);
+    cv::warpPerspective(source, lit_, cv::Mat(shift * toFrame), box.size(), cv::INTER_LINEAR,
+                        cv::BORDER_CONSTANT, cv::Scalar(0));
+    lit_.convertTo(drawn_, CV_8U, std::max(0.05f, gain), offset);
+    const cv::Point2f origin(float(box.x), float(box.y));
+    for (cv::Point2f& p : predicted_) {
+        p -= origin;
+    }
+    measured_ = predicted_;
+    cv::calcOpticalFlowPyrLK(
+        drawn_, frame(box), predicted_, measured_, status_, error_, AlignWindow, reach,
+        cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 12, 0.02),
+        cv::OPTFLOW_USE_INITIAL_FLOW);
+    size_t n = 0;
+    for (size_t i = 0; i < measured_.size(); ++i) {
+        if (status_[i]) {
+            reference_[n] = reference_[i];
+            measured_[n] = measured_[i] + origin;
+            ++n;
+        }
+    }
+    reference_.resize(n);
+    measured_.resize(n);
+    if (n < MinPoints) {
+        return false;
+    }
+    cv::Mat aligned = cv::findHomography(reference_, measured_, cv::RANSAC, 1.5, mask_, 500, 0.995);
+    const int inliers = aligned.empty() ? 0 : cv::countNonZero(mask_);
+    if (inliers < static_cast<int>(MinPoints) || inliers * 10 < static_cast<int>(n) * 3) {
+        return false;
+    }
+    h = cv::Matx33d(aligned);
+    referencePoints.clear();
+    framePoints.clear();
+    for (size_t i = 0; i < n; ++i) {
+        if (mask_[i]) {
+            referencePoints.push_back(reference_[i]);
+            framePoints.push_back(measured_[i]);
+        }
+    }
+    return true;
+}
+
+} // namespace device

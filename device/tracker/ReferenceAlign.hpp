@@ -1,0 +1,32 @@
+#pragma once
+// Sub-pixel alignment of a page with the frame: the reference is drawn through the homography,
+// brought to the frame's light, and matched to the frame by optical flow at spread page corners;
+// the homography is refitted from those. It measures against the reference itself, so a page
+// followed from frame to frame can be pulled back where its small flow errors have added up.
+#include "device/tracker/PageCheck.hpp"
+
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+namespace device {
+
+class ReferenceAlign {
+  public:
+    // h: the homography to start from, replaced when the alignment holds. gain and offset:
+    // frame brightness against the reference's (PageCheck::Correlate). On success the points
+    // measured (reference and frame positions of the inliers) are left in the two vectors.
+    // reach: pyramid levels the flow may climb, 1 for a start within a few pixels, 3 for one
+    // some 20 pixels off.
+    bool Align(const TargetModel& model, const cv::Mat& frame, float gain, float offset, int reach,
+               cv::Matx33d& h, std::vector<cv::Point2f>& referencePoints,
+               std::vector<cv::Point2f>& framePoints);
+
+  private:
+    std::vector<cv::Point2f> reference_, predicted_, measured_;
+    std::vector<uint8_t> status_, mask_;
+    std::vector<float> error_;
+    cv::Mat lit_, drawn_;
+};
+
+} // namespace device
