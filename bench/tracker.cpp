@@ -17,9 +17,12 @@
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +39,8 @@ struct Library {
     std::vector<Page> pages;
     std::vector<std::unique_ptr<device::ImageTarget>> book;      // the 37 bundled targets
     std::vector<std::unique_ptr<device::ImageTarget>> generated; // 163 more, from test pages
+    std::filesystem::path generatedFolder;                       // the generated targets as files
+    ~Library() { std::filesystem::remove_all(generatedFolder); }
 };
 
 Library& Lib() {
@@ -59,7 +64,14 @@ Library& Lib() {
                                                 cv::format("generated%03d", i));
             }
         });
+        l->generatedFolder = std::filesystem::temp_directory_path() /
+                             ("bench_tracker_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(l->generatedFolder);
         for (auto& d : data) {
+            if (!device::TargetFile::Save(d, l->generatedFolder / (d.name + ".etd"))) {
+                std::fprintf(stderr, "bench_tracker: cannot write %s\n", d.name.c_str());
+                std::exit(1);
+            }
             l->generated.push_back(std::make_unique<device::ImageTarget>());
             l->generated.back()->SetData(std::move(d));
         }
@@ -84,7 +96,7 @@ void AttachBook(device::ImageTracker& tracker, bool withGenerated) {
 
 pbtest::View ShowPage(int page, const pbtest::ViewSpec& shot) {
     const Page& p = Lib().pages[page];
-    return pbtest::RenderView(p.picture, Lib().book[page]->Data()->image.size(), shot);
+    return pbtest::RenderView(p.picture, Lib().book[page]->Data()->size, shot);
 }
 
 pbtest::ViewSpec AppearingSpec() {
@@ -216,11 +228,38 @@ BENCHMARK(BM_PageTracked)
     ->Args({200, 1})
     ->Unit(benchmark::kMillisecond);
 
-// Attaching the targets and building the shared index (once per start-up).
+// Reading the target files, attaching the targets and building the shared index, as a start-up
+// does (the files are in the page cache after the first round).
 void BM_AttachAndIndex(benchmark::State& state) {
+    std::vector<std::string> files;
+    for (const pbtest::BookPage& page : pbtest::BookPages()) {
+        files.push_back(page.TargetPath());
+    }
+    const int generated = static_cast<int>(state.range(0)) - 37;
+    for (int i = 0; i < generated; ++i) {
+        files.push_back((Lib().generatedFolder / cv::format("generated%03d.etd", i)).string());
+    }
     for (auto _ : state) {
         device::ImageTracker tracker;
-        AttachBook(tracker, state.range(0) > 37);
+        std::vector<std::unique_ptr<device::ImageTarget>> targets;
+        for (const std::string& f : files) {
+            targets.push_back(std::make_unique<device::ImageTarget>());
+            targets.back()->SetDataSource(f.front() == '/'
+                                              ? device::TargetPathKind::Absolute
+                                              : device::TargetPathKind::StreamingAssets,
+                                          f);
+            tracker.Attach(*targets.back());
+        }
+        tracker.Start();
+        tracker.ProcessFrame(pbtest::Clutter({640, 480}, 1));
+        state.PauseTiming();
+        for (const auto& t : targets) {
+            if (!t->IsLoaded()) {
+                state.SkipWithError("a target did not load");
+            }
+        }
+        targets.clear();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_AttachAndIndex)->Arg(37)->Arg(200)->Unit(benchmark::kMillisecond);

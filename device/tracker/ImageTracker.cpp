@@ -265,7 +265,7 @@ void ImageTracker::Publish(size_t slot, const cv::Matx33d& h) {
         camera.fy *= sy;
         camera.cy *= sy;
     }
-    ComputePose(h, t.data_->image.size(), t.data_->physicalWidth, camera, t.pose_);
+    ComputePose(h, t.data_->size, t.data_->physicalWidth, camera, t.pose_);
     if (!t.tracked_) {
         t.tracked_ = true;
         pending_.push_back({slot, &t, true});

@@ -10,7 +10,7 @@ namespace device {
 
 namespace {
 
-constexpr int PatchWidth = 64;
+constexpr int PatchWidth = TargetData::PatchWidth;
 constexpr int CellColumns = 4;
 constexpr int MaxCellRows = 8;
 constexpr double CellTexture = 16; // reference variance below which a cell says nothing
@@ -30,19 +30,15 @@ double Cross(cv::Point2d a, cv::Point2d b, cv::Point2d c) {
 
 void TargetModel::Prepare(const TargetData& source) {
     data = &source;
-    const cv::Mat& ref = source.image;
-    int height =
-        std::max(1, static_cast<int>(std::lround(double(PatchWidth) * ref.rows / ref.cols)));
-    cv::Mat small;
-    cv::resize(ref, small, cv::Size(PatchWidth, height), 0, 0, cv::INTER_AREA);
-    small.convertTo(patch, CV_32F);
+    levels_.clear();
+    const cv::Size ref = source.size;
+    source.patch.convertTo(patch, CV_32F);
     cv::GaussianBlur(patch, patch, cv::Size(3, 3), 0.6);
-    patchStep = double(ref.cols) / PatchWidth;
-    cv::buildPyramid(ref, levels, 3);
+    patchStep = double(ref.width) / PatchWidth;
 
     // Strongest face-on corner of each grid cell, so tracked points cover the whole page.
-    const int cols = (ref.cols + TrackGrid - 1) / TrackGrid;
-    const int rows = (ref.rows + TrackGrid - 1) / TrackGrid;
+    const int cols = (ref.width + TrackGrid - 1) / TrackGrid;
+    const int rows = (ref.height + TrackGrid - 1) / TrackGrid;
     std::vector<int> best(size_t(cols) * rows, -1);
     for (int i = 0; i < static_cast<int>(source.keypoints.size()); ++i) {
         const cv::KeyPoint& k = source.keypoints[i];
@@ -61,6 +57,13 @@ void TargetModel::Prepare(const TargetData& source) {
             trackPoints.push_back(source.keypoints[b].pt);
         }
     }
+}
+
+const std::vector<cv::Mat>& TargetModel::Levels() const {
+    if (levels_.empty() && !data->Image().empty()) {
+        cv::buildPyramid(data->Image(), levels_, 3);
+    }
+    return levels_;
 }
 
 namespace PageCheck {
@@ -113,9 +116,9 @@ bool Plausible(const cv::Matx33d& h, cv::Size reference, cv::Size frame) {
 Correlation Correlate(const TargetModel& model, const cv::Matx33d& h,
                       const std::vector<cv::Mat>& pyramid) {
     Correlation result;
-    const cv::Mat& ref = model.data->image;
-    cv::Point2d tl = Apply(h, 0, 0), tr = Apply(h, ref.cols, 0);
-    cv::Point2d bl = Apply(h, 0, ref.rows), br = Apply(h, ref.cols, ref.rows);
+    const cv::Size ref = model.data->size;
+    cv::Point2d tl = Apply(h, 0, 0), tr = Apply(h, ref.width, 0);
+    cv::Point2d bl = Apply(h, 0, ref.height), br = Apply(h, ref.width, ref.height);
     double width =
         (std::hypot(tr.x - tl.x, tr.y - tl.y) + std::hypot(br.x - bl.x, br.y - bl.y)) / 2;
     int level = 0;

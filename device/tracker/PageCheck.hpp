@@ -16,9 +16,15 @@ struct TargetModel {
     cv::Mat patch;                        // CV_32F, small blurred copy of the reference
     double patchStep = 1;                 // reference pixels per patch pixel
     std::vector<cv::Point2f> trackPoints; // strong reference corners, spread over the page
-    std::vector<cv::Mat> levels;          // the reference halved again and again (0 = itself)
 
+    // Needs only the stored features and patch, not the reference picture.
     void Prepare(const TargetData& source);
+    // The reference halved again and again (0 = itself), made when first asked for (the
+    // picture is decoded then); empty when the picture cannot be decoded.
+    const std::vector<cv::Mat>& Levels() const;
+
+  private:
+    mutable std::vector<cv::Mat> levels_;
 };
 
 namespace PageCheck {

@@ -52,17 +52,21 @@ bool ReferenceAlign::Align(const TargetModel& model, const cv::Mat& frame, float
     // NOTE: the reference is taken from the level of its pyramid that is not much finer than
     // the page in the frame, so the drawn copy is not aliased where the camera's picture is
     // smooth; flow compares brightness, so the copy is brought to the frame's light.
+    const std::vector<cv::Mat>& levels = model.Levels();
+    if (levels.empty()) {
+        return false;
+    }
     const cv::Point2d tl = Project(h, {0, 0});
-    const cv::Point2d tr = Project(h, {float(model.data->image.cols), 0});
-    double scale = std::hypot(tr.x - tl.x, tr.y - tl.y) / model.data->image.cols;
+    const cv::Point2d tr = Project(h, {float(model.data->size.width), 0});
+    double scale = std::hypot(tr.x - tl.x, tr.y - tl.y) / model.data->size.width;
     size_t refLevel = 0;
     cv::Matx33d toFrame = h;
-    while (scale < 0.6 && refLevel + 1 < model.levels.size()) {
+    while (scale < 0.6 && refLevel + 1 < levels.size()) {
         ++refLevel;
         toFrame = toFrame * cv::Matx33d(2, 0, 0.5, 0, 2, 0.5, 0, 0, 1);
         scale *= 2;
     }
-    const cv::Mat& source = refLevel == 0 ? model.data->image : model.levels[refLevel];
+    const cv::Mat& source = levels[refLevel];
     // Only the page's bounding box is drawn and compared.
     cv::Rect box = cv::boundingRect(predicted_);
     box.x -= BoxMargin;

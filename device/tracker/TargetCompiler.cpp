@@ -52,8 +52,8 @@ constexpr int GridCell = 8;
 // Features of one target bucketed by reference position and view, for neighbour lookups.
 struct PlaceGrid {
     explicit PlaceGrid(const TargetData& t) : target(t) {
-        cols = t.image.cols / GridCell + 1;
-        rows = t.image.rows / GridCell + 1;
+        cols = t.size.width / GridCell + 1;
+        rows = t.size.height / GridCell + 1;
         cells.resize(size_t(cols) * rows * 8);
         for (int i = 0; i < static_cast<int>(t.keypoints.size()); ++i) {
             cells[Cell(t.keypoints[i].pt, t.views[i])].push_back(i);
@@ -65,13 +65,13 @@ struct PlaceGrid {
         return (size_t(view % 8) * rows + cy) * cols + cx;
     }
     bool HasLookalike(cv::Point2f p, int view, const cv::Mat& descriptor) const {
-        if (p.x < 0 || p.y < 0 || p.x >= target.image.cols || p.y >= target.image.rows) {
+        if (p.x < 0 || p.y < 0 || p.x >= target.size.width || p.y >= target.size.height) {
             return false;
         }
         for (int dy = -1; dy <= 1; ++dy) {
             for (int dx = -1; dx <= 1; ++dx) {
                 cv::Point2f q(p.x + dx * GridCell, p.y + dy * GridCell);
-                if (q.x < 0 || q.y < 0 || q.x >= target.image.cols || q.y >= target.image.rows) {
+                if (q.x < 0 || q.y < 0 || q.x >= target.size.width || q.y >= target.size.height) {
                     continue;
                 }
                 for (int i : cells[Cell(q, view)]) {
@@ -97,7 +97,7 @@ struct PlaceGrid {
 // a border pattern drawn elsewhere, a figure used twice).
 std::vector<cv::Matx33d> LookalikeMaps(const TargetData& a, const TargetData& b) {
     std::vector<cv::Matx33d> maps;
-    if (a.image.size() == b.image.size()) {
+    if (a.size == b.size) {
         maps.push_back(cv::Matx33d::eye());
     }
     const int fa = a.FrontalCount(), fb = b.FrontalCount();
@@ -212,9 +212,11 @@ TargetData CompileTarget(const cv::Mat& image, std::string name, float physicalW
     data.physicalWidth = physicalWidth;
     const int height =
         std::max(1, static_cast<int>(std::lround(double(ReferenceWidth) * gray.rows / gray.cols)));
-    cv::resize(gray, data.image, cv::Size(ReferenceWidth, height), 0, 0,
+    cv::Mat reference;
+    cv::resize(gray, reference, cv::Size(ReferenceWidth, height), 0, 0,
                gray.cols > ReferenceWidth ? cv::INTER_AREA : cv::INTER_LINEAR);
-    FeatureSet features = ExtractReferenceFeatures(data.image);
+    data.SetImage(reference);
+    FeatureSet features = ExtractReferenceFeatures(reference);
     data.keypoints = std::move(features.keypoints);
     data.descriptors = features.descriptors;
     data.views = std::move(features.views);
@@ -229,8 +231,8 @@ QualityReport AssessQuality(const TargetData& target,
     int cells[SpreadGrid][SpreadGrid] = {};
     for (int i = 0; i < r.frontalFeatures; ++i) {
         const cv::Point2f p = target.keypoints[i].pt;
-        int cx = std::min(SpreadGrid - 1, static_cast<int>(p.x * SpreadGrid / target.image.cols));
-        int cy = std::min(SpreadGrid - 1, static_cast<int>(p.y * SpreadGrid / target.image.rows));
+        int cx = std::min(SpreadGrid - 1, static_cast<int>(p.x * SpreadGrid / target.size.width));
+        int cy = std::min(SpreadGrid - 1, static_cast<int>(p.y * SpreadGrid / target.size.height));
         ++cells[cy][cx];
     }
     int filled = 0;

@@ -142,7 +142,7 @@ bool TargetFollower::Flow(const std::vector<cv::Mat>& previous, const std::vecto
         return false;
     }
     h = cv::Matx33d(fitted);
-    return PageCheck::Plausible(h, model_->data->image.size(), frame_);
+    return PageCheck::Plausible(h, model_->data->size, frame_);
 }
 
 bool TargetFollower::Matches(const cv::Matx33d& h, const std::vector<cv::Mat>& current,
@@ -153,7 +153,7 @@ bool TargetFollower::Matches(const cv::Matx33d& h, const std::vector<cv::Mat>& c
 }
 
 float TargetFollower::CornerShift(const cv::Matx33d& a, const cv::Matx33d& b) const {
-    const cv::Size ref = model_->data->image.size();
+    const cv::Size ref = model_->data->size;
     float shift = 0;
     for (cv::Point2f corner :
          {cv::Point2f(0, 0), cv::Point2f(float(ref.width), 0),
@@ -268,7 +268,7 @@ TargetFollower::Outcome TargetFollower::Judge(const PageSupport& support,
 }
 
 void TargetFollower::Smooth(const cv::Matx33d& raw, bool snap) {
-    const cv::Size ref = model_->data->image.size();
+    const cv::Size ref = model_->data->size;
     const cv::Point2f refCorners[4] = {{0, 0},
                                        {float(ref.width), 0},
                                        {float(ref.width), float(ref.height)},

@@ -99,11 +99,11 @@ bool TargetRecogniser::Verify(int model, const FeatureSet& frame, cv::Size frame
         return false;
     }
     cv::Matx33d hm(h);
-    if (!PageCheck::Plausible(hm, data.image.size(), frameSize)) {
+    if (!PageCheck::Plausible(hm, data.size, frameSize)) {
         return false;
     }
     Refine(data, frame, frameSize, hm);
-    if (!PageCheck::Plausible(hm, data.image.size(), frameSize)) {
+    if (!PageCheck::Plausible(hm, data.size, frameSize)) {
         return false;
     }
     PageCheck::Correlation c = PageCheck::Correlate(*models_[model], hm, pyramid);
@@ -178,7 +178,7 @@ PageSupport TargetRecogniser::Support(const TargetModel& model, const cv::Matx33
         BuildGrid(frame, frameSize);
     }
     const TargetData& data = *model.data;
-    const cv::Size ref = data.image.size();
+    const cv::Size ref = data.size;
     cv::Point2f outline[4];
     int k = 0;
     for (cv::Point2f r :

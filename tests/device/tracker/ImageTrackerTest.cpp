@@ -54,7 +54,7 @@ class BookTracker : public ::testing::Test {
     static std::vector<std::string> Tracked() { return book->Tracked(); }
     static pbtest::View Show(const std::string& name, const pbtest::ViewSpec& shot) {
         device::ImageTarget* t = Target(name);
-        return pbtest::RenderView(PagePicture(name), t->Data()->image.size(), shot);
+        return pbtest::RenderView(PagePicture(name), t->Data()->size, shot);
     }
 
     static inline pbtest::AttachedBook* book = nullptr;
