@@ -8,6 +8,7 @@
 #include "tests/device/tracker/BookTargets.hpp"
 #include "tests/device/tracker/SyntheticView.hpp"
 
+#include "device/camera/SyntheticCamera.hpp"
 #include "device/tracker/ImageTarget.hpp"
 #include "device/tracker/ImageTracker.hpp"
 #include "device/tracker/TargetCompiler.hpp"
@@ -16,6 +17,7 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <unistd.h>
 
@@ -460,10 +462,181 @@ void FalseFounds(device::ImageTracker& tracker) {
         founds);
 }
 
+// ---- photo-like frames from the synthetic camera ----
+
+// The book as a phone films it: the page printed on paper with a margin and its name, a slightly
+// distorting lens with vignetting, sensor noise, sharpening and JPEG; held at a varied distance,
+// rotation and tilt.
+void PhotoLike(device::SyntheticControls& c, cv::RNG& rng) {
+    c = {};
+    c.margin = 0.06f;
+    c.printedName = true;
+    c.distortion = -0.03f;
+    c.vignette = 0.3f;
+    c.noise = 2.5f;
+    c.sharpen = 0.4f;
+    c.jpegQuality = 80;
+    c.distance = float(rng.uniform(2.2, 3.0));
+    c.rotation = float(rng.uniform(-20.0, 20.0));
+    c.tilt = float(rng.uniform(5.0, 25.0));
+    c.turn = float(rng.uniform(-15.0, 15.0));
+    c.offsetX = float(rng.uniform(-0.15, 0.15));
+    c.offsetY = float(rng.uniform(-0.1, 0.1));
+}
+
+// Distance at which a face-on page picture is `pixels` high in a frame of focal length f.
+float DistanceFor(float pixels, float f) {
+    return f * 1.414f / pixels;
+}
+
+struct CameraRow {
+    const char* label;
+    int width, height;
+    void (*set)(device::SyntheticControls&, cv::RNG&, float focal);
+    bool facing = false; // an open book: both pages count
+};
+
+const CameraRow CameraRows[] = {
+    {"plain", 640, 480, [](device::SyntheticControls&, cv::RNG&, float) {}},
+    {"far, 100 px high", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float f) {
+         c.distance = DistanceFor(float(rng.uniform(100.0, 120.0)), f);
+         c.tilt = float(rng.uniform(0.0, 15.0));
+     }},
+    {"far, 720p, 150 px", 1280, 720,
+     [](device::SyntheticControls& c, cv::RNG& rng, float f) {
+         c.distance = DistanceFor(float(rng.uniform(150.0, 170.0)), f);
+         c.tilt = float(rng.uniform(0.0, 15.0));
+     }},
+    {"tilt 52-65", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float) {
+         c.tilt = float(rng.uniform(52.0, 65.0));
+         c.turn = float(rng.uniform(-10.0, 10.0));
+         c.distance = float(rng.uniform(1.9, 2.4));
+     }},
+    {"motion blur 10-15", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float) {
+         c.motionBlur = float(rng.uniform(10.0, 15.0));
+         c.motionAngle = float(rng.uniform(0.0, 180.0));
+     }},
+    {"glare", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float) {
+         c.glare = float(rng.uniform(0.7, 1.0));
+         c.glareX = float(rng.uniform(-0.3, 0.3));
+         c.glareY = float(rng.uniform(-0.4, 0.4));
+         c.glareSize = float(rng.uniform(0.1, 0.2));
+     }},
+    {"hand over 30%", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float) {
+         c.cover = float(rng.uniform(0.28, 0.32));
+     }},
+    {"open book", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float) {
+         c.distance = float(rng.uniform(3.2, 3.8));
+         c.offsetX = -0.55f + float(rng.uniform(-0.1, 0.1));
+     },
+     true},
+    {"curled page", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float) {
+         c.bend = float(rng.uniform(1.5, 3.0));
+         c.bendFrom = float(rng.uniform(0.0, 0.2));
+     }},
+    {"three at once", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float) {
+         c.tilt = float(rng.uniform(40.0, 55.0));
+         c.motionBlur = float(rng.uniform(6.0, 10.0));
+         c.motionAngle = float(rng.uniform(0.0, 180.0));
+         c.glare = 0.8f;
+         c.glareX = float(rng.uniform(-0.3, 0.3));
+         c.cover = 0.2f;
+     }},
+};
+
+void CameraTable(device::ImageTracker& tracker) {
+    std::printf("\nPhoto table (synthetic camera: paper, lens, noise, sharpening, JPEG; every page "
+                "twice per row, found within 2 frames with corners <= 5 px at 640 wide)\n");
+    std::printf("  %-20s %9s %6s %7s  %s\n", "condition", "recall", "", "first",
+                "corner error "
+                "median / p95 / max, wrong pages");
+    for (size_t k = 0; k < std::size(CameraRows); ++k) {
+        const CameraRow& row = CameraRows[k];
+        device::CameraOptions options;
+        options.bookFolder = std::string(PB_SOURCE_DIR) + "/assets/book";
+        options.width = row.width;
+        options.height = row.height;
+        options.seed = 11 + k;
+        auto camera = std::move(device::SyntheticCamera::Open(options)).Value();
+        tracker.SetCameraIntrinsics(device::CameraIntrinsics::FromFieldOfView(
+            row.width, row.height, options.horizontalFieldOfView));
+        const float tolerance = 5.0f * row.width / 640;
+        cv::Mat rgb(row.height, row.width, CV_8UC3), gray;
+        Tally t;
+        const int pages = static_cast<int>(Lib().pages.size());
+        for (int n = 0; n < 2 * pages; ++n) {
+            cv::RNG rng(static_cast<uint64_t>(k * 1000 + n + 7));
+            device::SyntheticControls& c = camera->Controls();
+            PhotoLike(c, rng);
+            row.set(c, rng, camera->Lens().fy);
+            c.page = camera->PageIndex(Lib().pages[n % pages].name);
+            if (row.facing) {
+                c.facingPage = camera->PageIndex(Lib().pages[(n + 7) % pages].name);
+            }
+            tracker.Stop();
+            tracker.Start();
+            std::vector<std::pair<device::ImageTarget*, std::array<cv::Point2f, 4>>> shown;
+            int frames = 0;
+            auto allTracked = [&] {
+                return !shown.empty() && std::all_of(shown.begin(), shown.end(),
+                                                     [](auto& s) { return s.first->IsTracked(); });
+            };
+            while (frames < 2 && (frames == 0 || !allTracked())) {
+                camera->Render(frames / 30.0, rgb);
+                cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
+                tracker.ProcessFrame(gray);
+                ++frames;
+                shown.clear();
+                shown.emplace_back(Lib().book[n % pages].get(), camera->Truth().corners);
+                if (row.facing && camera->Truth().facing.shown) {
+                    shown.emplace_back(Lib().book[(n + 7) % pages].get(),
+                                       camera->Truth().facing.corners);
+                }
+            }
+            for (auto& other : Lib().book) {
+                const bool expected = std::any_of(shown.begin(), shown.end(),
+                                                  [&](auto& s) { return s.first == other.get(); });
+                t.wrong += !expected && other->IsTracked() ? 1 : 0;
+            }
+            ++t.shown;
+            bool all = true;
+            for (auto& [target, corners] : shown) {
+                if (!target->IsTracked()) {
+                    all = false;
+                    continue;
+                }
+                const float e = pbtest::CornerError(target->Pose().corners, corners);
+                t.errors.push_back(e);
+                all = all && e <= tolerance;
+            }
+            if (all) {
+                ++t.found;
+                t.foundFirst += frames == 1 ? 1 : 0;
+            }
+        }
+        std::sort(t.errors.begin(), t.errors.end());
+        auto at = [&](size_t i) { return t.errors.empty() ? 0.0f : t.errors[i]; };
+        std::printf("  %-20s %4d/%-4d %5.1f%% %7d  %5.2f / %5.2f / %6.2f px, %d\n", row.label,
+                    t.found, t.shown, 100.0 * t.found / t.shown, t.foundFirst,
+                    at(t.errors.size() / 2), at(t.errors.size() * 95 / 100),
+                    at(t.errors.size() - 1), t.wrong);
+    }
+    tracker.SetCameraIntrinsics({});
+}
+
 void PrintAccuracy() {
     device::ImageTracker tracker;
     AttachBook(tracker, false);
     std::printf("Accuracy, 37 targets attached\n");
+    CameraTable(tracker);
     PoseTable(tracker);
     LostFrames(tracker);
     FalseFounds(tracker);
