@@ -175,15 +175,21 @@ struct PlainPipeline {
 
 // ---- timings ----
 
+// state.range(1): frame width (480 or 720 lines high), the frame taken at its full resolution.
 void BM_NoPage(benchmark::State& state) {
     device::ImageTracker tracker;
     AttachBook(tracker, state.range(0) > 37);
-    cv::Mat frame = pbtest::Clutter({640, 480}, 9);
+    const cv::Size size = state.range(1) > 640 ? cv::Size(1280, 720) : cv::Size(640, 480);
+    cv::Mat frame = pbtest::Clutter(size, 9);
     for (auto _ : state) {
         tracker.ProcessFrame(frame);
     }
 }
-BENCHMARK(BM_NoPage)->Arg(37)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoPage)
+    ->Args({37, 640})
+    ->Args({200, 640})
+    ->Args({37, 1280})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PageAppears(benchmark::State& state) {
     device::ImageTracker tracker;

@@ -15,7 +15,10 @@ constexpr int CellColumns = 4;
 constexpr int MaxCellRows = 8;
 constexpr double CellTexture = 16; // reference variance below which a cell says nothing
 constexpr double CellMatch = 0.5;  // correlation of a matching cell
+constexpr int MinLightCells = 4;
 constexpr int TrackGrid = 24; // reference pixels per cell when spreading track points
+// NOTE: a page picture some 45 x 65 pixels; below that too few of its features can be told apart.
+constexpr double MinPageArea = 3000;
 
 cv::Point2d Apply(const cv::Matx33d& h, double x, double y) {
     double w = h(2, 0) * x + h(2, 1) * y + h(2, 2);
@@ -93,7 +96,7 @@ bool Plausible(const cv::Matx33d& h, cv::Size reference, cv::Size frame) {
     }
     area = std::abs(area) / 2;
     const double frameArea = double(frame.width) * frame.height;
-    if (area < 0.02 * frameArea || area > 25 * frameArea) {
+    if (area < MinPageArea || area > 25 * frameArea) {
         return false;
     }
     double side[4];
@@ -167,16 +170,19 @@ Correlation Correlate(const TargetModel& model, const cv::Matx33d& h,
             ++c.n;
         }
     }
-    Sums all;
+    auto add = [](Sums& to, const Sums& c) {
+        to.a += c.a;
+        to.b += c.b;
+        to.aa += c.aa;
+        to.bb += c.bb;
+        to.ab += c.ab;
+        to.n += c.n;
+    };
+    Sums all, matching;
     const int cellSamples = (rows / cellRows) * (cols / CellColumns);
     for (int i = 0; i < cellRows * CellColumns; ++i) {
         const Sums& c = cells[i];
-        all.a += c.a;
-        all.b += c.b;
-        all.aa += c.aa;
-        all.bb += c.bb;
-        all.ab += c.ab;
-        all.n += c.n;
+        add(all, c);
         if (c.n * 2 < cellSamples) {
             continue;
         }
@@ -187,6 +193,7 @@ Correlation Correlate(const TargetModel& model, const cv::Matx33d& h,
         ++result.cells;
         if (vb > 1e-6 && (c.ab - c.a * c.b / c.n) > CellMatch * std::sqrt(va * vb)) {
             ++result.matchingCells;
+            add(matching, c);
         }
     }
     const double sa = all.a, sb = all.b, saa = all.aa, sbb = all.bb, sab = all.ab;
@@ -204,6 +211,16 @@ Correlation Correlate(const TargetModel& model, const cv::Matx33d& h,
     result.score = static_cast<float>(cov / std::sqrt(va * vb));
     result.gain = static_cast<float>(cov / va);
     result.offset = static_cast<float>((sb - result.gain * sa) / n);
+    // NOTE: the light is measured where the page shows (its matching cells) when there are a
+    // few: a hand or glare over part of it would otherwise skew the copy drawn for alignment.
+    if (result.matchingCells >= MinLightCells && result.matchingCells < result.cells) {
+        const double m = matching.n;
+        const double ma = matching.aa - matching.a * matching.a / m;
+        if (ma > 1e-6) {
+            result.gain = static_cast<float>((matching.ab - matching.a * matching.b / m) / ma);
+            result.offset = static_cast<float>((matching.b - result.gain * matching.a) / m);
+        }
+    }
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace device {
 
@@ -14,6 +15,7 @@ namespace {
 constexpr size_t AlignPoints = 56;
 constexpr size_t MinPoints = 20;
 constexpr int BoxMargin = 24;
+constexpr float ResidualFactor = 2.5f;
 const cv::Size AlignWindow(11, 11);
 
 cv::Point2d Project(const cv::Matx33d& h, cv::Point2f r) {
@@ -87,9 +89,23 @@ bool ReferenceAlign::Align(const TargetModel& model, const cv::Mat& frame, float
         drawn_, frame(box), predicted_, measured_, status_, error_, AlignWindow, reach,
         cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 12, 0.02),
         cv::OPTFLOW_USE_INITIAL_FLOW);
-    size_t n = 0;
+    // NOTE: a point whose window takes in something that is not the page (a hand's edge, glare)
+    // matches worse than the rest and is pulled off; such points are left out of the fit.
+    residuals_.clear();
     for (size_t i = 0; i < measured_.size(); ++i) {
         if (status_[i]) {
+            residuals_.push_back(error_[i]);
+        }
+    }
+    float limit = std::numeric_limits<float>::max();
+    if (!residuals_.empty()) {
+        std::nth_element(residuals_.begin(), residuals_.begin() + residuals_.size() / 2,
+                         residuals_.end());
+        limit = ResidualFactor * residuals_[residuals_.size() / 2];
+    }
+    size_t n = 0;
+    for (size_t i = 0; i < measured_.size(); ++i) {
+        if (status_[i] && error_[i] <= limit) {
             reference_[n] = reference_[i];
             measured_[n] = measured_[i] + origin;
             ++n;

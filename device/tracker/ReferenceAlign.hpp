@@ -25,7 +25,7 @@ class ReferenceAlign {
   private:
     std::vector<cv::Point2f> reference_, predicted_, measured_;
     std::vector<uint8_t> status_, mask_;
-    std::vector<float> error_;
+    std::vector<float> error_, residuals_;
     cv::Mat lit_, drawn_;
 };
 

@@ -21,22 +21,40 @@ constexpr int FeatureGoal = 500; // distinctive face-on features
 constexpr int ChanceInliers = 10;
 constexpr int ConfusedInliers = 30;
 
-int InliersBetween(const TargetData& a, const TargetData& b) {
-    const int frontal = a.FrontalCount();
-    if (frontal < 4 || b.descriptors.rows < 2) {
-        return 0;
+// Face-on features of a with a clearly best like feature on b, one to one.
+// NOTE: a plain blob on b can be the best match of many features of a; a robust fit takes such
+// a crowd for a (degenerate) homography, so each feature of b keeps only its closest match.
+void FaceOnMatches(const TargetData& a, const TargetData& b, std::vector<cv::Point2f>& src,
+                   std::vector<cv::Point2f>& dst) {
+    src.clear();
+    dst.clear();
+    const int fa = a.FrontalCount(), fb = b.FrontalCount();
+    if (fa < 4 || fb < 2) {
+        return;
     }
     cv::BFMatcher matcher(cv::NORM_HAMMING);
     std::vector<std::vector<cv::DMatch>> knn;
-    matcher.knnMatch(a.descriptors.rowRange(0, frontal),
-                     b.descriptors.rowRange(0, b.FrontalCount()), knn, 2);
-    std::vector<cv::Point2f> src, dst;
+    matcher.knnMatch(a.descriptors.rowRange(0, fa), b.descriptors.rowRange(0, fb), knn, 2);
+    std::vector<const cv::DMatch*> best(static_cast<size_t>(fb), nullptr);
     for (const auto& m : knn) {
         if (m.size() == 2 && m[0].distance < 0.8f * m[1].distance && m[0].distance <= 64) {
-            src.push_back(a.keypoints[m[0].queryIdx].pt);
-            dst.push_back(b.keypoints[m[0].trainIdx].pt);
+            const cv::DMatch*& kept = best[static_cast<size_t>(m[0].trainIdx)];
+            if (kept == nullptr || m[0].distance < kept->distance) {
+                kept = &m[0];
+            }
         }
     }
+    for (const cv::DMatch* m : best) {
+        if (m != nullptr) {
+            src.push_back(a.keypoints[m->queryIdx].pt);
+            dst.push_back(b.keypoints[m->trainIdx].pt);
+        }
+    }
+}
+
+int InliersBetween(const TargetData& a, const TargetData& b) {
+    std::vector<cv::Point2f> src, dst;
+    FaceOnMatches(a, b, src, dst);
     if (src.size() < 4) {
         return static_cast<int>(src.size());
     }
@@ -100,20 +118,8 @@ std::vector<cv::Matx33d> LookalikeMaps(const TargetData& a, const TargetData& b)
     if (a.size == b.size) {
         maps.push_back(cv::Matx33d::eye());
     }
-    const int fa = a.FrontalCount(), fb = b.FrontalCount();
-    if (fa < 4 || fb < 2) {
-        return maps;
-    }
-    cv::BFMatcher matcher(cv::NORM_HAMMING);
-    std::vector<std::vector<cv::DMatch>> knn;
-    matcher.knnMatch(a.descriptors.rowRange(0, fa), b.descriptors.rowRange(0, fb), knn, 2);
     std::vector<cv::Point2f> src, dst;
-    for (const auto& m : knn) {
-        if (m.size() == 2 && m[0].distance < 0.8f * m[1].distance && m[0].distance <= 64) {
-            src.push_back(a.keypoints[m[0].queryIdx].pt);
-            dst.push_back(b.keypoints[m[0].trainIdx].pt);
-        }
-    }
+    FaceOnMatches(a, b, src, dst);
     for (int round = 0; round < 6 && src.size() >= 12; ++round) {
         std::vector<uint8_t> mask;
         cv::Mat h = cv::findHomography(src, dst, cv::RANSAC, 4.0, mask, 1000, 0.995);

@@ -13,6 +13,11 @@ namespace device {
 namespace {
 
 constexpr int GridCell = 16;
+constexpr int TurnBins = 12;
+constexpr float TurnBin = 360.0f / TurnBins;
+// Matches further than this from their page's most common turn are left out of its fit (a
+// steep tilt spreads the turns of one page's features).
+constexpr float TurnTolerance = 60.0f;
 constexpr float RefineRadius = 5.0f;
 constexpr int RefineDistance = 64;
 
@@ -25,6 +30,11 @@ int Hamming(const uint8_t* a, const uint8_t* b) {
         d += std::popcount(x ^ y);
     }
     return d;
+}
+
+float TurnDistance(float a, float b) {
+    const float d = std::fabs(a - b);
+    return std::min(d, 360.0f - d);
 }
 
 cv::Point2d Project(const cv::Matx33d& h, cv::Point2f r) {
@@ -45,6 +55,8 @@ void TargetRecogniser::SetModels(const std::vector<const TargetModel*>& models) 
     }
     index_.Build(sources);
     votes_.assign(models.size(), 0);
+    turn_.assign(models.size(), 0);
+    turns_.assign(models.size() * TurnBins, 0);
 }
 
 void TargetRecogniser::FindCandidates(const FeatureSet& frame, const std::vector<uint8_t>& skip) {
@@ -54,9 +66,23 @@ void TargetRecogniser::FindCandidates(const FeatureSet& frame, const std::vector
         return;
     }
     index_.Query(frame.descriptors, settings.maxDistance, settings.ratio, matches_);
-    std::fill(votes_.begin(), votes_.end(), 0);
+    // NOTE: the features of a page seen turned by some angle all turned by about that angle;
+    // chance matches turn every way. A page's votes are those of its most common turn (in bins
+    // of 30 degrees, each match counting in its bin and the nearer neighbour).
+    std::fill(turns_.begin(), turns_.end(), 0);
     for (const FeatureIndex::Match& m : matches_) {
-        ++votes_[m.target];
+        const float t = Turn(frame, m) / TurnBin;
+        const int bin = static_cast<int>(t) % TurnBins;
+        const int near = (t - std::floor(t) < 0.5f ? bin + TurnBins - 1 : bin + 1) % TurnBins;
+        uint16_t* turns = &turns_[size_t(m.target) * TurnBins];
+        ++turns[bin];
+        ++turns[near];
+    }
+    for (size_t i = 0; i < votes_.size(); ++i) {
+        const uint16_t* turns = &turns_[i * TurnBins];
+        const uint16_t* best = std::max_element(turns, turns + TurnBins);
+        votes_[i] = *best;
+        turn_[i] = static_cast<float>(best - turns) * TurnBin + TurnBin / 2;
     }
     for (int i = 0; i < static_cast<int>(votes_.size()); ++i) {
         if (votes_[i] >= settings.minVotes && !(i < static_cast<int>(skip.size()) && skip[i])) {
@@ -82,7 +108,7 @@ bool TargetRecogniser::Verify(int model, const FeatureSet& frame, cv::Size frame
     src_.clear();
     dst_.clear();
     for (const FeatureIndex::Match& m : matches_) {
-        if (m.target == model) {
+        if (m.target == model && TurnDistance(Turn(frame, m), turn_[model]) <= TurnTolerance) {
             src_.push_back(data.keypoints[m.feature].pt);
             dst_.push_back(frame.keypoints[m.query].pt);
         }
@@ -146,6 +172,12 @@ void TargetRecogniser::BuildGrid(const FeatureSet& frame, cv::Size frameSize) {
         gridItems_[fill[cellOf(frame.keypoints[i].pt)]++] = i;
     }
     gridBuilt_ = true;
+}
+
+float TargetRecogniser::Turn(const FeatureSet& frame, const FeatureIndex::Match& m) const {
+    const float t =
+        frame.keypoints[m.query].angle - models_[m.target]->data->keypoints[m.feature].angle;
+    return t < 0 ? t + 360.0f : (t >= 360.0f ? t - 360.0f : t);
 }
 
 int TargetRecogniser::NearestMatch(const uint8_t* descriptor, cv::Point2f p,

@@ -91,7 +91,12 @@ class TargetRecogniser {
     std::vector<int> gridStart_, gridItems_;
     FeatureIndex index_;
     std::vector<FeatureIndex::Match> matches_;
+    // How far a match's frame feature is turned from its page feature, degrees 0..360.
+    float Turn(const FeatureSet& frame, const FeatureIndex::Match& m) const;
+
     std::vector<int> votes_;
+    std::vector<uint16_t> turns_; // per model, votes in each turn bin
+    std::vector<float> turn_;     // per model, the centre of its most common turn
     std::vector<int> candidates_;
     std::vector<cv::Point2f> src_, dst_;
     std::vector<uint8_t> mask_;

@@ -108,10 +108,11 @@ int main(int argc, char** argv) {
             continue;
         }
         const auto start = std::chrono::steady_clock::now();
-        // NOTE: the tracker works on camera-sized frames; a large photo is scaled down for the
-        // search and the corners scaled back to its pixels.
+        // NOTE: the tracker works on camera-sized frames; a photo larger than a 720p frame is
+        // scaled down to that for the search (a far page keeps enough pixels) and the corners
+        // scaled back to its pixels.
         const double scale =
-            std::min(1.0, std::sqrt(640.0 * 480.0 / (double(picture.cols) * picture.rows)));
+            std::min(1.0, std::sqrt(1280.0 * 720.0 / (double(picture.cols) * picture.rows)));
         cv::Mat frame = picture;
         if (scale < 1.0) {
             cv::resize(picture, frame, cv::Size(), scale, scale, cv::INTER_AREA);
