@@ -560,10 +560,10 @@ const CameraRow CameraRows[] = {
 
 void CameraTable(device::ImageTracker& tracker) {
     std::printf("\nPhoto table (synthetic camera: paper, lens, noise, sharpening, JPEG; every page "
-                "twice per row, found within 2 frames with corners <= 5 px at 640 wide)\n");
-    std::printf("  %-20s %9s %6s %7s  %s\n", "condition", "recall", "", "first",
-                "corner error "
-                "median / p95 / max, wrong pages");
+                "twice per row; found: the right page(s) within 2 frames; first: in the first "
+                "frame; <= 5 px: found with every corner that close, at 640 wide)\n");
+    std::printf("  %-20s %9s %6s %6s %9s  %-27s %s\n", "condition", "found", "", "first", "<= 5 px",
+                "corner error med/p95/max", "wrong");
     for (size_t k = 0; k < std::size(CameraRows); ++k) {
         const CameraRow& row = CameraRows[k];
         device::CameraOptions options;
@@ -577,6 +577,7 @@ void CameraTable(device::ImageTracker& tracker) {
         const float tolerance = 5.0f * row.width / 640;
         cv::Mat rgb(row.height, row.width, CV_8UC3), gray;
         Tally t;
+        int close5 = 0; // found with corners within the tolerance
         const int pages = static_cast<int>(Lib().pages.size());
         for (int n = 0; n < 2 * pages; ++n) {
             cv::RNG rng(static_cast<uint64_t>(k * 1000 + n + 7));
@@ -613,7 +614,7 @@ void CameraTable(device::ImageTracker& tracker) {
                 t.wrong += !expected && other->IsTracked() ? 1 : 0;
             }
             ++t.shown;
-            bool all = true;
+            bool all = true, close = true;
             for (auto& [target, corners] : shown) {
                 if (!target->IsTracked()) {
                     all = false;
@@ -621,19 +622,20 @@ void CameraTable(device::ImageTracker& tracker) {
                 }
                 const float e = pbtest::CornerError(target->Pose().corners, corners);
                 t.errors.push_back(e);
-                all = all && e <= tolerance;
+                close = close && e <= tolerance;
             }
             if (all) {
                 ++t.found;
                 t.foundFirst += frames == 1 ? 1 : 0;
+                close5 += close ? 1 : 0;
             }
         }
         std::sort(t.errors.begin(), t.errors.end());
         auto at = [&](size_t i) { return t.errors.empty() ? 0.0f : t.errors[i]; };
-        std::printf("  %-20s %4d/%-4d %5.1f%% %7d  %5.2f / %5.2f / %6.2f px, %d\n", row.label,
-                    t.found, t.shown, 100.0 * t.found / t.shown, t.foundFirst,
-                    at(t.errors.size() / 2), at(t.errors.size() * 95 / 100),
-                    at(t.errors.size() - 1), t.wrong);
+        std::printf("  %-20s %4d/%-4d %5.1f%% %6d %8.1f%%  %5.2f / %5.2f / %6.2f px  %5d\n",
+                    row.label, t.found, t.shown, 100.0 * t.found / t.shown, t.foundFirst,
+                    100.0 * close5 / t.shown, at(t.errors.size() / 2),
+                    at(t.errors.size() * 95 / 100), at(t.errors.size() - 1), t.wrong);
     }
     tracker.SetCameraIntrinsics({});
 }

@@ -25,7 +25,9 @@ FeatureSet ExtractReferenceFeatures(const cv::Mat& gray);
 class FrameFeatures {
   public:
     explicit FrameFeatures(int maxFeatures = 500, int levels = 3);
-    void Extract(const cv::Mat& gray, FeatureSet& out);
+    // scale: how many frame pixels one pixel of `gray` stands for (2 for the frame halved);
+    // keypoints are given in frame pixels.
+    void Extract(const cv::Mat& gray, FeatureSet& out, float scale = 1.0f);
 
   private:
     cv::Ptr<cv::ORB> orb_;

@@ -11,12 +11,16 @@ namespace {
 
 constexpr int PyramidLevels = 3;
 constexpr double LightStep = 0.02;
+constexpr int MinHalvedWidth = 320;
+// Per cent of the frame's features taken from the halved frame (a quarter of the pixels).
+constexpr int HalvedShare = 60;
 const cv::Size FlowWindow(15, 15);
 
 } // namespace
 
 ImageTracker::ImageTracker(TrackerSettings settings)
-    : settings_(settings), features_(settings.frameFeatures) {}
+    : settings_(settings), features_(settings.frameFeatures),
+      halvedFeatures_(settings.frameFeatures * HalvedShare / 100) {}
 
 ImageTracker::~ImageTracker() {
     for (Slot& s : slots_) {
@@ -28,6 +32,9 @@ ImageTracker::~ImageTracker() {
 }
 
 void ImageTracker::Start() {
+    if (!running_) {
+        searches_ = 0; // the first search after a start looks at the whole frame
+    }
     running_ = true;
 }
 
@@ -204,7 +211,15 @@ void ImageTracker::Track(const cv::Mat& gray) {
     // frame, so it is taken up again as soon as it can be recognised.
     if (!following || doubtful || ++framesSinceSearch_ >= settings_.searchInterval) {
         framesSinceSearch_ = 0;
-        features_.Extract(gray_, frameSet_);
+        // NOTE: every other search looks at the frame halved: a blurred, large or steeply
+        // tilted page shows sharper corners there, while a far page needs every pixel.
+        const bool halved =
+            settings_.halvedSearches && (searches_++ & 1) != 0 && gray_.cols >= MinHalvedWidth;
+        if (halved) {
+            halvedFeatures_.Extract(Pyramid()[1], frameSet_, 2.0f);
+        } else {
+            features_.Extract(gray_, frameSet_);
+        }
         for (size_t m = 0; m < modelSlot_.size(); ++m) {
             const Slot& s = slots_[modelSlot_[m]];
             skip_[m] = s.following && !s.follower.Holding() ? 1 : 0;
@@ -212,7 +227,8 @@ void ImageTracker::Track(const cv::Mat& gray) {
         detections_.clear();
         recogniser_.Detect(
             frameSet_, frameSize_, skip_,
-            [this]() -> const std::vector<cv::Mat>& { return Pyramid(); }, detections_);
+            [this]() -> const std::vector<cv::Mat>& { return Pyramid(); }, halved ? 1 : 0,
+            detections_);
         for (const Detection& d : detections_) {
             const size_t i = static_cast<size_t>(modelSlot_[d.model]);
             Slot& s = slots_[i];

@@ -25,6 +25,8 @@ struct TrackerSettings {
     // While something is tracked, the whole frame is searched for other pages this often.
     int searchInterval = 4;
     int frameFeatures = 500;
+    // Searches alternate between the frame and the frame at half resolution.
+    bool halvedSearches = true;
 };
 
 class ImageTracker {
@@ -91,7 +93,7 @@ class ImageTracker {
     std::vector<Slot> slots_;
     std::vector<int> modelSlot_; // model index -> slot
     TargetRecogniser recogniser_;
-    FrameFeatures features_;
+    FrameFeatures features_, halvedFeatures_;
     FeatureSet frameSet_;
     std::vector<Detection> detections_;
     std::vector<uint8_t> skip_;
@@ -104,6 +106,7 @@ class ImageTracker {
     std::vector<cv::Mat> pyramid_, previous_;
     bool pyramidBuilt_ = false, previousValid_ = false;
     int framesSinceSearch_ = 0;
+    uint64_t searches_ = 0;
     int delivering_ = 0;
 };
 

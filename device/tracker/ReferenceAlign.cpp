@@ -24,11 +24,27 @@ cv::Point2d Project(const cv::Matx33d& h, cv::Point2f r) {
             (h(1, 0) * r.x + h(1, 1) * r.y + h(1, 2)) / w};
 }
 
+// Mean difference of neighbouring pixels, from every other row and column.
+double MeanDetail(const cv::Mat& grey) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y + 1 < grey.rows; y += 2) {
+        const uint8_t* row = grey.ptr<uint8_t>(y);
+        const uint8_t* below = grey.ptr<uint8_t>(y + 1);
+        for (int x = 0; x + 1 < grey.cols; x += 2) {
+            sum += std::abs(row[x + 1] - row[x]) + std::abs(below[x] - row[x]);
+            ++n;
+        }
+    }
+    return n > 0 ? sum / n : 0;
+}
+
 } // namespace
 
 bool ReferenceAlign::Align(const TargetModel& model, const cv::Mat& frame, float gain, float offset,
                            int reach, cv::Matx33d& h, std::vector<cv::Point2f>& referencePoints,
-                           std::vector<cv::Point2f>& framePoints) {
+                           std::vector<cv::Point2f>& framePoints, float minDetail) {
+    detail_ = 1;
     reference_.clear();
     predicted_.clear();
     for (cv::Point2f r : model.trackPoints) {
@@ -84,6 +100,15 @@ bool ReferenceAlign::Align(const TargetModel& model, const cv::Mat& frame, float
     for (cv::Point2f& p : predicted_) {
         p -= origin;
     }
+    // NOTE: a blurred frame holds less detail than the sharp copy of the page; flow between the
+    // two drifts, so the caller may rather measure on a coarser level.
+    const cv::Rect inner = cv::boundingRect(predicted_) & cv::Rect(0, 0, box.width, box.height);
+    const double drawnDetail = MeanDetail(drawn_(inner));
+    detail_ =
+        drawnDetail > 0 ? static_cast<float>(MeanDetail(frame(box)(inner)) / drawnDetail) : 1.0f;
+    if (detail_ < minDetail) {
+        return false;
+    }
     measured_ = predicted_;
     cv::calcOpticalFlowPyrLK(
         drawn_, frame(box), predicted_, measured_, status_, error_, AlignWindow, reach,
@@ -129,6 +154,30 @@ bool ReferenceAlign::Align(const TargetModel& model, const cv::Mat& frame, float
             referencePoints.push_back(reference_[i]);
             framePoints.push_back(measured_[i]);
         }
+    }
+    return true;
+}
+
+bool ReferenceAlign::AlignAt(const TargetModel& model, const std::vector<cv::Mat>& pyramid,
+                             int level, float gain, float offset, int reach, cv::Matx33d& h,
+                             std::vector<cv::Point2f>& referencePoints,
+                             std::vector<cv::Point2f>& framePoints, float minDetail) {
+    level = std::clamp(level, 0, static_cast<int>(pyramid.size()) - 1);
+    if (level == 0) {
+        return Align(model, pyramid[0], gain, offset, reach, h, referencePoints, framePoints,
+                     minDetail);
+    }
+    // Frame pixels to the level's, pixel centres kept.
+    const double s = 1.0 / (1 << level), t = 0.5 * s - 0.5;
+    const cv::Matx33d down(s, 0, t, 0, s, t, 0, 0, 1);
+    cv::Matx33d atLevel = down * h;
+    if (!Align(model, pyramid[level], gain, offset, reach, atLevel, referencePoints, framePoints,
+               minDetail)) {
+        return false;
+    }
+    h = down.inv() * atLevel;
+    for (cv::Point2f& p : framePoints) {
+        p = cv::Point2f(static_cast<float>((p.x - t) / s), static_cast<float>((p.y - t) / s));
     }
     return true;
 }

@@ -17,16 +17,27 @@ class ReferenceAlign {
     // frame brightness against the reference's (PageCheck::Correlate). On success the points
     // measured (reference and frame positions of the inliers) are left in the two vectors.
     // reach: pyramid levels the flow may climb, 1 for a start within a few pixels, 3 for one
-    // some 20 pixels off.
+    // some 20 pixels off. minDetail: fails without measuring when the frame holds less than
+    // this share of the copy's detail (Detail()).
     bool Align(const TargetModel& model, const cv::Mat& frame, float gain, float offset, int reach,
                cv::Matx33d& h, std::vector<cv::Point2f>& referencePoints,
-               std::vector<cv::Point2f>& framePoints);
+               std::vector<cv::Point2f>& framePoints, float minDetail = 0);
+
+    // The same on level `level` of the frame's pyramid (0 = the frame), for a blurred frame:
+    // h and the points stay in the frame's pixels.
+    bool AlignAt(const TargetModel& model, const std::vector<cv::Mat>& pyramid, int level,
+                 float gain, float offset, int reach, cv::Matx33d& h,
+                 std::vector<cv::Point2f>& referencePoints, std::vector<cv::Point2f>& framePoints,
+                 float minDetail = 0);
+    // The frame's detail against the page copy's in the last alignment, about 1 when sharp.
+    float Detail() const { return detail_; }
 
   private:
     std::vector<cv::Point2f> reference_, predicted_, measured_;
     std::vector<uint8_t> status_, mask_;
     std::vector<float> error_, residuals_;
     cv::Mat lit_, drawn_;
+    float detail_ = 1;
 };
 
 } // namespace device

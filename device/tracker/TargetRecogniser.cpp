@@ -6,13 +6,22 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace device {
 
 namespace {
 
 constexpr int GridCell = 16;
+// A frame with less than this share of the page copy's detail counts as blurred.
+constexpr float MinDetail = 0.95f;
+// How far (as a factor) a page feature's size as seen may lie outside the frame features' sizes.
+constexpr double SizeSlack = 1.8;
+// Pages narrower than this in the frame are too small to align at half resolution.
+constexpr double MinHalvedPolishWidth = 160;
 constexpr int TurnBins = 12;
 constexpr float TurnBin = 360.0f / TurnBins;
 // Matches further than this from their page's most common turn are left out of its fit (a
@@ -113,7 +122,7 @@ bool TargetRecogniser::Verify(int model, const FeatureSet& frame, cv::Size frame
             dst_.push_back(frame.keypoints[m.query].pt);
         }
     }
-    if (static_cast<int>(src_.size()) < settings.minInliers) {
+    if (static_cast<int>(src_.size()) < settings.minWeakInliers) {
         return false;
     }
     cv::Mat h = cv::findHomography(src_, dst_, cv::RANSAC, 4.0, mask_, 400, 0.995);
@@ -121,7 +130,7 @@ bool TargetRecogniser::Verify(int model, const FeatureSet& frame, cv::Size frame
         return false;
     }
     int inliers = cv::countNonZero(mask_);
-    if (inliers < settings.minInliers || inliers < settings.minInlierShare * src_.size()) {
+    if (inliers < settings.minWeakInliers || inliers < settings.minInlierShare * src_.size()) {
         return false;
     }
     cv::Matx33d hm(h);
@@ -130,6 +139,11 @@ bool TargetRecogniser::Verify(int model, const FeatureSet& frame, cv::Size frame
     }
     Refine(data, frame, frameSize, hm);
     if (!PageCheck::Plausible(hm, data.size, frameSize)) {
+        return false;
+    }
+    // NOTE: a first fit of a few matches (a steep tilt leaves few) stands only if the page's
+    // features where it puts them make a fit many times larger; by chance they do not.
+    if (inliers < settings.minInliers && cv::countNonZero(mask_) < settings.minConfirmed) {
         return false;
     }
     PageCheck::Correlation c = PageCheck::Correlate(*models_[model], hm, pyramid);
@@ -160,8 +174,12 @@ void TargetRecogniser::BuildGrid(const FeatureSet& frame, cv::Size frameSize) {
         int cy = std::clamp(static_cast<int>(p.y) / GridCell, 0, gridRows_ - 1);
         return cy * gridCols_ + cx;
     };
+    smallest_ = std::numeric_limits<float>::max();
+    largest_ = 0;
     for (const cv::KeyPoint& k : frame.keypoints) {
         ++gridStart_[cellOf(k.pt) + 1];
+        smallest_ = std::min(smallest_, k.size);
+        largest_ = std::max(largest_, k.size);
     }
     for (size_t i = 1; i < gridStart_.size(); ++i) {
         gridStart_[i] += gridStart_[i - 1];
@@ -250,8 +268,14 @@ void TargetRecogniser::Refine(const TargetData& data, const FeatureSet& frame, c
     }
     refSrc_.clear();
     refDst_.clear();
+    // NOTE: a page feature can only meet frame features of about its size as the page is seen;
+    // those far outside the sizes the frame's features have are not looked up.
+    const double scale =
+        cv::norm(Project(h, {float(data.size.width), 0}) - Project(h, {0, 0})) / data.size.width;
+    const double smallest = smallest_ / SizeSlack / scale, largest = largest_ * SizeSlack / scale;
     for (int i = 0; i < static_cast<int>(data.keypoints.size()); ++i) {
-        if ((data.views[i] & ~TargetData::LayoutFlag) != 0) {
+        if ((data.views[i] & ~TargetData::LayoutFlag) != 0 || data.keypoints[i].size < smallest ||
+            data.keypoints[i].size > largest) {
             continue;
         }
         const cv::Point2f r = data.keypoints[i].pt;
@@ -285,9 +309,23 @@ void TargetRecogniser::Refine(const TargetData& data, const FeatureSet& frame, c
 namespace device {
 
 void TargetRecogniser::Polish(const TargetModel& model, const std::vector<cv::Mat>& pyramid,
-                              Detection& d) {
+                              int level, Detection& d) {
+    // NOTE: on a frame much blurrer than the page (motion blur shifts the corners a fit of
+    // features finds, and flow drifts) the page is aligned at half resolution, where the blur
+    // is half as long; a page too small for that keeps what the features gave.
     cv::Matx33d h = d.homography;
-    if (align_.Align(model, pyramid[0], d.gain, d.offset, 1, h, refSrc_, refDst_)) {
+    bool aligned =
+        align_.AlignAt(model, pyramid, 0, d.gain, d.offset, 1, h, refSrc_, refDst_, MinDetail);
+    if (std::getenv("PB_DETAIL"))
+        std::fprintf(stderr, "DETAIL %.2f\n", align_.Detail());
+    if (!aligned && align_.Detail() < MinDetail && pyramid.size() > 1 &&
+        cv::norm(Project(h, {float(model.data->size.width), 0}) - Project(h, {0, 0})) >=
+            MinHalvedPolishWidth) {
+        h = d.homography;
+        aligned = align_.AlignAt(model, pyramid, std::max(1, level), d.gain, d.offset, 1, h,
+                                 refSrc_, refDst_);
+    }
+    if (aligned) {
         d.homography = h;
         std::swap(d.referencePoints, refSrc_);
         std::swap(d.framePoints, refDst_);

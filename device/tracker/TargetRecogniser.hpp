@@ -37,6 +37,10 @@ struct RecogniserSettings {
     int minVotes = 6;
     int candidates = 3;
     int minInliers = 8;
+    // Fewer inliers than minInliers (not fewer than minWeakInliers) need minConfirmed after
+    // refinement.
+    int minWeakInliers = 6;
+    int minConfirmed = 18;
     float minInlierShare = 0.2f;
     float minCorrelation = 0.45f;
     float minCoverage = 0.3f;
@@ -49,16 +53,17 @@ class TargetRecogniser {
     int ModelCount() const { return static_cast<int>(models_.size()); }
 
     // skip[i] true: model i is not looked for (already followed). The pyramid is built through
-    // the callback only when some candidate needs it.
+    // the callback only when some candidate needs it. polishLevel: the pyramid level the
+    // finish is measured on (1 when the features came from the frame halved).
     template <typename PyramidFn>
     void Detect(const FeatureSet& frame, cv::Size frameSize, const std::vector<uint8_t>& skip,
-                PyramidFn&& pyramid, std::vector<Detection>& out) {
+                PyramidFn&& pyramid, int polishLevel, std::vector<Detection>& out) {
         FindCandidates(frame, skip);
         gridBuilt_ = false;
         for (int c : candidates_) {
             Detection d;
             if (Verify(c, frame, frameSize, pyramid(), d)) {
-                Polish(*models_[c], pyramid(), d);
+                Polish(*models_[c], pyramid(), polishLevel, d);
                 out.push_back(std::move(d));
             }
         }
@@ -83,12 +88,14 @@ class TargetRecogniser {
     // The frame feature within a few pixels of p most like the descriptor, or -1.
     int NearestMatch(const uint8_t* descriptor, cv::Point2f p, const FeatureSet& frame) const;
     // Sub-pixel finish against the reference itself.
-    void Polish(const TargetModel& model, const std::vector<cv::Mat>& pyramid, Detection& d);
+    void Polish(const TargetModel& model, const std::vector<cv::Mat>& pyramid, int level,
+                Detection& d);
 
     std::vector<const TargetModel*> models_;
     bool gridBuilt_ = false;
     int gridCols_ = 0, gridRows_ = 0;
     std::vector<int> gridStart_, gridItems_;
+    float smallest_ = 0, largest_ = 0; // frame feature sizes
     FeatureIndex index_;
     std::vector<FeatureIndex::Match> matches_;
     // How far a match's frame feature is turned from its page feature, degrees 0..360.
