@@ -110,14 +110,15 @@ FeatureSet ExtractReferenceFeatures(const cv::Mat& gray) {
 FrameFeatures::FrameFeatures(int maxFeatures, int levels)
     : orb_(cv::ORB::create(maxFeatures, 1.2f, levels, 19, 0, 2, cv::ORB::FAST_SCORE, 31, 20)) {}
 
-void FrameFeatures::Extract(const cv::Mat& gray, FeatureSet& out, float scale) {
+void FrameFeatures::Extract(const cv::Mat& gray, FeatureSet& out, float scale,
+                            const cv::Mat& mask) {
     cv::Scalar mean, stddev;
     cv::meanStdDev(gray, mean, stddev);
     // NOTE: a dim or washed-out frame has weak corners; the threshold follows the contrast.
     int threshold = std::clamp(static_cast<int>(stddev[0] * 0.35), 4, 20);
     orb_->setFastThreshold(threshold);
     out.keypoints.clear();
-    orb_->detectAndCompute(gray, cv::noArray(), out.keypoints, out.descriptors);
+    orb_->detectAndCompute(gray, mask, out.keypoints, out.descriptors);
     if (scale != 1.0f) {
         const float shift = 0.5f * (scale - 1);
         for (cv::KeyPoint& k : out.keypoints) {

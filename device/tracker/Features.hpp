@@ -27,7 +27,9 @@ class FrameFeatures {
     explicit FrameFeatures(int maxFeatures = 500, int levels = 3);
     // scale: how many frame pixels one pixel of `gray` stands for (2 for the frame halved);
     // keypoints are given in frame pixels.
-    void Extract(const cv::Mat& gray, FeatureSet& out, float scale = 1.0f);
+    // mask (optional, the size of gray): where features may be taken.
+    void Extract(const cv::Mat& gray, FeatureSet& out, float scale = 1.0f,
+                 const cv::Mat& mask = cv::Mat());
 
   private:
     cv::Ptr<cv::ORB> orb_;

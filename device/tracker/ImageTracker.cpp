@@ -12,6 +12,7 @@ namespace {
 constexpr int PyramidLevels = 3;
 constexpr double LightStep = 0.02;
 constexpr int MinHalvedWidth = 320;
+constexpr int EagerSearches = 3;
 // Per cent of the frame's features taken from the halved frame (a quarter of the pixels).
 constexpr int HalvedShare = 60;
 const cv::Size FlowWindow(15, 15);
@@ -34,6 +35,7 @@ ImageTracker::~ImageTracker() {
 void ImageTracker::Start() {
     if (!running_) {
         searches_ = 0; // the first search after a start looks at the whole frame
+        eagerSearches_ = 0;
     }
     running_ = true;
 }
@@ -208,17 +210,22 @@ void ImageTracker::Track(const cv::Mat& gray) {
     }
 
     // NOTE: while a page is held without being measured the whole frame is searched every
-    // frame, so it is taken up again as soon as it can be recognised.
-    if (!following || doubtful || ++framesSinceSearch_ >= settings_.searchInterval) {
+    // frame, so it is taken up again as soon as it can be recognised; so it is for a few frames
+    // after a page was found, as its facing page is likely to come into view with it.
+    const bool eager = eagerSearches_ > 0;
+    if (!following || doubtful || eager || ++framesSinceSearch_ >= settings_.searchInterval) {
         framesSinceSearch_ = 0;
+        eagerSearches_ = std::max(0, eagerSearches_ - 1);
         // NOTE: every other search looks at the frame halved: a blurred, large or steeply
         // tilted page shows sharper corners there, while a far page needs every pixel.
         const bool halved =
             settings_.halvedSearches && (searches_++ & 1) != 0 && gray_.cols >= MinHalvedWidth;
+        const cv::Mat& image = halved ? Pyramid()[1] : gray_;
+        const cv::Mat& mask = SearchMask(image.size(), halved ? 0.5f : 1.0f);
         if (halved) {
-            halvedFeatures_.Extract(Pyramid()[1], frameSet_, 2.0f);
+            halvedFeatures_.Extract(image, frameSet_, 2.0f, mask);
         } else {
-            features_.Extract(gray_, frameSet_);
+            features_.Extract(image, frameSet_, 1.0f, mask);
         }
         for (size_t m = 0; m < modelSlot_.size(); ++m) {
             const Slot& s = slots_[modelSlot_[m]];
@@ -229,13 +236,19 @@ void ImageTracker::Track(const cv::Mat& gray) {
             frameSet_, frameSize_, skip_,
             [this]() -> const std::vector<cv::Mat>& { return Pyramid(); }, halved ? 1 : 0,
             detections_);
+        int followed = static_cast<int>(
+            std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.following; }));
         for (const Detection& d : detections_) {
             const size_t i = static_cast<size_t>(modelSlot_[d.model]);
             Slot& s = slots_[i];
             if (s.following) {
                 s.follower.Refresh(d);
-            } else {
+            } else if (followed < settings_.maxTracked) {
                 s.follower.Begin(*s.model, d, frameSize_);
+                ++followed;
+                eagerSearches_ = EagerSearches;
+            } else {
+                continue;
             }
             s.following = true;
             following = true;
@@ -265,6 +278,29 @@ void ImageTracker::Track(const cv::Mat& gray) {
         previousValid_ = false;
         flowLevel_ = 0;
     }
+}
+
+const cv::Mat& ImageTracker::SearchMask(cv::Size size, float scale) {
+    // NOTE: the search takes its features elsewhere than on pages followed and measured in this
+    // frame, so the frame's share of features goes to pages not yet found (a facing page).
+    bool any = false;
+    for (const Slot& s : slots_) {
+        if (!s.following || s.target == nullptr || s.follower.Holding()) {
+            continue;
+        }
+        if (!any) {
+            searchMask_.create(size, CV_8U);
+            searchMask_.setTo(cv::Scalar(255));
+            any = true;
+        }
+        cv::Point quad[4];
+        for (int i = 0; i < 4; ++i) {
+            quad[i] = cv::Point(cvRound(s.target->pose_.corners[i].x * scale),
+                                cvRound(s.target->pose_.corners[i].y * scale));
+        }
+        cv::fillConvexPoly(searchMask_, quad, 4, cv::Scalar(0));
+    }
+    return any ? searchMask_ : noMask_;
 }
 
 void ImageTracker::Publish(size_t slot, const cv::Matx33d& h) {

@@ -27,6 +27,8 @@ struct TrackerSettings {
     int frameFeatures = 500;
     // Searches alternate between the frame and the frame at half resolution.
     bool halvedSearches = true;
+    // Pages followed at once; more pages in view wait for one of these to go.
+    int maxTracked = 4;
 };
 
 class ImageTracker {
@@ -79,6 +81,9 @@ class ImageTracker {
     void Track(const cv::Mat& gray);
     const std::vector<cv::Mat>& Pyramid();
     const cv::Mat& FlowFrame();
+    // Where a search of an image of `size` (the frame scaled by `scale`) takes its features;
+    // empty for everywhere.
+    const cv::Mat& SearchMask(cv::Size size, float scale);
     void Lose(size_t slot);
     // Loses the other pages that lie mostly under the one just found in this slot.
     void LoseCovered(size_t found);
@@ -100,13 +105,14 @@ class ImageTracker {
     std::vector<Pending> pending_;
     std::vector<cv::Point2f> overlap_;
     ReferenceAlign align_;
-    cv::Mat gray_, converted_, levelled_;
+    cv::Mat gray_, converted_, levelled_, searchMask_, noMask_;
     double flowLevel_ = 0; // mean brightness the flow's frames are brought to
     cv::Size frameSize_;
     std::vector<cv::Mat> pyramid_, previous_;
     bool pyramidBuilt_ = false, previousValid_ = false;
     int framesSinceSearch_ = 0;
     uint64_t searches_ = 0;
+    int eagerSearches_ = 0; // frames still to be searched after a page was found
     int delivering_ = 0;
 };
 

@@ -240,3 +240,90 @@ TEST_F(SteadyTracking, CornersOfAStillPageKeepStill) {
 }
 
 } // namespace
+
+namespace {
+
+// The open book: the left page and its facing page side by side.
+device::SyntheticControls OpenBook() {
+    device::SyntheticControls c = HandHeld(3.4f);
+    c.margin = 0.05f;
+    c.offsetX = -0.55f;
+    c.sway = 1;
+    return c;
+}
+
+TEST_F(SteadyTracking, BothPagesOfAnOpenBookAreFollowedAndEachIsLostOnItsOwn) {
+    camera->Controls() = OpenBook();
+    camera->Controls().page = camera->PageIndex("marker004");
+    camera->Controls().facingPage = camera->PageIndex("marker005");
+    device::ImageTarget& left = Target("marker004");
+    device::ImageTarget& right = Target("marker005");
+    int leftLost = 0, rightLost = 0;
+    engine::Connection l = left.onLost.Connect([&](device::ImageTarget&) { ++leftLost; });
+    engine::Connection r = right.onLost.Connect([&](device::ImageTarget&) { ++rightLost; });
+    int frames = 0;
+    while (!(left.IsTracked() && right.IsTracked()) && frames < 5) {
+        Frame();
+        ++frames;
+    }
+    ASSERT_TRUE(left.IsTracked() && right.IsTracked()) << frames;
+    EXPECT_EQ(book->Tracked().size(), 2u);
+    // Followed together while the book drifts right; each page keeps its own corners.
+    for (int i = 0; i < 30; ++i) {
+        camera->Controls().offsetX += 0.004f;
+        Frame();
+        ASSERT_TRUE(left.IsTracked() && right.IsTracked()) << i;
+    }
+    EXPECT_LT(CornerError(left), 3.0f);
+    float facingError = 0;
+    for (int k = 0; k < 4; ++k) {
+        facingError =
+            std::max(facingError, static_cast<float>(cv::norm(right.Pose().corners[k] -
+                                                              camera->Truth().facing.corners[k])));
+    }
+    EXPECT_LT(facingError, 3.0f);
+    // The right page slides out of the picture; the left one stays in view.
+    int outside = -1, i = 0;
+    for (; i < 80 && right.IsTracked(); ++i) {
+        camera->Controls().offsetX += 0.03f;
+        Frame();
+        if (outside < 0 && camera->Truth().facing.visibleFraction == 0) {
+            outside = i;
+        }
+        ASSERT_GT(camera->Truth().visibleFraction, 0.6f) << "the left page stays in view";
+    }
+    EXPECT_FALSE(right.IsTracked());
+    if (outside >= 0) {
+        EXPECT_LE(i - outside, 5) << "lost within five frames of leaving";
+    }
+    EXPECT_EQ(rightLost, 1);
+    EXPECT_TRUE(left.IsTracked());
+    EXPECT_EQ(leftLost, 0);
+    EXPECT_LT(CornerError(left), 3.0f);
+}
+
+TEST_F(SteadyTracking, NoMorePagesAreFollowedThanAllowed) {
+    device::TrackerSettings settings;
+    settings.maxTracked = 1;
+    device::ImageTracker one(settings);
+    for (auto& t : book->targets) {
+        one.Attach(*t);
+    }
+    one.Start();
+    camera->Controls() = OpenBook();
+    camera->Controls().page = camera->PageIndex("marker004");
+    camera->Controls().facingPage = camera->PageIndex("marker005");
+    for (int i = 0; i < 10; ++i) {
+        time += FrameTime;
+        camera->Render(time, rgb);
+        cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
+        one.ProcessFrame(gray);
+    }
+    EXPECT_EQ(book->Tracked().size(), 1u);
+    // The targets go back to the suite's tracker.
+    for (auto& t : book->targets) {
+        tracker->Attach(*t);
+    }
+}
+
+} // namespace
