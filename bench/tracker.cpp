@@ -500,6 +500,7 @@ struct CameraRow {
     int width, height;
     void (*set)(device::SyntheticControls&, cv::RNG&, float focal);
     bool facing = false; // an open book: both pages count
+    int settle = 0;      // frames followed after it is found before the corners are measured
 };
 
 const CameraRow CameraRows[] = {
@@ -547,6 +548,13 @@ const CameraRow CameraRows[] = {
          c.bend = float(rng.uniform(1.5, 3.0));
          c.bendFrom = float(rng.uniform(0.0, 0.2));
      }},
+    // NOTE: the bend is surveyed in the frames after a find.
+    {"curled, 8 frames on", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float) {
+         c.bend = float(rng.uniform(1.5, 3.0));
+         c.bendFrom = float(rng.uniform(0.0, 0.2));
+     },
+     false, 8},
     {"three at once", 640, 480,
      [](device::SyntheticControls& c, cv::RNG& rng, float) {
          c.tilt = float(rng.uniform(40.0, 55.0));
@@ -607,6 +615,13 @@ void CameraTable(device::ImageTracker& tracker) {
                     shown.emplace_back(Lib().book[(n + 7) % pages].get(),
                                        camera->Truth().facing.corners);
                 }
+            }
+            const int found = frames;
+            for (int f = 0; f < row.settle && allTracked(); ++f) {
+                camera->Render((found + f) / 30.0, rgb);
+                cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
+                tracker.ProcessFrame(gray);
+                shown.front().second = camera->Truth().corners;
             }
             for (auto& other : Lib().book) {
                 const bool expected = std::any_of(shown.begin(), shown.end(),

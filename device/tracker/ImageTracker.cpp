@@ -13,6 +13,7 @@ constexpr int PyramidLevels = 3;
 constexpr double LightStep = 0.02;
 constexpr int MinHalvedWidth = 320;
 constexpr int EagerSearches = 3;
+constexpr int SurfaceRounds = 2;
 // Per cent of the frame's features taken from the halved frame (a quarter of the pixels).
 constexpr int HalvedShare = 60;
 const cv::Size FlowWindow(15, 15);
@@ -189,6 +190,19 @@ void ImageTracker::Track(const cv::Mat& gray) {
     gray_ = gray;
     frameSize_ = gray.size();
     pyramidBuilt_ = false;
+    frameCamera_ = camera_;
+    if (camera_.width != frameSize_.width || camera_.height != frameSize_.height) {
+        // NOTE: a frame of another size than the intrinsics were given for is the same lens
+        // at another resolution.
+        const double sx = double(frameSize_.width) / camera_.width;
+        const double sy = double(frameSize_.height) / camera_.height;
+        frameCamera_.fx *= sx;
+        frameCamera_.cx *= sx;
+        frameCamera_.fy *= sy;
+        frameCamera_.cy *= sy;
+        frameCamera_.width = frameSize_.width;
+        frameCamera_.height = frameSize_.height;
+    }
 
     bool following = false, doubtful = false;
     for (size_t i = 0; i < slots_.size(); ++i) {
@@ -244,7 +258,16 @@ void ImageTracker::Track(const cv::Mat& gray) {
             if (s.following) {
                 s.follower.Refresh(d);
             } else if (followed < settings_.maxTracked) {
-                s.follower.Begin(*s.model, d, frameSize_);
+                s.follower.Begin(*s.model, d, frameSize_, frameCamera_, Pyramid(), align_);
+                // NOTE: a bent page is matched again where its surface puts its features,
+                // which measures the bent part far better than the flat fit's matches did.
+                for (int round = 0; round < SurfaceRounds && !s.follower.Bend().Flat(); ++round) {
+                    recogniser_.MatchOnSurface(
+                        *s.model, [&](cv::Point2f r) { return s.follower.Where(r); }, frameSet_,
+                        frameSize_, surfaceReference_, surfaceFrame_);
+                    s.follower.FitSurface(surfaceReference_, surfaceFrame_);
+                }
+                s.follower.MeasureSurface(Pyramid()[0], d.gain, d.offset, align_);
                 ++followed;
                 eagerSearches_ = EagerSearches;
             } else {
@@ -306,18 +329,7 @@ const cv::Mat& ImageTracker::SearchMask(cv::Size size, float scale) {
 void ImageTracker::Publish(size_t slot, const cv::Matx33d& h) {
     Slot& s = slots_[slot];
     ImageTarget& t = *s.target;
-    CameraIntrinsics camera = camera_;
-    if (camera.width != frameSize_.width || camera.height != frameSize_.height) {
-        // NOTE: a frame of another size than the intrinsics were given for is the same lens
-        // at another resolution.
-        const double sx = double(frameSize_.width) / camera.width;
-        const double sy = double(frameSize_.height) / camera.height;
-        camera.fx *= sx;
-        camera.cx *= sx;
-        camera.fy *= sy;
-        camera.cy *= sy;
-    }
-    ComputePose(h, t.data_->size, t.data_->physicalWidth, camera, t.pose_);
+    ComputePose(h, t.data_->size, t.data_->physicalWidth, frameCamera_, s.follower.Bend(), t.pose_);
     if (!t.tracked_) {
         t.tracked_ = true;
         pending_.push_back({slot, &t, true});

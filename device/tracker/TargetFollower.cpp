@@ -15,6 +15,12 @@ namespace {
 
 constexpr int MaxPoints = 96;
 constexpr int MinPoints = 10;
+constexpr float FlowInlier = 3.0f; // pixels from where the page's surface puts a point
+constexpr int SurfaceRounds = 2;
+constexpr int Surveys = 3;             // frames after a find that look for a bend once more
+constexpr float GuessFrom = 0.55f;     // of the width, for a bend tried blind
+constexpr float GuessCurvature = 2.5f; // per page width
+constexpr int SurfaceReach = 2;
 constexpr float Margin = 6.0f;
 // A measured pose must look like the page over most of it, or over enough of its parts.
 constexpr float MinCorrelation = 0.35f;
@@ -60,10 +66,20 @@ bool Inside(cv::Point2f p, cv::Size s) {
 
 } // namespace
 
-void TargetFollower::Begin(const TargetModel& model, const Detection& found, cv::Size frameSize) {
+void TargetFollower::Begin(const TargetModel& model, const Detection& found, cv::Size frameSize,
+                           const CameraIntrinsics& camera, const std::vector<cv::Mat>& pyramid,
+                           ReferenceAlign& align) {
     model_ = &model;
+    camera_ = &camera;
     frame_ = frameSize;
     raw_ = found.homography;
+    bend_ = {};
+    surveysLeft_ = Surveys;
+    UpdateView();
+    // NOTE: the finish of a detection measures the flat part; the next frames survey the page
+    // against its reference, reaching far, to see whether the rest of it bends away.
+    (void)pyramid;
+    (void)align;
     Smooth(raw_, true);
     Seed(found.framePoints, found.referencePoints);
     held_ = 0;
@@ -82,6 +98,91 @@ void TargetFollower::Refresh(const Detection& found) {
     travel_ = 0;
 }
 
+void TargetFollower::UpdateView() {
+    viewDirty_ = true;
+}
+
+const PageView* TargetFollower::View() const {
+    // NOTE: the view (a pose from the homography) is needed only for a bent page and its
+    // surveys, so it is worked out when first asked for after the homography changed.
+    if (viewDirty_) {
+        viewDirty_ = false;
+        viewValid_ =
+            camera_ != nullptr && view_.FromHomography(raw_, model_->data->size, 1.0f, *camera_);
+    }
+    return viewValid_ ? &view_ : nullptr;
+}
+
+cv::Point2f TargetFollower::Where(cv::Point2f reference) const {
+    const PageView* view = bend_.Flat() ? nullptr : View();
+    return view == nullptr ? Apply(raw_, reference) : BentPoint(raw_, *view, bend_, reference);
+}
+
+void TargetFollower::Survey(const ReferenceAlign& align,
+                            const std::vector<cv::Point2f>& moreReference,
+                            const std::vector<cv::Point2f>& moreFrame) {
+    const PageView* view = View();
+    if (view == nullptr) {
+        return;
+    }
+    surveyReference_ = align.MeasuredReference();
+    surveyPoints_ = align.MeasuredFrame();
+    surveyReference_.insert(surveyReference_.end(), moreReference.begin(), moreReference.end());
+    surveyPoints_.insert(surveyPoints_.end(), moreFrame.begin(), moreFrame.end());
+    bend_ = FitBend(*view, surveyReference_, surveyPoints_, bend_, true);
+}
+
+void TargetFollower::FitSurface(const std::vector<cv::Point2f>& referencePoints,
+                                const std::vector<cv::Point2f>& framePoints) {
+    const PageView* view = bend_.Flat() ? nullptr : View();
+    if (view == nullptr) {
+        return;
+    }
+    bend_ = FitBend(*view, referencePoints, framePoints, bend_, false);
+    seedPoints_.clear();
+    seedReference_.clear();
+    Seed(seedPoints_, seedReference_);
+}
+
+void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offset,
+                                    ReferenceAlign& align) {
+    for (int round = 0; round < SurfaceRounds && !bend_.Flat() && View() != nullptr; ++round) {
+        if (!align.MeasureSurface(*model_, frame, gain, offset, SurfaceReach, *View(), bend_)) {
+            return;
+        }
+        const std::vector<cv::Point2f>& reference = align.MeasuredReference();
+        const std::vector<cv::Point2f>& measured = align.MeasuredFrame();
+        // The flat part's pose from the points before the bend, then the bend from them all.
+        seedReference_.clear();
+        seedPoints_.clear();
+        for (size_t i = 0; i < reference.size(); ++i) {
+            const float u = reference[i].x;
+            if ((bend_.side > 0 ? u - bend_.from : bend_.from - u) <= 0) {
+                seedReference_.push_back(reference[i]);
+                seedPoints_.push_back(measured[i]);
+            }
+        }
+        if (seedReference_.size() >= static_cast<size_t>(MinPoints)) {
+            cv::Mat flat =
+                cv::findHomography(seedReference_, seedPoints_, cv::RANSAC, 2.0, mask_, 500, 0.995);
+            if (!flat.empty() && cv::countNonZero(mask_) >= MinPoints &&
+                PageCheck::Plausible(cv::Matx33d(flat), model_->data->size, frame_)) {
+                raw_ = cv::Matx33d(flat);
+                UpdateView();
+            }
+        }
+        // NOTE: the last round judges the bend afresh on points measured along it: a bend
+        // guessed from a few points of a flat page does not survive that.
+        if (const PageView* view = View()) {
+            const bool last = round + 1 == SurfaceRounds;
+            bend_ = FitBend(*view, reference, measured, last ? PageBend{} : bend_, last);
+        }
+    }
+    seedPoints_.clear();
+    seedReference_.clear();
+    Seed(seedPoints_, seedReference_);
+}
+
 void TargetFollower::Seed(const std::vector<cv::Point2f>& framePoints,
                           const std::vector<cv::Point2f>& referencePoints) {
     reference_.clear();
@@ -96,12 +197,12 @@ void TargetFollower::Seed(const std::vector<cv::Point2f>& framePoints,
     const size_t room = MaxPoints - std::min<size_t>(MaxPoints, points_.size());
     size_t visible = 0;
     for (cv::Point2f r : spread) {
-        visible += Inside(Apply(raw_, r), frame_) ? 1 : 0;
+        visible += Inside(Where(r), frame_) ? 1 : 0;
     }
     const size_t every = std::max<size_t>(1, visible / std::max<size_t>(1, room));
     size_t seen = 0;
     for (cv::Point2f r : spread) {
-        cv::Point2f p = Apply(raw_, r);
+        cv::Point2f p = Where(r);
         if (!Inside(p, frame_)) {
             continue;
         }
@@ -137,12 +238,27 @@ bool TargetFollower::Flow(const std::vector<cv::Mat>& previous, const std::vecto
     if (fitted.empty()) {
         return false;
     }
-    int inliers = cv::countNonZero(mask_);
-    if (inliers < MinPoints || inliers * 2 < static_cast<int>(keptPoints_.size())) {
+    h = cv::Matx33d(fitted);
+    if (!PageCheck::Plausible(h, model_->data->size, frame_)) {
         return false;
     }
-    h = cv::Matx33d(fitted);
-    return PageCheck::Plausible(h, model_->data->size, frame_);
+    // A bent page's far part does not lie on the plane the flat part's points fit; the points
+    // are judged against the bent surface, its bend refitted to them.
+    const cv::Matx33d before = raw_;
+    raw_ = h;
+    UpdateView();
+    if (const PageView* view = bend_.Flat() ? nullptr : View()) {
+        bend_ = FitBend(*view, keptReference_, keptPoints_, bend_, false);
+    }
+    int inliers = 0;
+    for (size_t i = 0; i < keptPoints_.size(); ++i) {
+        const cv::Point2f d = Where(keptReference_[i]) - keptPoints_[i];
+        mask_[i] = d.x * d.x + d.y * d.y <= FlowInlier * FlowInlier ? 1 : 0;
+        inliers += mask_[i];
+    }
+    raw_ = before;
+    UpdateView();
+    return inliers >= MinPoints && inliers * 2 >= static_cast<int>(keptPoints_.size());
 }
 
 bool TargetFollower::Matches(const cv::Matx33d& h, const std::vector<cv::Mat>& current,
@@ -179,6 +295,11 @@ bool TargetFollower::Anchor(const std::vector<cv::Mat>& current, const PageCheck
         return false;
     }
     raw_ = h;
+    UpdateView();
+    Survey(align);
+    if (!bend_.Flat()) {
+        MeasureSurface(current[0], c.gain, c.offset, align);
+    }
     Seed(seedPoints_, seedReference_);
     sinceAnchor_ = 0;
     travel_ = 0;
@@ -198,6 +319,7 @@ TargetFollower::Outcome TargetFollower::Step(const std::vector<cv::Mat>& previou
     held_ = 0;
     absent_ = 0;
     raw_ = hm;
+    UpdateView();
     reference_.clear();
     points_.clear();
     for (size_t i = 0; i < keptPoints_.size(); ++i) {
@@ -214,6 +336,27 @@ TargetFollower::Outcome TargetFollower::Step(const std::vector<cv::Mat>& previou
         Anchor(current, c, FarReach, align);
     } else if (sinceAnchor_ >= AnchorInterval) {
         Anchor(current, c, 1, align);
+    } else if (surveysLeft_ > 0 && bend_.Flat()) {
+        // NOTE: one frame's survey can miss a bend (few points on the bent part measure); the
+        // first frames after a find look again.
+        --surveysLeft_;
+        cv::Matx33d surveyed = raw_;
+        (void)align.Align(*model_, current[0], c.gain, c.offset, FarReach, surveyed, seedReference_,
+                          seedPoints_);
+        Survey(align);
+        // A bend too strong for the flat copy to measure is tried as one of each side.
+        const float width = float(model_->data->size.width);
+        for (int side : {1, -1}) {
+            if (!bend_.Flat()) {
+                break;
+            }
+            bend_ = {side, side > 0 ? GuessFrom * width : (1 - GuessFrom) * width,
+                     GuessCurvature / width};
+            MeasureSurface(current[0], c.gain, c.offset, align);
+        }
+        if (!bend_.Flat()) {
+            MeasureSurface(current[0], c.gain, c.offset, align);
+        }
     }
     // NOTE: points fall away as the page turns or is covered; refill from the reference while
     // the homography is still good.

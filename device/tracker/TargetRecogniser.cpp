@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -125,6 +123,8 @@ bool TargetRecogniser::Verify(int model, const FeatureSet& frame, cv::Size frame
     if (static_cast<int>(src_.size()) < settings.minWeakInliers) {
         return false;
     }
+    votedReference_ = src_;
+    votedFrame_ = dst_;
     cv::Mat h = cv::findHomography(src_, dst_, cv::RANSAC, 4.0, mask_, 400, 0.995);
     if (h.empty()) {
         return false;
@@ -151,6 +151,8 @@ bool TargetRecogniser::Verify(int model, const FeatureSet& frame, cv::Size frame
         return false;
     }
     out.model = model;
+    out.votedReference = votedReference_;
+    out.votedFrame = votedFrame_;
     out.homography = hm;
     out.inliers = std::max(inliers, cv::countNonZero(mask_));
     out.correlation = c.score;
@@ -316,8 +318,6 @@ void TargetRecogniser::Polish(const TargetModel& model, const std::vector<cv::Ma
     cv::Matx33d h = d.homography;
     bool aligned =
         align_.AlignAt(model, pyramid, 0, d.gain, d.offset, 1, h, refSrc_, refDst_, MinDetail);
-    if (std::getenv("PB_DETAIL"))
-        std::fprintf(stderr, "DETAIL %.2f\n", align_.Detail());
     if (!aligned && align_.Detail() < MinDetail && pyramid.size() > 1 &&
         cv::norm(Project(h, {float(model.data->size.width), 0}) - Project(h, {0, 0})) >=
             MinHalvedPolishWidth) {

@@ -237,6 +237,7 @@ TEST_F(SteadyTracking, CornersOfAStillPageKeepStill) {
                 seen.size(), CornerError(Target("Brightmoor_markers_07")));
     EXPECT_LE(rms, 0.3);
     EXPECT_LT(CornerError(Target("Brightmoor_markers_07")), 2.0f);
+    EXPECT_TRUE(Target("Brightmoor_markers_07").Pose().bend.Flat()) << "a flat page stays flat";
 }
 
 } // namespace
@@ -300,6 +301,43 @@ TEST_F(SteadyTracking, BothPagesOfAnOpenBookAreFollowedAndEachIsLostOnItsOwn) {
     EXPECT_TRUE(left.IsTracked());
     EXPECT_EQ(leftLost, 0);
     EXPECT_LT(CornerError(left), 3.0f);
+}
+
+struct BentCase {
+    const char* page;
+    float bend, from;
+};
+
+TEST_F(SteadyTracking, ABentPageIsFollowedAlongItsBend) {
+    const BentCase cases[] = {
+        {"ARmerker0", 2.5f, 0.1f},
+        {"marker011", 2.0f, 0.0f},
+        {"Brightmoor_markers_06", 2.5f, 0.15f},
+        {"marker014", -2.0f, 0.1f}, // curling toward the camera
+    };
+    for (const BentCase& c : cases) {
+        book->Restart();
+        camera->Controls() = HandHeld(2.4f);
+        camera->Controls().sway = 0.5f;
+        camera->Controls().bend = c.bend;
+        camera->Controls().bendFrom = c.from;
+        ASSERT_TRUE(Lock(c.page)) << c.page;
+        device::ImageTarget& target = Target(c.page);
+        float flatError = CornerError(target); // a plane cannot follow the bend
+        for (int i = 0; i < 12; ++i) {
+            Frame();
+        }
+        ASSERT_TRUE(target.IsTracked()) << c.page;
+        EXPECT_GT(flatError, 8.0f) << c.page;
+        EXPECT_LE(CornerError(target), 5.0f) << c.page;
+        EXPECT_EQ(target.Pose().bend.side, 1) << c.page;
+        // The flat part's corners stay where the plane puts them.
+        const cv::Vec3d left = target.Pose().homography * cv::Vec3d(0, 0, 1);
+        EXPECT_LT(cv::norm(cv::Point2f(float(left[0] / left[2]), float(left[1] / left[2])) -
+                           target.Pose().corners[0]),
+                  0.01)
+            << c.page;
+    }
 }
 
 TEST_F(SteadyTracking, NoMorePagesAreFollowedThanAllowed) {
