@@ -13,7 +13,6 @@ constexpr int PyramidLevels = 3;
 constexpr double LightStep = 0.02;
 constexpr int MinHalvedWidth = 320;
 constexpr int EagerSearches = 3;
-constexpr int SurfaceRounds = 2;
 // Per cent of the frame's features taken from the halved frame (a quarter of the pixels).
 constexpr int HalvedShare = 60;
 const cv::Size FlowWindow(15, 15);
@@ -258,16 +257,7 @@ void ImageTracker::Track(const cv::Mat& gray) {
             if (s.following) {
                 s.follower.Refresh(d);
             } else if (followed < settings_.maxTracked) {
-                s.follower.Begin(*s.model, d, frameSize_, frameCamera_, Pyramid(), align_);
-                // NOTE: a bent page is matched again where its surface puts its features,
-                // which measures the bent part far better than the flat fit's matches did.
-                for (int round = 0; round < SurfaceRounds && !s.follower.Bend().Flat(); ++round) {
-                    recogniser_.MatchOnSurface(
-                        *s.model, [&](cv::Point2f r) { return s.follower.Where(r); }, frameSet_,
-                        frameSize_, surfaceReference_, surfaceFrame_);
-                    s.follower.FitSurface(surfaceReference_, surfaceFrame_);
-                }
-                s.follower.MeasureSurface(Pyramid()[0], d.gain, d.offset, align_);
+                s.follower.Begin(*s.model, d, frameSize_, frameCamera_);
                 ++followed;
                 eagerSearches_ = EagerSearches;
             } else {

@@ -104,7 +104,7 @@ class ImageTracker {
     std::vector<Detection> detections_;
     std::vector<uint8_t> skip_;
     std::vector<Pending> pending_;
-    std::vector<cv::Point2f> overlap_, surfaceReference_, surfaceFrame_;
+    std::vector<cv::Point2f> overlap_;
     ReferenceAlign align_;
     cv::Mat gray_, converted_, levelled_, searchMask_, noMask_;
     double flowLevel_ = 0; // mean brightness the flow's frames are brought to

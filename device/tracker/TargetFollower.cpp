@@ -67,8 +67,7 @@ bool Inside(cv::Point2f p, cv::Size s) {
 } // namespace
 
 void TargetFollower::Begin(const TargetModel& model, const Detection& found, cv::Size frameSize,
-                           const CameraIntrinsics& camera, const std::vector<cv::Mat>& pyramid,
-                           ReferenceAlign& align) {
+                           const CameraIntrinsics& camera) {
     model_ = &model;
     camera_ = &camera;
     frame_ = frameSize;
@@ -78,8 +77,6 @@ void TargetFollower::Begin(const TargetModel& model, const Detection& found, cv:
     UpdateView();
     // NOTE: the finish of a detection measures the flat part; the next frames survey the page
     // against its reference, reaching far, to see whether the rest of it bends away.
-    (void)pyramid;
-    (void)align;
     Smooth(raw_, true);
     Seed(found.framePoints, found.referencePoints);
     held_ = 0;
@@ -118,30 +115,10 @@ cv::Point2f TargetFollower::Where(cv::Point2f reference) const {
     return view == nullptr ? Apply(raw_, reference) : BentPoint(raw_, *view, bend_, reference);
 }
 
-void TargetFollower::Survey(const ReferenceAlign& align,
-                            const std::vector<cv::Point2f>& moreReference,
-                            const std::vector<cv::Point2f>& moreFrame) {
-    const PageView* view = View();
-    if (view == nullptr) {
-        return;
+void TargetFollower::Survey(const ReferenceAlign& align) {
+    if (const PageView* view = View()) {
+        bend_ = FitBend(*view, align.MeasuredReference(), align.MeasuredFrame(), bend_, true);
     }
-    surveyReference_ = align.MeasuredReference();
-    surveyPoints_ = align.MeasuredFrame();
-    surveyReference_.insert(surveyReference_.end(), moreReference.begin(), moreReference.end());
-    surveyPoints_.insert(surveyPoints_.end(), moreFrame.begin(), moreFrame.end());
-    bend_ = FitBend(*view, surveyReference_, surveyPoints_, bend_, true);
-}
-
-void TargetFollower::FitSurface(const std::vector<cv::Point2f>& referencePoints,
-                                const std::vector<cv::Point2f>& framePoints) {
-    const PageView* view = bend_.Flat() ? nullptr : View();
-    if (view == nullptr) {
-        return;
-    }
-    bend_ = FitBend(*view, referencePoints, framePoints, bend_, false);
-    seedPoints_.clear();
-    seedReference_.clear();
-    Seed(seedPoints_, seedReference_);
 }
 
 void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offset,

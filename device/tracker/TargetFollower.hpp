@@ -9,9 +9,9 @@
 // and the points are laid out again. It is given up when that picture no longer matches for a
 // few frames, or when nothing clear has been seen for longer than a held moment.
 //
-// A page that bends (PageBend) is surveyed against its reference when found and whenever it is
-// aligned again; its points are followed where the bent surface puts them, and the bend is
-// refitted to them every frame.
+// A page that bends (PageBend) is surveyed against its reference in the frames after it is
+// found and whenever it is aligned again; its points are followed where the bent surface puts
+// them, and the bend is refitted to them every frame.
 #include "device/tracker/PageCheck.hpp"
 #include "device/tracker/PageSurface.hpp"
 #include "device/tracker/ReferenceAlign.hpp"
@@ -37,8 +37,7 @@ class TargetFollower {
 
     // camera: the intrinsics for this frame size; must outlive the following.
     void Begin(const TargetModel& model, const Detection& found, cv::Size frameSize,
-               const CameraIntrinsics& camera, const std::vector<cv::Mat>& pyramid,
-               ReferenceAlign& align);
+               const CameraIntrinsics& camera);
     Outcome Step(const std::vector<cv::Mat>& previous, const std::vector<cv::Mat>& current,
                  ReferenceAlign& align);
     // For a page held in this frame, once the frame's features are known: whether they speak
@@ -54,13 +53,6 @@ class TargetFollower {
     const PageBend& Bend() const { return bend_; }
     // Where the page's surface puts a reference point, in frame pixels.
     cv::Point2f Where(cv::Point2f reference) const;
-    // Fits the bend again to points measured on the page (reference and frame positions) and
-    // lays the followed points out on it.
-    void FitSurface(const std::vector<cv::Point2f>& referencePoints,
-                    const std::vector<cv::Point2f>& framePoints);
-    // Measures a bent page against its reference drawn along its surface, and refits the flat
-    // part and the bend to that; nothing for a flat page.
-    void MeasureSurface(const cv::Mat& frame, float gain, float offset, ReferenceAlign& align);
 
   private:
     bool Flow(const std::vector<cv::Mat>& previous, const std::vector<cv::Mat>& current,
@@ -78,9 +70,11 @@ class TargetFollower {
     void UpdateView();
     // The camera's view of raw_'s plane; null when there is none.
     const PageView* View() const;
-    // Fits the bend to the points the last alignment measured, and `more`.
-    void Survey(const ReferenceAlign& align, const std::vector<cv::Point2f>& moreReference = {},
-                const std::vector<cv::Point2f>& moreFrame = {});
+    // Fits the bend to the points the last alignment measured.
+    void Survey(const ReferenceAlign& align);
+    // Measures a bent page against its reference drawn along its surface, and refits the flat
+    // part and the bend to that; nothing for a flat page.
+    void MeasureSurface(const cv::Mat& frame, float gain, float offset, ReferenceAlign& align);
     void Smooth(const cv::Matx33d& raw, bool snap);
 
     const TargetModel* model_ = nullptr;
@@ -93,7 +87,7 @@ class TargetFollower {
     cv::Matx33d smoothed_ = cv::Matx33d::eye();
     std::array<cv::Point2f, 4> corners_{};
     std::vector<cv::Point2f> reference_, points_, next_, keptReference_, keptPoints_;
-    std::vector<cv::Point2f> seedReference_, seedPoints_, surveyReference_, surveyPoints_;
+    std::vector<cv::Point2f> seedReference_, seedPoints_;
     std::vector<uint8_t> status_, mask_;
     std::vector<float> error_;
     PageCheck::Correlation heldCorrelation_; // at the last pose, in the frame it was held in

@@ -123,8 +123,6 @@ bool TargetRecogniser::Verify(int model, const FeatureSet& frame, cv::Size frame
     if (static_cast<int>(src_.size()) < settings.minWeakInliers) {
         return false;
     }
-    votedReference_ = src_;
-    votedFrame_ = dst_;
     cv::Mat h = cv::findHomography(src_, dst_, cv::RANSAC, 4.0, mask_, 400, 0.995);
     if (h.empty()) {
         return false;
@@ -151,8 +149,6 @@ bool TargetRecogniser::Verify(int model, const FeatureSet& frame, cv::Size frame
         return false;
     }
     out.model = model;
-    out.votedReference = votedReference_;
-    out.votedFrame = votedFrame_;
     out.homography = hm;
     out.inliers = std::max(inliers, cv::countNonZero(mask_));
     out.correlation = c.score;

@@ -21,8 +21,6 @@ struct Detection {
     float gain = 1, offset = 0;               // frame brightness against the reference's
     std::vector<cv::Point2f> framePoints;     // inlier positions in the frame
     std::vector<cv::Point2f> referencePoints; // the same points on the reference
-    // Every match that voted for the page, inliers of the flat fit or not (a bent part's).
-    std::vector<cv::Point2f> votedFrame, votedReference;
 };
 
 // How the frame's features at a page's place speak for it: the frame features inside its outline,
@@ -71,32 +69,6 @@ class TargetRecogniser {
         }
     }
 
-    // After Detect, on the features of the same frame: the page's face-on features that meet
-    // a like frame feature where `where` (reference to frame pixels) puts them.
-    template <typename WhereFn>
-    void MatchOnSurface(const TargetModel& model, WhereFn&& where, const FeatureSet& frame,
-                        cv::Size frameSize, std::vector<cv::Point2f>& referencePoints,
-                        std::vector<cv::Point2f>& framePoints) {
-        if (!gridBuilt_) {
-            BuildGrid(frame, frameSize);
-        }
-        referencePoints.clear();
-        framePoints.clear();
-        const TargetData& data = *model.data;
-        const int frontal = data.FrontalCount();
-        for (int i = 0; i < frontal; ++i) {
-            const cv::Point2f p = where(data.keypoints[i].pt);
-            if (!(p.x >= 0 && p.y >= 0 && p.x < frameSize.width && p.y < frameSize.height)) {
-                continue;
-            }
-            const int f = NearestMatch(data.descriptors.ptr<uint8_t>(i), p, frame);
-            if (f >= 0) {
-                referencePoints.push_back(data.keypoints[i].pt);
-                framePoints.push_back(frame.keypoints[f].pt);
-            }
-        }
-    }
-
     // After Detect, on the features of the same frame.
     PageSupport Support(const TargetModel& model, const cv::Matx33d& h, const FeatureSet& frame,
                         cv::Size frameSize);
@@ -133,7 +105,7 @@ class TargetRecogniser {
     std::vector<uint16_t> turns_; // per model, votes in each turn bin
     std::vector<float> turn_;     // per model, the centre of its most common turn
     std::vector<int> candidates_;
-    std::vector<cv::Point2f> src_, dst_, votedReference_, votedFrame_;
+    std::vector<cv::Point2f> src_, dst_;
     std::vector<uint8_t> mask_;
     std::vector<cv::Point2f> refSrc_, refDst_;
     std::vector<uint8_t> refMask_;
