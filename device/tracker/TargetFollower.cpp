@@ -18,6 +18,8 @@ constexpr int MinPoints = 10;
 constexpr float FlowInlier = 3.0f; // pixels from where the page's surface puts a point
 constexpr int SurfaceRounds = 2;
 constexpr int Surveys = 3;             // frames after a find that look for a bend once more
+constexpr float MinFlatShare = 0.85f;
+constexpr int SurveyEvery = 4;         // alignments
 constexpr float GuessFrom = 0.55f;     // of the width, for a bend tried blind
 constexpr float GuessCurvature = 2.5f; // per page width
 constexpr int SurfaceReach = 2;
@@ -123,6 +125,9 @@ void TargetFollower::Survey(const ReferenceAlign& align) {
 
 void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offset,
                                     ReferenceAlign& align) {
+    if (bend_.Flat()) {
+        return;
+    }
     for (int round = 0; round < SurfaceRounds && !bend_.Flat() && View() != nullptr; ++round) {
         if (!align.MeasureSurface(*model_, frame, gain, offset, SurfaceReach, *View(), bend_)) {
             return;
@@ -273,8 +278,14 @@ bool TargetFollower::Anchor(const std::vector<cv::Mat>& current, const PageCheck
     }
     raw_ = h;
     UpdateView();
-    Survey(align);
+    // NOTE: a page known to bend is measured along its bend; a flat one is surveyed for a bend
+    // now and then, when many of the points measured lie off its plane.
     if (!bend_.Flat()) {
+        MeasureSurface(current[0], c.gain, c.offset, align);
+    } else if (++anchors_ % SurveyEvery == 0 &&
+               static_cast<float>(seedPoints_.size()) <
+                   MinFlatShare * static_cast<float>(align.MeasuredFrame().size())) {
+        Survey(align);
         MeasureSurface(current[0], c.gain, c.offset, align);
     }
     Seed(seedPoints_, seedReference_);

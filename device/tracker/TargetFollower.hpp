@@ -94,6 +94,7 @@ class TargetFollower {
     int seeded_ = 0;
     int sinceAnchor_ = 0;
     int surveysLeft_ = 0;
+    int anchors_ = 0;
     float travel_ = 0; // corner motion since the last alignment, pixels
     int held_ = 0;     // frames in a row without a measurement
     int absent_ = 0;   // of those, frames in which the page's place showed something else
