@@ -17,7 +17,7 @@ constexpr int MaxPoints = 96;
 constexpr int MinPoints = 10;
 constexpr float FlowInlier = 3.0f; // pixels from where the page's surface puts a point
 constexpr int SurfaceRounds = 3;
-constexpr int Surveys = 3;             // frames after a find that look for a bend once more
+constexpr int Surveys = 5; // frames after a find that look for a bend once more
 constexpr float MinFlatShare = 0.85f;
 constexpr int SurveyEvery = 4;         // alignments
 constexpr int SurfaceInterval = 8;     // frames between measurements of a bent page
@@ -135,10 +135,11 @@ void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offs
         }
         const std::vector<cv::Point2f>& reference = align.MeasuredReference();
         const std::vector<cv::Point2f>& measured = align.MeasuredFrame();
-        // The flat part's pose from the points before the bend, then the bend from them all.
+        // The flat part's pose from the points before the bend, then the bend from them all;
+        // a bend only guessed leaves the pose alone (a wrong guess's flat side may be bent).
         seedReference_.clear();
         seedPoints_.clear();
-        for (size_t i = 0; i < reference.size(); ++i) {
+        for (size_t i = 0; i < reference.size() && !confirm; ++i) {
             const float u = reference[i].x;
             if ((bend_.side > 0 ? u - bend_.from : bend_.from - u) <= 0) {
                 seedReference_.push_back(reference[i]);
@@ -331,24 +332,23 @@ TargetFollower::Outcome TargetFollower::Step(const std::vector<cv::Mat>& previou
         sinceSurface_ = 0;
         MeasureSurface(current[0], c.gain, c.offset, align, false);
     } else if (surveysLeft_ > 0 && bend_.Flat()) {
-        // NOTE: one frame's survey can miss a bend (few points on the bent part measure); the
-        // first frames after a find look again.
-        --surveysLeft_;
-        cv::Matx33d surveyed = raw_;
-        (void)align.Align(*model_, current[0], c.gain, c.offset, FarReach, surveyed, seedReference_,
-                          seedPoints_);
-        Survey(align);
-        MeasureSurface(current[0], c.gain, c.offset, align, true);
-        // A bend too strong for the flat copy to measure is tried blind: each side, away
-        // from the camera and toward it.
-        const float width = float(model_->data->size.width);
-        for (int guess = 0; guess < 4 && bend_.Flat(); ++guess) {
-            const int side = guess % 2 == 0 ? 1 : -1;
-            const float sign = guess < 2 ? 1.0f : -1.0f;
+        // NOTE: a survey can miss a bend (few points on the bent part measure), so the first
+        // frames after a find look again, one way each: the flat copy reaching far, then a
+        // bend of each side tried blind, away from the camera and toward it.
+        const int guess = Surveys - surveysLeft_--;
+        if (guess == 0) {
+            cv::Matx33d surveyed = raw_;
+            (void)align.Align(*model_, current[0], c.gain, c.offset, FarReach, surveyed,
+                              seedReference_, seedPoints_);
+            Survey(align);
+        } else {
+            const float width = float(model_->data->size.width);
+            const int side = guess % 2 == 1 ? 1 : -1;
+            const float sign = guess <= 2 ? 1.0f : -1.0f;
             bend_ = {side, side > 0 ? GuessFrom * width : (1 - GuessFrom) * width,
                      sign * GuessCurvature / width};
-            MeasureSurface(current[0], c.gain, c.offset, align, true);
         }
+        MeasureSurface(current[0], c.gain, c.offset, align, true);
     }
     // NOTE: points fall away as the page turns or is covered; refill from the reference while
     // the homography is still good.
