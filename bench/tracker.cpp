@@ -3,8 +3,10 @@
 // with 500 features, brute-force 2-NN ratio matching against each target in turn, a robust
 // homography per target), with the 37 bundled targets and with 200 targets.
 //
-// Before the timings the program prints the accuracy figures: recall and corner error on the
-// pose table, frames to found and to lost, wrong pages and false founds.
+// Before the timings the program prints the accuracy figures: the photo table (the synthetic
+// camera filming the printed book as a phone would, one row per condition), recall and corner
+// error on the pose table, frames to found and to lost, wrong pages and false founds. Loading
+// is timed from the target files.
 #include "tests/device/tracker/BookTargets.hpp"
 #include "tests/device/tracker/SyntheticView.hpp"
 
@@ -549,12 +551,12 @@ const CameraRow CameraRows[] = {
          c.bendFrom = float(rng.uniform(0.0, 0.2));
      }},
     // NOTE: the bend is surveyed in the frames after a find.
-    {"curled, 8 frames on", 640, 480,
+    {"curled, 15 frames on", 640, 480,
      [](device::SyntheticControls& c, cv::RNG& rng, float) {
          c.bend = float(rng.uniform(1.5, 3.0));
          c.bendFrom = float(rng.uniform(0.0, 0.2));
      },
-     false, 8},
+     false, 15},
     {"three at once", 640, 480,
      [](device::SyntheticControls& c, cv::RNG& rng, float) {
          c.tilt = float(rng.uniform(40.0, 55.0));

@@ -198,7 +198,7 @@ PageBend FitBend(const PageView& view, const std::vector<cv::Point2f>& reference
         }
     };
     if (!prior.Flat()) {
-        for (double d : {-0.04, 0.0, 0.04}) {
+        for (double d : {-0.04, -0.015, 0.0, 0.015, 0.04}) {
             const float from = static_cast<float>(std::clamp(prior.from + d * width, 0.0, width));
             consider(prior.side, from, prior.curvature - 0.5 * std::fabs(prior.curvature),
                      prior.curvature + 0.5 * std::fabs(prior.curvature));

@@ -16,10 +16,11 @@ namespace {
 constexpr int MaxPoints = 96;
 constexpr int MinPoints = 10;
 constexpr float FlowInlier = 3.0f; // pixels from where the page's surface puts a point
-constexpr int SurfaceRounds = 2;
-constexpr int Surveys = 3;             // frames after a find that look for a bend once more
+constexpr int SurfaceRounds = 3;
+constexpr int Surveys = 5; // frames after a find that look for a bend once more
 constexpr float MinFlatShare = 0.85f;
 constexpr int SurveyEvery = 4;         // alignments
+constexpr int SurfaceInterval = 8;     // frames between measurements of a bent page
 constexpr float GuessFrom = 0.55f;     // of the width, for a bend tried blind
 constexpr float GuessCurvature = 2.5f; // per page width
 constexpr int SurfaceReach = 2;
@@ -124,7 +125,7 @@ void TargetFollower::Survey(const ReferenceAlign& align) {
 }
 
 void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offset,
-                                    ReferenceAlign& align) {
+                                    ReferenceAlign& align, bool confirm) {
     if (bend_.Flat()) {
         return;
     }
@@ -134,10 +135,11 @@ void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offs
         }
         const std::vector<cv::Point2f>& reference = align.MeasuredReference();
         const std::vector<cv::Point2f>& measured = align.MeasuredFrame();
-        // The flat part's pose from the points before the bend, then the bend from them all.
+        // The flat part's pose from the points before the bend, then the bend from them all;
+        // a bend only guessed leaves the pose alone (a wrong guess's flat side may be bent).
         seedReference_.clear();
         seedPoints_.clear();
-        for (size_t i = 0; i < reference.size(); ++i) {
+        for (size_t i = 0; i < reference.size() && !confirm; ++i) {
             const float u = reference[i].x;
             if ((bend_.side > 0 ? u - bend_.from : bend_.from - u) <= 0) {
                 seedReference_.push_back(reference[i]);
@@ -153,11 +155,11 @@ void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offs
                 UpdateView();
             }
         }
-        // NOTE: the last round judges the bend afresh on points measured along it: a bend
-        // guessed from a few points of a flat page does not survive that.
+        // NOTE: to confirm a bend just guessed, the last round judges it afresh on points
+        // measured along it: one guessed from a few points of a flat page does not survive that.
         if (const PageView* view = View()) {
-            const bool last = round + 1 == SurfaceRounds;
-            bend_ = FitBend(*view, reference, measured, last ? PageBend{} : bend_, last);
+            const bool judge = confirm && round + 1 == SurfaceRounds;
+            bend_ = FitBend(*view, reference, measured, judge ? PageBend{} : bend_, judge);
         }
     }
     seedPoints_.clear();
@@ -281,12 +283,12 @@ bool TargetFollower::Anchor(const std::vector<cv::Mat>& current, const PageCheck
     // NOTE: a page known to bend is measured along its bend; a flat one is surveyed for a bend
     // now and then, when many of the points measured lie off its plane.
     if (!bend_.Flat()) {
-        MeasureSurface(current[0], c.gain, c.offset, align);
+        MeasureSurface(current[0], c.gain, c.offset, align, false);
     } else if (++anchors_ % SurveyEvery == 0 &&
                static_cast<float>(seedPoints_.size()) <
                    MinFlatShare * static_cast<float>(align.MeasuredFrame().size())) {
         Survey(align);
-        MeasureSurface(current[0], c.gain, c.offset, align);
+        MeasureSurface(current[0], c.gain, c.offset, align, true);
     }
     Seed(seedPoints_, seedReference_);
     sinceAnchor_ = 0;
@@ -324,27 +326,29 @@ TargetFollower::Outcome TargetFollower::Step(const std::vector<cv::Mat>& previou
         Anchor(current, c, FarReach, align);
     } else if (sinceAnchor_ >= AnchorInterval) {
         Anchor(current, c, 1, align);
+    } else if (!bend_.Flat() && ++sinceSurface_ >= SurfaceInterval) {
+        // A bent page's flow points see only what they were seeded on; the surface is measured
+        // against the reference again now and then.
+        sinceSurface_ = 0;
+        MeasureSurface(current[0], c.gain, c.offset, align, false);
     } else if (surveysLeft_ > 0 && bend_.Flat()) {
-        // NOTE: one frame's survey can miss a bend (few points on the bent part measure); the
-        // first frames after a find look again.
-        --surveysLeft_;
-        cv::Matx33d surveyed = raw_;
-        (void)align.Align(*model_, current[0], c.gain, c.offset, FarReach, surveyed, seedReference_,
-                          seedPoints_);
-        Survey(align);
-        // A bend too strong for the flat copy to measure is tried as one of each side.
-        const float width = float(model_->data->size.width);
-        for (int side : {1, -1}) {
-            if (!bend_.Flat()) {
-                break;
-            }
+        // NOTE: a survey can miss a bend (few points on the bent part measure), so the first
+        // frames after a find look again, one way each: the flat copy reaching far, then a
+        // bend of each side tried blind, away from the camera and toward it.
+        const int guess = Surveys - surveysLeft_--;
+        if (guess == 0) {
+            cv::Matx33d surveyed = raw_;
+            (void)align.Align(*model_, current[0], c.gain, c.offset, FarReach, surveyed,
+                              seedReference_, seedPoints_);
+            Survey(align);
+        } else {
+            const float width = float(model_->data->size.width);
+            const int side = guess % 2 == 1 ? 1 : -1;
+            const float sign = guess <= 2 ? 1.0f : -1.0f;
             bend_ = {side, side > 0 ? GuessFrom * width : (1 - GuessFrom) * width,
-                     GuessCurvature / width};
-            MeasureSurface(current[0], c.gain, c.offset, align);
+                     sign * GuessCurvature / width};
         }
-        if (!bend_.Flat()) {
-            MeasureSurface(current[0], c.gain, c.offset, align);
-        }
+        MeasureSurface(current[0], c.gain, c.offset, align, true);
     }
     // NOTE: points fall away as the page turns or is covered; refill from the reference while
     // the homography is still good.

@@ -73,8 +73,9 @@ class TargetFollower {
     // Fits the bend to the points the last alignment measured.
     void Survey(const ReferenceAlign& align);
     // Measures a bent page against its reference drawn along its surface, and refits the flat
-    // part and the bend to that; nothing for a flat page.
-    void MeasureSurface(const cv::Mat& frame, float gain, float offset, ReferenceAlign& align);
+    // part and the bend to that; nothing for a flat page. confirm: the bend was only guessed.
+    void MeasureSurface(const cv::Mat& frame, float gain, float offset, ReferenceAlign& align,
+                        bool confirm);
     void Smooth(const cv::Matx33d& raw, bool snap);
 
     const TargetModel* model_ = nullptr;
@@ -95,6 +96,7 @@ class TargetFollower {
     int sinceAnchor_ = 0;
     int surveysLeft_ = 0;
     int anchors_ = 0;
+    int sinceSurface_ = 0;
     float travel_ = 0; // corner motion since the last alignment, pixels
     int held_ = 0;     // frames in a row without a measurement
     int absent_ = 0;   // of those, frames in which the page's place showed something else

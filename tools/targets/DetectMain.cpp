@@ -127,7 +127,14 @@ int main(int argc, char** argv) {
         tracker.SetCameraIntrinsics(
             device::CameraIntrinsics::FromFieldOfView(frame.cols, frame.rows, 60));
         tracker.Start();
+        // NOTE: the tracker's searches alternate between the frame and the frame halved (a
+        // page filling the picture shows at the reference's scale only there), so a picture
+        // in which nothing is found at once is given a second time.
         tracker.ProcessFrame(frame);
+        if (std::none_of(targets.begin(), targets.end(),
+                         [](const auto& t) { return t->IsTracked(); })) {
+            tracker.ProcessFrame(frame);
+        }
         detectMs += MillisecondsSince(start);
 
         int seen = 0;
