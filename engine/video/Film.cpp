@@ -23,7 +23,7 @@ FilmReaderResult OpenFilm(const std::filesystem::path& file, const std::filesyst
     return out;
 }
 
-FilmWriterResult CreateFilm(const std::filesystem::path& file, const FilmSpec& spec,
+FilmWriterResult CreateFilm(const std::filesystem::path& file, const FilmShape& shape,
                             const std::filesystem::path& library) {
     std::string why;
     auto entry = reinterpret_cast<FilmCreateEntry>(PluginEntry(library, FilmCreateEntryName, why));
@@ -31,7 +31,7 @@ FilmWriterResult CreateFilm(const std::filesystem::path& file, const FilmSpec& s
         return Error{"film " + file.string() + " needs the film library: " + why};
     }
     FilmWriterResult out = Error{"film " + file.string() + " was not started"};
-    entry(file, spec, out);
+    entry(file, shape, out);
     return out;
 }
 

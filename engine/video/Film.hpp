@@ -41,7 +41,7 @@ class FilmReader {
     virtual Result<std::vector<float>> ReadSound(int rate) = 0;
 };
 
-struct FilmSpec {
+struct FilmShape {
     int width = 540; // even sizes: the pictures are stored with halved colour planes
     int height = 960;
     int frameRate = 30;
@@ -54,9 +54,9 @@ struct FilmSpec {
 class FilmWriter {
   public:
     virtual ~FilmWriter() = default;
-    // One picture of the spec's size (RGB24 or RGBA32), shown for 1 / frameRate seconds.
+    // One picture of the shape's size (RGB24 or RGBA32), shown for 1 / frameRate seconds.
     virtual Status AddPicture(const Texture& picture) = 0;
-    // Sound to play from where the last call left off (interleaved stereo at the spec's rate).
+    // Sound to play from where the last call left off (interleaved stereo at the shape's rate).
     virtual Status AddSound(std::span<const float> stereo) = 0;
     // Writes what is pending and closes the file; the film is complete only once this succeeded.
     virtual Status Finish() = 0;
@@ -75,14 +75,14 @@ FilmReaderResult OpenFilm(const std::filesystem::path& file,
                           const std::filesystem::path& library = DefaultFilmLibrary());
 // Starts an MP4 film (H.264 pictures, AAC sound), written reproducibly: the same pictures and
 // sound give the same bytes.
-FilmWriterResult CreateFilm(const std::filesystem::path& file, const FilmSpec& spec,
+FilmWriterResult CreateFilm(const std::filesystem::path& file, const FilmShape& shape,
                             const std::filesystem::path& library = DefaultFilmLibrary());
 
 // The library's entry points, looked up by these names.
 inline constexpr const char* FilmOpenEntryName = "EngineFilmOpen";
 inline constexpr const char* FilmCreateEntryName = "EngineFilmCreate";
 using FilmOpenEntry = void (*)(const std::filesystem::path& file, FilmReaderResult& out);
-using FilmCreateEntry = void (*)(const std::filesystem::path& file, const FilmSpec& spec,
+using FilmCreateEntry = void (*)(const std::filesystem::path& file, const FilmShape& shape,
                                  FilmWriterResult& out);
 
 } // namespace engine

@@ -33,13 +33,13 @@ struct FilmFixture {
 
     // Writes the film; fails the test when the film library cannot.
     void Write(const std::filesystem::path& file) const {
-        engine::FilmSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.frameRate = frameRate;
-        spec.soundRate = soundSeconds > 0 ? 48000 : 0;
-        spec.quality = 18;
-        auto writer = engine::CreateFilm(file, spec);
+        engine::FilmShape shape;
+        shape.width = width;
+        shape.height = height;
+        shape.frameRate = frameRate;
+        shape.soundRate = soundSeconds > 0 ? 48000 : 0;
+        shape.quality = 18;
+        auto writer = engine::CreateFilm(file, shape);
         ASSERT_TRUE(writer) << writer.ErrorText();
         if (soundSeconds > 0) {
             std::vector<float> tone(static_cast<size_t>(soundSeconds * 48000) * 2);

@@ -48,13 +48,13 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
 
-    engine::FilmSpec spec;
-    spec.width = film::Width;
-    spec.height = film::Height;
-    spec.frameRate = film::FrameRate;
-    spec.soundRate = film::MusicRate;
-    spec.quality = quality;
-    auto writer = engine::CreateFilm(out, spec);
+    engine::FilmShape shape;
+    shape.width = film::Width;
+    shape.height = film::Height;
+    shape.frameRate = film::FrameRate;
+    shape.soundRate = film::MusicRate;
+    shape.quality = quality;
+    auto writer = engine::CreateFilm(out, shape);
     if (!writer) {
         std::fprintf(stderr, "pb_intro: %s\n", writer.ErrorText().c_str());
         return 1;

@@ -13,14 +13,14 @@ extern "C" {
 
 namespace engine::video {
 
-FilmWriterResult FilmEncoder::Create(const std::filesystem::path& file, const FilmSpec& spec) {
-    if (spec.width <= 0 || spec.height <= 0 || spec.width % 2 || spec.height % 2 ||
-        spec.frameRate <= 0 || spec.soundRate < 0 || spec.quality < 0 || spec.quality > 51) {
+FilmWriterResult FilmEncoder::Create(const std::filesystem::path& file, const FilmShape& shape) {
+    if (shape.width <= 0 || shape.height <= 0 || shape.width % 2 || shape.height % 2 ||
+        shape.frameRate <= 0 || shape.soundRate < 0 || shape.quality < 0 || shape.quality > 51) {
         return Error{"film " + file.string() + ": the pictures need an even size and a rate"};
     }
     std::unique_ptr<FilmEncoder> out(new FilmEncoder());
     out->file_ = file;
-    out->spec_ = spec;
+    out->shape_ = shape;
     // NOTE: "file:" so that a name with a colon is never taken for another protocol; the index
     // is moved to the front by reading the file back under this name.
     const std::string url = "file:" + file.string();
@@ -37,7 +37,7 @@ FilmWriterResult FilmEncoder::Create(const std::filesystem::path& file, const Fi
     if (Status s = out->OpenVideo(); !s) {
         return Error{s.ErrorText()};
     }
-    if (spec.soundRate > 0) {
+    if (shape.soundRate > 0) {
         if (Status s = out->OpenAudio(); !s) {
             return Error{s.ErrorText()};
         }
@@ -69,12 +69,12 @@ Status FilmEncoder::OpenVideo() {
     if (!videoStream_ || !video_ || !picture_) {
         return Error{"film " + file_.string() + ": out of memory"};
     }
-    video_->width = spec_.width;
-    video_->height = spec_.height;
-    video_->time_base = {1, spec_.frameRate};
-    video_->framerate = {spec_.frameRate, 1};
+    video_->width = shape_.width;
+    video_->height = shape_.height;
+    video_->time_base = {1, shape_.frameRate};
+    video_->framerate = {shape_.frameRate, 1};
     video_->pix_fmt = AV_PIX_FMT_YUV420P;
-    video_->gop_size = spec_.frameRate * 2;
+    video_->gop_size = shape_.frameRate * 2;
     video_->color_range = AVCOL_RANGE_MPEG;
     video_->colorspace = AVCOL_SPC_SMPTE170M;
     video_->color_primaries = AVCOL_PRI_SMPTE170M;
@@ -85,13 +85,13 @@ Status FilmEncoder::OpenVideo() {
     av_opt_set(video_->priv_data, "preset", "slow", 0);
     av_opt_set(video_->priv_data, "tune", "animation", 0);
     av_opt_set(video_->priv_data, "profile", "main", 0);
-    av_opt_set_double(video_->priv_data, "crf", spec_.quality, 0);
+    av_opt_set_double(video_->priv_data, "crf", shape_.quality, 0);
     if (Status s = Start(video_, codec, videoStream_, "H.264"); !s) {
         return s;
     }
     picture_->format = video_->pix_fmt;
-    picture_->width = spec_.width;
-    picture_->height = spec_.height;
+    picture_->width = shape_.width;
+    picture_->height = shape_.height;
     int rc = av_frame_get_buffer(picture_, 0);
     return rc < 0 ? Failed("picture buffer", rc) : Status::Success();
 }
@@ -125,9 +125,9 @@ Status FilmEncoder::OpenAudio() {
         return Error{"film " + file_.string() + ": out of memory"};
     }
     audio_->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    audio_->sample_rate = spec_.soundRate;
-    audio_->bit_rate = spec_.soundBitRate;
-    audio_->time_base = {1, spec_.soundRate};
+    audio_->sample_rate = shape_.soundRate;
+    audio_->bit_rate = shape_.soundBitRate;
+    audio_->time_base = {1, shape_.soundRate};
     av_channel_layout_default(&audio_->ch_layout, 2);
     audio_->flags |= AV_CODEC_FLAG_BITEXACT;
     if (Status s = Start(audio_, codec, audioStream_, "AAC"); !s) {
@@ -197,19 +197,19 @@ Status FilmEncoder::AddPicture(const Texture& picture) {
     if (finished_) {
         return Error{"film " + file_.string() + " is already finished"};
     }
-    if (picture.width != spec_.width || picture.height != spec_.height ||
+    if (picture.width != shape_.width || picture.height != shape_.height ||
         picture.pixels.size() < picture.Stride() * static_cast<size_t>(picture.height)) {
         return Error{"film " + file_.string() + ": a picture of the wrong size"};
     }
     AVPixelFormat from = picture.format == PixelFormat::RGB24 ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_RGBA;
-    scaler_ = sws_getCachedContext(scaler_, picture.width, picture.height, from, spec_.width,
-                                   spec_.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
+    scaler_ = sws_getCachedContext(scaler_, picture.width, picture.height, from, shape_.width,
+                                   shape_.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
                                    nullptr);
     int rc = scaler_ ? av_frame_make_writable(picture_) : AVERROR(ENOMEM);
     if (rc >= 0 && (!source_[0] || sourceFormat_ != from)) {
         // NOTE: the scaler reads whole blocks of pixels, so it reads from rows padded for it.
         av_freep(&source_[0]);
-        rc = av_image_alloc(source_, sourceStride_, spec_.width, spec_.height, from, 64);
+        rc = av_image_alloc(source_, sourceStride_, shape_.width, shape_.height, from, 64);
         sourceFormat_ = from;
     }
     if (rc < 0) {
@@ -224,7 +224,7 @@ Status FilmEncoder::AddPicture(const Texture& picture) {
     if (Status s = Encode(video_, videoStream_, picture_); !s) {
         return s;
     }
-    return EncodeSound(static_cast<double>(pictures_) / spec_.frameRate, false);
+    return EncodeSound(static_cast<double>(pictures_) / shape_.frameRate, false);
 }
 
 Status FilmEncoder::AddSound(std::span<const float> stereo) {
@@ -235,7 +235,7 @@ Status FilmEncoder::AddSound(std::span<const float> stereo) {
         return Error{"film " + file_.string() + " was started without sound"};
     }
     pendingSound_.insert(pendingSound_.end(), stereo.begin(), stereo.end());
-    return EncodeSound(static_cast<double>(pictures_) / spec_.frameRate, false);
+    return EncodeSound(static_cast<double>(pictures_) / shape_.frameRate, false);
 }
 
 Status FilmEncoder::EncodeSound(double until, bool all) {
@@ -246,7 +246,7 @@ Status FilmEncoder::EncodeSound(double until, bool all) {
     for (;;) {
         size_t left = (pendingSound_.size() - soundRead_) / 2;
         if (left == 0 || (!all && left < static_cast<size_t>(size)) ||
-            (!all && static_cast<double>(soundFrames_) / spec_.soundRate > until)) {
+            (!all && static_cast<double>(soundFrames_) / shape_.soundRate > until)) {
             break;
         }
         int n = static_cast<int>(std::min<size_t>(left, static_cast<size_t>(size)));

@@ -15,7 +15,7 @@ namespace engine::video {
 
 class FilmEncoder : public FilmWriter {
   public:
-    static FilmWriterResult Create(const std::filesystem::path& file, const FilmSpec& spec);
+    static FilmWriterResult Create(const std::filesystem::path& file, const FilmShape& shape);
     // Without a finish the file is incomplete, so it is removed.
     ~FilmEncoder() override;
 
@@ -36,7 +36,7 @@ class FilmEncoder : public FilmWriter {
     Status Failed(const std::string& what, int code);
 
     std::filesystem::path file_;
-    FilmSpec spec_;
+    FilmShape shape_;
     AVFormatContext* format_ = nullptr;
     AVCodecContext* video_ = nullptr;
     AVCodecContext* audio_ = nullptr;

@@ -28,8 +28,8 @@ extern "C" [[gnu::visibility("default")]] void EngineFilmOpen(const std::filesys
 }
 
 extern "C" [[gnu::visibility("default")]] void EngineFilmCreate(const std::filesystem::path& file,
-                                                                const engine::FilmSpec& spec,
+                                                                const engine::FilmShape& shape,
                                                                 engine::FilmWriterResult& out) {
     Quiet();
-    out = engine::video::FilmEncoder::Create(file, spec);
+    out = engine::video::FilmEncoder::Create(file, shape);
 }
