@@ -35,9 +35,9 @@ struct SyntheticControls {
     float noise = 2;         // sensor noise, standard deviation in 8-bit levels
     float light = 1;         // brightness factor (dim light < 1)
     float cover = 0;         // fraction of the page covered by a hand from its right edge, 0..1
-    float sway = 0; // hand-held wobble: amplitude in degrees (and 1% of a width per degree)
-    int facingPage = -1;      // a second page to the right of the first (an open book); -1: none
-    float margin = 0;         // white paper around each page picture, in page widths
+    float sway = 0;      // hand-held wobble: amplitude in degrees (and 1% of a width per degree)
+    int facingPage = -1; // a second page to the right of the first (an open book); -1: none
+    float margin = 0;    // white paper around each page picture, in page widths
     bool printedName = false; // the page's name printed on the paper under its picture
     float bend = 0;           // curvature toward the gutter, 1/page widths (> 0: away from camera)
     float bendFrom = 0.1f;    // page x from which the page bends toward its gutter edge

@@ -372,11 +372,11 @@ engine::Result<TargetData> Load(const std::filesystem::path& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        const char* what = S_ISDIR(st.st_mode)                         ? "a folder"
-                           : S_ISFIFO(st.st_mode)                      ? "a FIFO"
+        const char* what = S_ISDIR(st.st_mode)                          ? "a folder"
+                           : S_ISFIFO(st.st_mode)                       ? "a FIFO"
                            : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
-                           : S_ISSOCK(st.st_mode)                      ? "a socket"
-                                                                       : "no regular file";
+                           : S_ISSOCK(st.st_mode)                       ? "a socket"
+                                                                        : "no regular file";
         return engine::Error{path.string() + ": refused, it is " + what + ", not a target file"};
     }
     const auto size = static_cast<uint64_t>(st.st_size);

@@ -125,7 +125,8 @@ TEST_F(TargetFiles, OnlyRegularFilesAreRead) {
     engine::Result<device::TargetData> dir =
         device::TargetFile::Load(folder / "pack1" / "folder.etd");
     ASSERT_FALSE(dir.Ok());
-    EXPECT_NE(dir.ErrorText().find("not a regular file"), std::string::npos);
+    EXPECT_NE(dir.ErrorText().find("refused, it is a folder"), std::string::npos)
+        << dir.ErrorText();
     Write(folder / "empty.etd", {});
     EXPECT_FALSE(device::TargetFile::Load(folder / "empty.etd").Ok());
     Write(folder / "good.etd", device::TargetFile::Encode(Compiled()));
