@@ -17,6 +17,10 @@ constexpr size_t MinPoints = 20;
 constexpr int BoxMargin = 24;
 constexpr float ResidualFactor = 2.5f;
 constexpr int SurfaceStrips = 16;
+// Streak lengths tried for a blurred frame, in frame pixels.
+constexpr float MaxStreak = 20.0f;
+constexpr float StreakStep = 2.0f;
+constexpr double StreakTolerance = 0.3; // fit threshold per pixel of streak
 const cv::Size AlignWindow(11, 11);
 
 cv::Point2d Project(const cv::Matx33d& h, cv::Point2f r) {
@@ -143,10 +147,8 @@ bool ReferenceAlign::Track(const cv::Mat& frame, const cv::Rect& box, int reach,
     return n >= MinPoints;
 }
 
-bool ReferenceAlign::Align(const TargetModel& model, const cv::Mat& frame, float gain, float offset,
-                           int reach, cv::Matx33d& h, std::vector<cv::Point2f>& referencePoints,
-                           std::vector<cv::Point2f>& framePoints, float minDetail) {
-    detail_ = 1;
+bool ReferenceAlign::Draw(const TargetModel& model, const cv::Mat& frame, float gain, float offset,
+                          const cv::Matx33d& h, cv::Rect& box) {
     Pick(model, frame.size(), [&](cv::Point2f r) { return cv::Point2f(Project(h, r)); });
     if (reference_.size() < MinPoints) {
         return false;
@@ -161,16 +163,25 @@ bool ReferenceAlign::Align(const TargetModel& model, const cv::Mat& frame, float
     }
     // Only the page's bounding box is drawn and compared; flow compares brightness, so the copy
     // is brought to the frame's light.
-    const cv::Rect box = Box(frame.size());
+    box = Box(frame.size());
+    const cv::Size ref = model.data->size;
+    outline_ = {cv::Point2f(tl), cv::Point2f(tr),
+                cv::Point2f(Project(h, {float(ref.width), float(ref.height)})),
+                cv::Point2f(Project(h, {0, float(ref.height)}))};
     const cv::Matx33d shift(1, 0, -box.x, 0, 1, -box.y, 0, 0, 1);
     cv::warpPerspective(*source, lit_, cv::Mat(shift * h * toLevel), box.size(), cv::INTER_LINEAR,
                         cv::BORDER_CONSTANT, cv::Scalar(0));
     lit_.convertTo(drawn_, CV_8U, std::max(0.05f, gain), offset);
-    if (!Track(frame, box, reach, minDetail)) {
-        return false;
-    }
+    return true;
+}
+
+bool ReferenceAlign::Fit(cv::Matx33d& h, std::vector<cv::Point2f>& referencePoints,
+                         std::vector<cv::Point2f>& framePoints) {
     const size_t n = reference_.size();
-    cv::Mat aligned = cv::findHomography(reference_, measured_, cv::RANSAC, 1.5, mask_, 500, 0.995);
+    // NOTE: points on a streaked picture measure less sharply along the streak.
+    const double threshold = std::max(1.5, StreakTolerance * streak_.length);
+    cv::Mat aligned =
+        cv::findHomography(reference_, measured_, cv::RANSAC, threshold, mask_, 500, 0.995);
     const int inliers = aligned.empty() ? 0 : cv::countNonZero(mask_);
     if (inliers < static_cast<int>(MinPoints) || inliers * 10 < static_cast<int>(n) * 3) {
         return false;
@@ -185,6 +196,129 @@ bool ReferenceAlign::Align(const TargetModel& model, const cv::Mat& frame, float
         }
     }
     return true;
+}
+
+bool ReferenceAlign::Align(const TargetModel& model, const cv::Mat& frame, float gain, float offset,
+                           int reach, cv::Matx33d& h, std::vector<cv::Point2f>& referencePoints,
+                           std::vector<cv::Point2f>& framePoints, float minDetail) {
+    return Measure(model, frame, gain, offset, reach, h, referencePoints, framePoints, minDetail,
+                   false);
+}
+
+bool ReferenceAlign::AlignStreaked(const TargetModel& model, const cv::Mat& frame, float gain,
+                                   float offset, int reach, cv::Matx33d& h,
+                                   std::vector<cv::Point2f>& referencePoints,
+                                   std::vector<cv::Point2f>& framePoints) {
+    return Measure(model, frame, gain, offset, reach, h, referencePoints, framePoints, 0, true);
+}
+
+bool ReferenceAlign::Measure(const TargetModel& model, const cv::Mat& frame, float gain,
+                             float offset, int reach, cv::Matx33d& h,
+                             std::vector<cv::Point2f>& referencePoints,
+                             std::vector<cv::Point2f>& framePoints, float minDetail, bool streak) {
+    detail_ = 1;
+    streak_ = {};
+    cv::Rect box;
+    if (!Draw(model, frame, gain, offset, h, box)) {
+        return false;
+    }
+    if (streak) {
+        StreakCopy(frame, box);
+    }
+    return Track(frame, box, reach, minDetail) && Fit(h, referencePoints, framePoints);
+}
+
+void ReferenceAlign::StreakCopy(const cv::Mat& frame, const cv::Rect& box) {
+    // NOTE: a streak blurs the picture along its direction only, so the direction is where the
+    // frame has lost most of the copy's gradient; its length is the one whose streaked copy
+    // looks most like the frame, tried at half resolution. Both are measured well inside the
+    // page, away from its edges (the copy is dark around the page, the paper is not).
+    cv::pyrDown(drawn_, halfCopy_);
+    cv::pyrDown(frame(box), halfFrame_);
+    inside_.create(halfCopy_.size(), CV_8U);
+    inside_.setTo(cv::Scalar(0));
+    cv::Point quad[4];
+    for (int i = 0; i < 4; ++i) {
+        quad[i] =
+            cv::Point(cvRound((outline_[i].x - box.x) / 2), cvRound((outline_[i].y - box.y) / 2));
+    }
+    cv::fillConvexPoly(inside_, quad, 4, cv::Scalar(255));
+    const int edge = static_cast<int>(MaxStreak / 4) + 3;
+    cv::erode(inside_, inside_,
+              cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * edge + 1, 2 * edge + 1)));
+    if (cv::countNonZero(inside_) < 400) {
+        return;
+    }
+    auto tensor = [this](const cv::Mat& grey) {
+        cv::Sobel(grey, gradX_, CV_32F, 1, 0);
+        cv::Sobel(grey, gradY_, CV_32F, 0, 1);
+        gradX_.setTo(cv::Scalar(0), ~inside_);
+        gradY_.setTo(cv::Scalar(0), ~inside_);
+        return cv::Vec3d(gradX_.dot(gradX_), gradX_.dot(gradY_), gradY_.dot(gradY_));
+    };
+    const cv::Vec3d tc = tensor(halfCopy_), tf = tensor(halfFrame_);
+    double best = std::numeric_limits<double>::max(), angle = 0;
+    for (int deg = 0; deg < 180; ++deg) {
+        const double a = deg * CV_PI / 180, c = std::cos(a), s = std::sin(a);
+        const double copy = c * c * tc[0] + 2 * c * s * tc[1] + s * s * tc[2];
+        const double seen = c * c * tf[0] + 2 * c * s * tf[1] + s * s * tf[2];
+        if (copy > 0 && seen / copy < best) {
+            best = seen / copy;
+            angle = a;
+        }
+    }
+    const cv::Point2d dir(std::cos(angle), std::sin(angle));
+    cv::Scalar frameMean, frameDev;
+    cv::meanStdDev(halfFrame_, frameMean, frameDev, inside_);
+    halfFrame_.convertTo(frameFloat_, CV_32F, 1.0, -frameMean[0]);
+    frameFloat_.setTo(cv::Scalar(0), ~inside_);
+    float bestLength = 0;
+    double bestScore = -2;
+    for (float length = 0; length <= MaxStreak; length += StreakStep) {
+        StreakKernel(length / 2, dir);
+        cv::filter2D(halfCopy_, streaked_, CV_32F, kernel_);
+        cv::Scalar m, d;
+        cv::meanStdDev(streaked_, m, d, inside_);
+        if (d[0] <= 0 || frameDev[0] <= 0) {
+            continue;
+        }
+        // frameFloat_ is zero outside, so the copy's mean is taken off only where it counts.
+        const double score =
+            (frameFloat_.dot(streaked_) - m[0] * cv::sum(frameFloat_)[0]) / (d[0] * frameDev[0]);
+        if (score > bestScore) {
+            bestScore = score;
+            bestLength = length;
+        }
+    }
+    streak_ = {bestLength, static_cast<float>(angle * 180 / CV_PI)};
+    if (bestLength > 0) {
+        StreakKernel(bestLength, dir);
+        cv::filter2D(drawn_, drawn_, -1, kernel_);
+    }
+}
+
+void ReferenceAlign::StreakKernel(float length, cv::Point2d dir) {
+    const int n = static_cast<int>(std::ceil(length)) | 1;
+    kernel_.create(n + 2, n + 2, CV_32F);
+    kernel_.setTo(cv::Scalar(0));
+    if (length < 1) {
+        kernel_.at<float>(kernel_.rows / 2, kernel_.cols / 2) = 1;
+        return;
+    }
+    // Samples along the streak, each spread over its four nearest pixels.
+    const int samples = static_cast<int>(std::ceil(length * 4));
+    const cv::Point2d mid((n + 1) / 2.0, (n + 1) / 2.0);
+    for (int i = 0; i < samples; ++i) {
+        const double t = (i + 0.5) / samples - 0.5;
+        const cv::Point2d p = mid + dir * (t * length);
+        const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
+        const float fx = static_cast<float>(p.x - x), fy = static_cast<float>(p.y - y);
+        kernel_.at<float>(y, x) += (1 - fx) * (1 - fy);
+        kernel_.at<float>(y, x + 1) += fx * (1 - fy);
+        kernel_.at<float>(y + 1, x) += (1 - fx) * fy;
+        kernel_.at<float>(y + 1, x + 1) += fx * fy;
+    }
+    kernel_ /= cv::sum(kernel_)[0];
 }
 
 bool ReferenceAlign::MeasureSurface(const TargetModel& model, const cv::Mat& frame, float gain,

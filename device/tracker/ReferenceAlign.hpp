@@ -8,6 +8,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <array>
 #include <vector>
 
 namespace device {
@@ -23,6 +24,18 @@ class ReferenceAlign {
     bool Align(const TargetModel& model, const cv::Mat& frame, float gain, float offset, int reach,
                cv::Matx33d& h, std::vector<cv::Point2f>& referencePoints,
                std::vector<cv::Point2f>& framePoints, float minDetail = 0);
+
+    // The same on a frame blurred by motion: the copy is streaked like the frame (direction and
+    // length measured on it) before it is compared, so the flow meets a like picture.
+    bool AlignStreaked(const TargetModel& model, const cv::Mat& frame, float gain, float offset,
+                       int reach, cv::Matx33d& h, std::vector<cv::Point2f>& referencePoints,
+                       std::vector<cv::Point2f>& framePoints);
+    struct StreakSeen {
+        float length = 0; // frame pixels
+        float angle = 0;  // degrees
+    };
+    // The streak the last AlignStreaked drew the copy with.
+    const StreakSeen& Streak() const { return streak_; }
 
     // The same on level `level` of the frame's pyramid (0 = the frame), for a blurred frame:
     // h and the points stay in the frame's pixels.
@@ -44,6 +57,20 @@ class ReferenceAlign {
     const std::vector<cv::Point2f>& MeasuredFrame() const { return measuredFrame_; }
 
   private:
+    // Align, the copy streaked first when `streak`.
+    bool Measure(const TargetModel& model, const cv::Mat& frame, float gain, float offset,
+                 int reach, cv::Matx33d& h, std::vector<cv::Point2f>& referencePoints,
+                 std::vector<cv::Point2f>& framePoints, float minDetail, bool streak);
+    // Draws the copy through h into drawn_ (the frame box around the picked points, left in box).
+    bool Draw(const TargetModel& model, const cv::Mat& frame, float gain, float offset,
+              const cv::Matx33d& h, cv::Rect& box);
+    // The homography from the measured points; their inliers into the two vectors.
+    bool Fit(cv::Matx33d& h, std::vector<cv::Point2f>& referencePoints,
+             std::vector<cv::Point2f>& framePoints);
+    // Measures the streak of the frame's box against drawn_ and streaks drawn_ alike.
+    void StreakCopy(const cv::Mat& frame, const cv::Rect& box);
+    // A line of `length` pixels along dir, centred, in kernel_.
+    void StreakKernel(float length, cv::Point2d dir);
     // Picks at most AlignPoints spread page points and where `where` puts them in the frame.
     template <typename WhereFn>
     void Pick(const TargetModel& model, cv::Size frame, WhereFn&& where);
@@ -61,6 +88,10 @@ class ReferenceAlign {
     std::vector<uint8_t> status_, mask_;
     std::vector<float> error_, residuals_;
     cv::Mat lit_, drawn_;
+    cv::Mat halfCopy_, halfFrame_, gradX_, gradY_, streaked_, frameFloat_, kernel_;
+    StreakSeen streak_;
+    std::array<cv::Point2f, 4> outline_{}; // the page's corners in the frame, as drawn
+    cv::Mat inside_;
     float detail_ = 1;
 };
 

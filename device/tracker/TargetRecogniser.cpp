@@ -309,12 +309,24 @@ namespace device {
 void TargetRecogniser::Polish(const TargetModel& model, const std::vector<cv::Mat>& pyramid,
                               int level, Detection& d) {
     // NOTE: on a frame much blurrer than the page (motion blur shifts the corners a fit of
-    // features finds, and flow drifts) the page is aligned at half resolution, where the blur
-    // is half as long; a page too small for that keeps what the features gave.
+    // features finds, and flow between a sharp copy and the frame drifts) the copy is streaked
+    // like the frame; failing that, the page is aligned at half resolution, where the blur is
+    // half as long; a page too small for that keeps what the features gave.
     cv::Matx33d h = d.homography;
     bool aligned =
         align_.AlignAt(model, pyramid, 0, d.gain, d.offset, 1, h, refSrc_, refDst_, MinDetail);
-    if (!aligned && align_.Detail() < MinDetail && pyramid.size() > 1 &&
+    const float detail = align_.Detail();
+    if (!aligned && detail < MinDetail) {
+        // The streak is measured again on the copy the first pass brought close.
+        h = d.homography;
+        aligned = align_.AlignStreaked(model, pyramid[0], d.gain, d.offset, 2, h, refSrc_, refDst_);
+        cv::Matx33d again = h;
+        if (aligned &&
+            align_.AlignStreaked(model, pyramid[0], d.gain, d.offset, 1, again, refSrc_, refDst_)) {
+            h = again;
+        }
+    }
+    if (!aligned && detail < MinDetail && pyramid.size() > 1 &&
         cv::norm(Project(h, {float(model.data->size.width), 0}) - Project(h, {0, 0})) >=
             MinHalvedPolishWidth) {
         h = d.homography;

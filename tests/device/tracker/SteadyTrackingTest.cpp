@@ -3,6 +3,7 @@
 // it has really gone, and its corners keep still on a still page.
 #include "tests/device/tracker/BookTargets.hpp"
 #include "tests/device/tracker/CaseName.hpp"
+#include "tests/device/tracker/SyntheticView.hpp"
 
 #include "device/camera/SyntheticCamera.hpp"
 #include "device/tracker/ImageTracker.hpp"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -338,6 +340,49 @@ TEST_F(SteadyTracking, ABentPageIsFollowedAlongItsBend) {
                   0.01)
             << c.page;
     }
+}
+
+TEST_F(SteadyTracking, APageStreakedByMotionIsFoundWithItsCornersClose) {
+    // page, streak length in pixels, streak direction in degrees
+    const std::tuple<const char*, float, float> streaks[] = {
+        {"marker009", 12.0f, 15.0f},
+        {"marker013", 15.0f, 45.0f},
+        {"Brightmoor_markers_16", 11.0f, 75.0f},
+        {"ARmerker0", 14.0f, 130.0f},
+        {"Brightmoor_markers_08", 13.0f, 170.0f},
+        {"marker005", 14.0f, 100.0f},
+    };
+    // NOTE: a camera and trackers of their own: what the frames show and whether a search looks
+    // at the frame halved do not depend on the tests before.
+    device::CameraOptions options;
+    options.bookFolder = std::string(PB_SOURCE_DIR) + "/assets/book";
+    options.seed = 9;
+    std::unique_ptr<device::SyntheticCamera> still =
+        std::move(device::SyntheticCamera::Open(options)).Value();
+    float sum = 0;
+    for (const auto& [page, length, angle] : streaks) {
+        pbtest::AttachedBook fresh;
+        fresh.tracker.Start();
+        device::SyntheticControls& shot = still->Controls();
+        shot = HandHeld(2.4f);
+        shot.sway = 0;
+        shot.motionBlur = length;
+        shot.motionAngle = angle;
+        shot.page = still->PageIndex(page);
+        device::ImageTarget& target = *fresh.Target(page);
+        for (int i = 0; i < 2 && !target.IsTracked(); ++i) {
+            time += FrameTime;
+            still->Render(time, rgb);
+            cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
+            fresh.tracker.ProcessFrame(gray);
+        }
+        ASSERT_TRUE(target.IsTracked()) << page;
+        const float error = pbtest::CornerError(target.Pose().corners, still->Truth().corners);
+        EXPECT_LE(error, 5.0f) << page;
+        sum += error;
+    }
+    // NOTE: a sharp copy aligned with the streaked frames leaves some 2.2 px on average here.
+    EXPECT_LT(sum / float(std::size(streaks)), 2.0f);
 }
 
 TEST_F(SteadyTracking, NoMorePagesAreFollowedThanAllowed) {
