@@ -15,7 +15,9 @@ constexpr double Robust = 6.0;       // pixels; a point further off counts as th
 constexpr double MaxCurvature = 8.0; // per page width (a quarter turn over a fifth of it)
 constexpr double MinCurvature = 0.3; // per page width; less is flat
 constexpr int MinBentPoints = 8;
-constexpr double InlierPixels = 3.0;
+// NOTE: points measured against the reference land within a pixel or so; the bent part's
+// points near its start miss the flat page by little more than that.
+constexpr double InlierPixels = 1.5;
 // A bend must bring this many more points within InlierPixels, and most of those beyond its
 // start that the flat page misses.
 constexpr int MinGainPoints = 3;
@@ -175,7 +177,7 @@ cv::Point2f BentPoint(const cv::Matx33d& homography, const PageView& view, const
 
 PageBend FitBend(const PageView& view, const std::vector<cv::Point2f>& referencePoints,
                  const std::vector<cv::Point2f>& framePoints, const PageBend& prior,
-                 bool fullSearch) {
+                 bool fullSearch, bool afresh) {
     Points p{view, referencePoints, framePoints, {}};
     p.flat.resize(referencePoints.size());
     double flatCost = 0;
@@ -246,7 +248,7 @@ PageBend FitBend(const PageView& view, const std::vector<cv::Point2f>& reference
     }
     // A bend already seen stays unless the flat page explains more.
     const double needed =
-        prior.Flat() ? std::max<double>(MinGainPoints, MinGainShare * missed) : 0.0;
+        prior.Flat() || afresh ? std::max<double>(MinGainPoints, MinGainShare * missed) : 0.0;
     if (gained < needed) {
         return {};
     }

@@ -41,9 +41,10 @@ cv::Point2f BentPoint(const cv::Matx33d& homography, const PageView& view, const
 
 // The bend that best explains where the reference points were seen, given the flat part's
 // view; flat when a bend does not explain them clearly better. prior: the bend of the last
-// frame, searched near first (a full search also looks everywhere else).
+// frame, searched near first (a full search also looks everywhere else). afresh: the prior is
+// only a guess, and the bend found must earn its place as one on a flat page would.
 PageBend FitBend(const PageView& view, const std::vector<cv::Point2f>& referencePoints,
                  const std::vector<cv::Point2f>& framePoints, const PageBend& prior,
-                 bool fullSearch);
+                 bool fullSearch, bool afresh = false);
 
 } // namespace device

@@ -156,10 +156,11 @@ void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offs
             }
         }
         // NOTE: to confirm a bend just guessed, the last round judges it afresh on points
-        // measured along it: one guessed from a few points of a flat page does not survive that.
+        // measured along it (searched near it and everywhere else): one guessed from a few
+        // points of a flat page does not survive that.
         if (const PageView* view = View()) {
             const bool judge = confirm && round + 1 == SurfaceRounds;
-            bend_ = FitBend(*view, reference, measured, judge ? PageBend{} : bend_, judge);
+            bend_ = FitBend(*view, reference, measured, bend_, judge, judge);
         }
     }
     seedPoints_.clear();

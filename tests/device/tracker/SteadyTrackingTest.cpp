@@ -316,6 +316,7 @@ TEST_F(SteadyTracking, ABentPageIsFollowedAlongItsBend) {
         {"marker011", 2.0f, 0.0f},
         {"Brightmoor_markers_06", 2.5f, 0.15f},
         {"marker014", -2.0f, 0.1f}, // curling toward the camera
+        {"marker005", 1.9f, 0.16f}, // only the outer third bends
     };
     for (const BentCase& c : cases) {
         book->Restart();
