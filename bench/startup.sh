@@ -37,4 +37,4 @@ for _ in $(seq "$runs"); do
 done
 median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}')
 echo "start-up to the Designed-for-Families notice: median ${median} ms over ${runs} runs" \
-     "(all: ${times[*]} ms); peak memory $((peak / 1024)) MiB; goal 300 ms"
+     "(all: ${times[*]} ms); peak memory $((peak / 1024)) MiB; goal 250 ms"

@@ -3,10 +3,14 @@
 // with 500 features, brute-force 2-NN ratio matching against each target in turn, a robust
 // homography per target), with the 37 bundled targets and with 200 targets.
 //
-// Before the timings the program prints the accuracy figures: recall and corner error on the
-// pose table, frames to found and to lost, wrong pages and false founds.
+// Before the timings the program prints the accuracy figures: the photo table (the synthetic
+// camera filming the printed book as a phone would, one row per condition), recall and corner
+// error on the pose table, frames to found and to lost, wrong pages and false founds. Loading
+// is timed from the target files.
+#include "tests/device/tracker/BookTargets.hpp"
 #include "tests/device/tracker/SyntheticView.hpp"
 
+#include "device/camera/SyntheticCamera.hpp"
 #include "device/tracker/ImageTarget.hpp"
 #include "device/tracker/ImageTracker.hpp"
 #include "device/tracker/TargetCompiler.hpp"
@@ -15,10 +19,14 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,32 +43,23 @@ struct Library {
     std::vector<Page> pages;
     std::vector<std::unique_ptr<device::ImageTarget>> book;      // the 37 bundled targets
     std::vector<std::unique_ptr<device::ImageTarget>> generated; // 163 more, from test pages
+    std::filesystem::path generatedFolder;                       // the generated targets as files
+    ~Library() { std::filesystem::remove_all(generatedFolder); }
 };
 
 Library& Lib() {
     static Library* lib = [] {
         auto* l = new Library;
-        std::vector<std::pair<std::string, std::string>> names{{"ARmerker0", "pack1"},
-                                                               {"game_sound", "pack1"}};
-        for (int i = 1; i <= 17; ++i) {
-            names.emplace_back(cv::format("marker%03d", i), "pack1");
+        l->book = pbtest::BookTargets();
+        for (const pbtest::BookPage& page : pbtest::BookPages()) {
+            l->pages.push_back(
+                {page.name, page.pack, cv::imread(page.PicturePath(), cv::IMREAD_GRAYSCALE)});
         }
-        for (int i = 1; i <= 18; ++i) {
-            names.emplace_back(cv::format("Brightmoor_markers_%02d", i), "pack2");
-        }
-        for (auto& [name, pack] : names) {
-            Page p{name, pack,
-                   cv::imread(std::string(PB_SOURCE_DIR) + "/assets/book/" + pack + "/" + name +
-                                  ".png",
-                              cv::IMREAD_GRAYSCALE)};
-            l->pages.push_back(p);
-            auto t = std::make_unique<device::ImageTarget>();
-            t->SetDataSource(device::TargetPathKind::StreamingAssets, pack + "/" + name + ".etd");
+        for (auto& t : l->book) {
             if (!t->Load()) {
-                std::fprintf(stderr, "bench_tracker: %s did not load\n", name.c_str());
+                std::fprintf(stderr, "bench_tracker: %s did not load\n", t->Name().c_str());
                 std::exit(1);
             }
-            l->book.push_back(std::move(t));
         }
         std::vector<device::TargetData> data(163);
         cv::parallel_for_(cv::Range(0, 163), [&](const cv::Range& r) {
@@ -69,7 +68,14 @@ Library& Lib() {
                                                 cv::format("generated%03d", i));
             }
         });
+        l->generatedFolder = std::filesystem::temp_directory_path() /
+                             ("bench_tracker_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(l->generatedFolder);
         for (auto& d : data) {
+            if (!device::TargetFile::Save(d, l->generatedFolder / (d.name + ".etd"))) {
+                std::fprintf(stderr, "bench_tracker: cannot write %s\n", d.name.c_str());
+                std::exit(1);
+            }
             l->generated.push_back(std::make_unique<device::ImageTarget>());
             l->generated.back()->SetData(std::move(d));
         }
@@ -94,7 +100,7 @@ void AttachBook(device::ImageTracker& tracker, bool withGenerated) {
 
 pbtest::View ShowPage(int page, const pbtest::ViewSpec& shot) {
     const Page& p = Lib().pages[page];
-    return pbtest::RenderView(p.picture, Lib().book[page]->Data()->image.size(), shot);
+    return pbtest::RenderView(p.picture, Lib().book[page]->Data()->size, shot);
 }
 
 pbtest::ViewSpec AppearingSpec() {
@@ -171,15 +177,21 @@ struct PlainPipeline {
 
 // ---- timings ----
 
+// state.range(1): frame width (480 or 720 lines high), the frame taken at its full resolution.
 void BM_NoPage(benchmark::State& state) {
     device::ImageTracker tracker;
     AttachBook(tracker, state.range(0) > 37);
-    cv::Mat frame = pbtest::Clutter({640, 480}, 9);
+    const cv::Size size = state.range(1) > 640 ? cv::Size(1280, 720) : cv::Size(640, 480);
+    cv::Mat frame = pbtest::Clutter(size, 9);
     for (auto _ : state) {
         tracker.ProcessFrame(frame);
     }
 }
-BENCHMARK(BM_NoPage)->Arg(37)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoPage)
+    ->Args({37, 640})
+    ->Args({200, 640})
+    ->Args({37, 1280})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PageAppears(benchmark::State& state) {
     device::ImageTracker tracker;
@@ -226,11 +238,38 @@ BENCHMARK(BM_PageTracked)
     ->Args({200, 1})
     ->Unit(benchmark::kMillisecond);
 
-// Attaching the targets and building the shared index (once per start-up).
+// Reading the target files, attaching the targets and building the shared index, as a start-up
+// does (the files are in the page cache after the first round).
 void BM_AttachAndIndex(benchmark::State& state) {
+    std::vector<std::string> files;
+    for (const pbtest::BookPage& page : pbtest::BookPages()) {
+        files.push_back(page.TargetPath());
+    }
+    const int generated = static_cast<int>(state.range(0)) - 37;
+    for (int i = 0; i < generated; ++i) {
+        files.push_back((Lib().generatedFolder / cv::format("generated%03d.etd", i)).string());
+    }
     for (auto _ : state) {
         device::ImageTracker tracker;
-        AttachBook(tracker, state.range(0) > 37);
+        std::vector<std::unique_ptr<device::ImageTarget>> targets;
+        for (const std::string& f : files) {
+            targets.push_back(std::make_unique<device::ImageTarget>());
+            targets.back()->SetDataSource(f.front() == '/'
+                                              ? device::TargetPathKind::Absolute
+                                              : device::TargetPathKind::StreamingAssets,
+                                          f);
+            tracker.Attach(*targets.back());
+        }
+        tracker.Start();
+        tracker.ProcessFrame(pbtest::Clutter({640, 480}, 1));
+        state.PauseTiming();
+        for (const auto& t : targets) {
+            if (!t->IsLoaded()) {
+                state.SkipWithError("a target did not load");
+            }
+        }
+        targets.clear();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_AttachAndIndex)->Arg(37)->Arg(200)->Unit(benchmark::kMillisecond);
@@ -431,10 +470,198 @@ void FalseFounds(device::ImageTracker& tracker) {
         founds);
 }
 
+// ---- photo-like frames from the synthetic camera ----
+
+// The book as a phone films it: the page printed on paper with a margin and its name, a slightly
+// distorting lens with vignetting, sensor noise, sharpening and JPEG; held at a varied distance,
+// rotation and tilt.
+void PhotoLike(device::SyntheticControls& c, cv::RNG& rng) {
+    c = {};
+    c.margin = 0.06f;
+    c.printedName = true;
+    c.distortion = -0.03f;
+    c.vignette = 0.3f;
+    c.noise = 2.5f;
+    c.sharpen = 0.4f;
+    c.jpegQuality = 80;
+    c.distance = float(rng.uniform(2.2, 3.0));
+    c.rotation = float(rng.uniform(-20.0, 20.0));
+    c.tilt = float(rng.uniform(5.0, 25.0));
+    c.turn = float(rng.uniform(-15.0, 15.0));
+    c.offsetX = float(rng.uniform(-0.15, 0.15));
+    c.offsetY = float(rng.uniform(-0.1, 0.1));
+}
+
+// Distance at which a face-on page picture is `pixels` high in a frame of focal length f.
+float DistanceFor(float pixels, float f) {
+    return f * 1.414f / pixels;
+}
+
+struct CameraRow {
+    const char* label;
+    int width, height;
+    void (*set)(device::SyntheticControls&, cv::RNG&, float focal);
+    bool facing = false; // an open book: both pages count
+    int settle = 0;      // frames followed after it is found before the corners are measured
+};
+
+const CameraRow CameraRows[] = {
+    {"plain", 640, 480, [](device::SyntheticControls&, cv::RNG&, float) {}},
+    {"far, 100 px high", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float f) {
+         c.distance = DistanceFor(float(rng.uniform(100.0, 120.0)), f);
+         c.tilt = float(rng.uniform(0.0, 15.0));
+     }},
+    {"far, 720p, 150 px", 1280, 720,
+     [](device::SyntheticControls& c, cv::RNG& rng, float f) {
+         c.distance = DistanceFor(float(rng.uniform(150.0, 170.0)), f);
+         c.tilt = float(rng.uniform(0.0, 15.0));
+     }},
+    {"tilt 52-65", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float) {
+         c.tilt = float(rng.uniform(52.0, 65.0));
+         c.turn = float(rng.uniform(-10.0, 10.0));
+         c.distance = float(rng.uniform(1.9, 2.4));
+     }},
+    {"motion blur 10-15", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float) {
+         c.motionBlur = float(rng.uniform(10.0, 15.0));
+         c.motionAngle = float(rng.uniform(0.0, 180.0));
+     }},
+    {"glare", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float) {
+         c.glare = float(rng.uniform(0.7, 1.0));
+         c.glareX = float(rng.uniform(-0.3, 0.3));
+         c.glareY = float(rng.uniform(-0.4, 0.4));
+         c.glareSize = float(rng.uniform(0.1, 0.2));
+     }},
+    {"hand over 30%", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float) {
+         c.cover = float(rng.uniform(0.28, 0.32));
+     }},
+    {"open book", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float) {
+         c.distance = float(rng.uniform(3.2, 3.8));
+         c.offsetX = -0.55f + float(rng.uniform(-0.1, 0.1));
+     },
+     true},
+    {"curled page", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float) {
+         c.bend = float(rng.uniform(1.5, 3.0));
+         c.bendFrom = float(rng.uniform(0.0, 0.2));
+     }},
+    // NOTE: the bend is surveyed in the frames after a find.
+    {"curled, 15 frames on", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float) {
+         c.bend = float(rng.uniform(1.5, 3.0));
+         c.bendFrom = float(rng.uniform(0.0, 0.2));
+     },
+     false, 15},
+    {"three at once", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float) {
+         c.tilt = float(rng.uniform(40.0, 55.0));
+         c.motionBlur = float(rng.uniform(6.0, 10.0));
+         c.motionAngle = float(rng.uniform(0.0, 180.0));
+         c.glare = 0.8f;
+         c.glareX = float(rng.uniform(-0.3, 0.3));
+         c.cover = 0.2f;
+     }},
+};
+
+void CameraTable(device::ImageTracker& tracker) {
+    std::printf("\nPhoto table (synthetic camera: paper, lens, noise, sharpening, JPEG; every page "
+                "twice per row; found: the right page(s) within 2 frames; first: in the first "
+                "frame; <= 5 px: found with every corner that close, at 640 wide)\n");
+    std::printf("  %-20s %9s %6s %6s %9s  %-27s %s\n", "condition", "found", "", "first", "<= 5 px",
+                "corner error med/p95/max", "wrong");
+    for (size_t k = 0; k < std::size(CameraRows); ++k) {
+        const CameraRow& row = CameraRows[k];
+        device::CameraOptions options;
+        options.bookFolder = std::string(PB_SOURCE_DIR) + "/assets/book";
+        options.width = row.width;
+        options.height = row.height;
+        options.seed = 11 + k;
+        auto camera = std::move(device::SyntheticCamera::Open(options)).Value();
+        tracker.SetCameraIntrinsics(device::CameraIntrinsics::FromFieldOfView(
+            row.width, row.height, options.horizontalFieldOfView));
+        const float tolerance = 5.0f * row.width / 640;
+        cv::Mat rgb(row.height, row.width, CV_8UC3), gray;
+        Tally t;
+        int close5 = 0; // found with corners within the tolerance
+        const int pages = static_cast<int>(Lib().pages.size());
+        for (int n = 0; n < 2 * pages; ++n) {
+            cv::RNG rng(static_cast<uint64_t>(k * 1000 + n + 7));
+            device::SyntheticControls& c = camera->Controls();
+            PhotoLike(c, rng);
+            row.set(c, rng, camera->Lens().fy);
+            c.page = camera->PageIndex(Lib().pages[n % pages].name);
+            if (row.facing) {
+                c.facingPage = camera->PageIndex(Lib().pages[(n + 7) % pages].name);
+            }
+            tracker.Stop();
+            tracker.Start();
+            std::vector<std::pair<device::ImageTarget*, std::array<cv::Point2f, 4>>> shown;
+            int frames = 0;
+            auto allTracked = [&] {
+                return !shown.empty() && std::all_of(shown.begin(), shown.end(),
+                                                     [](auto& s) { return s.first->IsTracked(); });
+            };
+            while (frames < 2 && (frames == 0 || !allTracked())) {
+                camera->Render(frames / 30.0, rgb);
+                cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
+                tracker.ProcessFrame(gray);
+                ++frames;
+                shown.clear();
+                shown.emplace_back(Lib().book[n % pages].get(), camera->Truth().corners);
+                if (row.facing && camera->Truth().facing.shown) {
+                    shown.emplace_back(Lib().book[(n + 7) % pages].get(),
+                                       camera->Truth().facing.corners);
+                }
+            }
+            const int found = frames;
+            for (int f = 0; f < row.settle && allTracked(); ++f) {
+                camera->Render((found + f) / 30.0, rgb);
+                cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
+                tracker.ProcessFrame(gray);
+                shown.front().second = camera->Truth().corners;
+            }
+            for (auto& other : Lib().book) {
+                const bool expected = std::any_of(shown.begin(), shown.end(),
+                                                  [&](auto& s) { return s.first == other.get(); });
+                t.wrong += !expected && other->IsTracked() ? 1 : 0;
+            }
+            ++t.shown;
+            bool all = true, close = true;
+            for (auto& [target, corners] : shown) {
+                if (!target->IsTracked()) {
+                    all = false;
+                    continue;
+                }
+                const float e = pbtest::CornerError(target->Pose().corners, corners);
+                t.errors.push_back(e);
+                close = close && e <= tolerance;
+            }
+            if (all) {
+                ++t.found;
+                t.foundFirst += frames == 1 ? 1 : 0;
+                close5 += close ? 1 : 0;
+            }
+        }
+        std::sort(t.errors.begin(), t.errors.end());
+        auto at = [&](size_t i) { return t.errors.empty() ? 0.0f : t.errors[i]; };
+        std::printf("  %-20s %4d/%-4d %5.1f%% %6d %8.1f%%  %5.2f / %5.2f / %6.2f px  %5d\n",
+                    row.label, t.found, t.shown, 100.0 * t.found / t.shown, t.foundFirst,
+                    100.0 * close5 / t.shown, at(t.errors.size() / 2),
+                    at(t.errors.size() * 95 / 100), at(t.errors.size() - 1), t.wrong);
+    }
+    tracker.SetCameraIntrinsics({});
+}
+
 void PrintAccuracy() {
     device::ImageTracker tracker;
     AttachBook(tracker, false);
     std::printf("Accuracy, 37 targets attached\n");
+    CameraTable(tracker);
     PoseTable(tracker);
     LostFrames(tracker);
     FalseFounds(tracker);

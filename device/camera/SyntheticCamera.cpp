@@ -157,7 +157,7 @@ SyntheticCamera::SyntheticCamera(const CameraOptions& options,
         Page page;
         page.name = name;
         page.aspect = static_cast<float>(image.rows) / static_cast<float>(image.cols);
-        BuildPyramid(page, image);
+        BuildPyramid(page.pyramid, image);
         pages_.push_back(std::move(page));
     }
     Prepare();
@@ -181,13 +181,13 @@ void SyntheticCamera::Prepare() {
     decoded_.reserve(DecodedPagesKept + 1);
 }
 
-void SyntheticCamera::BuildPyramid(Page& page, cv::Mat image) {
-    page.pyramid.clear();
-    page.pyramid.push_back(std::move(image));
-    while (page.pyramid.back().cols >= 128) {
+void SyntheticCamera::BuildPyramid(std::vector<cv::Mat>& levels, cv::Mat image) {
+    levels.clear();
+    levels.push_back(std::move(image));
+    while (levels.back().cols >= 128) {
         cv::Mat half;
-        cv::pyrDown(page.pyramid.back(), half);
-        page.pyramid.push_back(std::move(half));
+        cv::pyrDown(levels.back(), half);
+        levels.push_back(std::move(half));
     }
 }
 
@@ -214,7 +214,7 @@ bool SyntheticCamera::Decode(Page& page) {
     } else {
         view.copyTo(image);
     }
-    BuildPyramid(page, std::move(image));
+    BuildPyramid(page.pyramid, std::move(image));
     return true;
 }
 
@@ -293,81 +293,187 @@ void SyntheticCamera::KeepDecoded(size_t index) {
         decoded_.push_back(index);
     }
     if (decoded_.size() > DecodedPagesKept) {
-        pages_[decoded_.front()].pyramid = {};
+        Page& old = pages_[decoded_.front()];
+        old.pyramid = {};
+        old.paper = {};
+        old.paperMargin = -1; // the paper is made again from the picture when next shown
         decoded_.erase(decoded_.begin());
     }
 }
 
-void SyntheticCamera::DrawPage(const cv::Matx33d& r, const cv::Vec3d& t, cv::Mat& out) {
-    Page& page = pages_[static_cast<size_t>(controls_.page)];
+cv::Vec3d SyntheticCamera::Surface(double x, double y, bool mirrored) const {
+    const double k = controls_.bend;
+    const double from = controls_.bendFrom;
+    double u = mirrored ? -x : x;
+    if (std::fabs(k) < 1e-6 || u <= from) {
+        return {x, y, 0};
+    }
+    // NOTE: past bendFrom the paper follows a cylinder of curvature k, its length kept.
+    const double s = u - from;
+    const double z = (1 - std::cos(k * s)) / k;
+    u = from + std::sin(k * s) / k;
+    return {mirrored ? -u : u, y, z};
+}
+
+const std::vector<cv::Mat>& SyntheticCamera::Paper(Page& page) {
+    const float margin = std::max(0.0f, controls_.margin);
+    if (margin <= 0 && !controls_.printedName) {
+        return page.pyramid;
+    }
+    if (page.paperMargin == margin && page.paperName == controls_.printedName) {
+        return page.paper;
+    }
+    const cv::Mat& picture = page.pyramid.front();
+    const int m = static_cast<int>(std::lround(margin * picture.cols));
+    const int band = controls_.printedName ? std::max(m, picture.cols / 12) : m;
+    cv::Mat paper(picture.rows + m + band, picture.cols + 2 * m, CV_8UC3,
+                  cv::Scalar(246, 244, 238));
+    picture.copyTo(paper(cv::Rect(m, m, picture.cols, picture.rows)));
+    if (controls_.printedName) {
+        const double scale = picture.cols / 600.0;
+        int baseline = 0;
+        const cv::Size text =
+            cv::getTextSize(page.name, cv::FONT_HERSHEY_SIMPLEX, scale, 2, &baseline);
+        cv::putText(
+            paper, page.name,
+            cv::Point((paper.cols - text.width) / 2, m + picture.rows + (band + text.height) / 2),
+            cv::FONT_HERSHEY_SIMPLEX, scale, cv::Scalar(40, 40, 40), 2, cv::LINE_AA);
+    }
+    BuildPyramid(page.paper, std::move(paper));
+    page.paperMargin = margin;
+    page.paperName = controls_.printedName;
+    return page.paper;
+}
+
+void SyntheticCamera::DrawPage(int index, double shift, bool mirrored, const cv::Matx33d& r,
+                               const cv::Vec3d& t, PageTruth& truth, cv::Mat& out) {
+    truth = PageTruth{};
+    Page& page = pages_[static_cast<size_t>(index)];
     if (!Decode(page)) {
         return;
     }
-    KeepDecoded(static_cast<size_t>(controls_.page));
-    double hw = 0.5, hh = 0.5 * page.aspect;
+    KeepDecoded(static_cast<size_t>(index));
+    const double hw = 0.5, hh = 0.5 * page.aspect;
+    const double margin = std::max(0.0f, controls_.margin);
+    const std::vector<cv::Mat>& paper = Paper(page);
+    const cv::Mat& full = paper.front();
+    const double unit = page.pyramid.front().cols; // paper pixels per page width
+    // Paper extent in page space (the picture spans -hw..hw, -hh..hh).
+    const double left = -hw - margin, top = -hh - margin;
+    auto camera = [&](double x, double y) {
+        cv::Vec3d p = Surface(x, y, mirrored);
+        p[0] += shift;
+        return cv::Vec3d(r * p + t);
+    };
+    auto project = [&](const cv::Vec3d& p) {
+        const double z = std::max(p[2], 1e-6);
+        return cv::Point2f(static_cast<float>(lens_.fx * p[0] / z + lens_.cx),
+                           static_cast<float>(lens_.fy * p[1] / z + lens_.cy));
+    };
     const std::array<cv::Vec2d, 4> local{{{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}}};
     for (const cv::Vec2d& l : local) {
-        if ((r * cv::Vec3d(l[0], l[1], 0) + t)[2] < NearZ) {
+        if (camera(l[0], l[1])[2] < NearZ) {
             return;
         }
     }
     for (size_t i = 0; i < 4; ++i) {
-        truth_.corners[i] = Project(r, t, local[i][0], local[i][1]);
+        truth.corners[i] = project(camera(local[i][0], local[i][1]));
     }
     SmallPolygon quad;
-    for (const cv::Point2f& c : truth_.corners) {
+    for (const cv::Point2f& c : truth.corners) {
         quad.Add(c);
     }
-    double area = Area(quad);
-    double inside =
+    const double area = Area(quad);
+    const double inside =
         Area(ClipToFrame(quad, static_cast<float>(out.cols), static_cast<float>(out.rows)));
-    truth_.visibleFraction = area > 0 ? static_cast<float>(inside / area) : 0.0f;
-    truth_.viewFraction = static_cast<float>(inside / (static_cast<double>(out.cols) * out.rows));
-    truth_.rotation = r;
-    truth_.translation = t;
+    truth.visibleFraction = area > 0 ? static_cast<float>(inside / area) : 0.0f;
     if (inside <= 0) {
         return;
     }
-    truth_.pageShown = true;
-    truth_.page = controls_.page;
-    truth_.pageName = page.name;
+    truth.shown = true;
+    truth.page = index;
+    truth.name = page.name;
 
     // NOTE: warping from a level no larger than needed avoids the aliasing that a plain
     // bilinear warp of the full picture would give on a small page.
-    double widest = std::max(cv::norm(truth_.corners[1] - truth_.corners[0]),
-                             cv::norm(truth_.corners[2] - truth_.corners[3]));
-    double tallest = std::max(cv::norm(truth_.corners[3] - truth_.corners[0]),
-                              cv::norm(truth_.corners[2] - truth_.corners[1]));
+    const double widest = std::max(cv::norm(truth.corners[1] - truth.corners[0]),
+                                   cv::norm(truth.corners[2] - truth.corners[3]));
     size_t level = 0;
-    while (level + 1 < page.pyramid.size() && page.pyramid[level + 1].cols >= widest &&
-           page.pyramid[level + 1].rows >= tallest) {
+    while (level + 1 < paper.size() && paper[level + 1].cols * unit / full.cols >= widest) {
         ++level;
     }
-    const cv::Mat& src = page.pyramid[level];
-    cv::Matx33d k(lens_.fx, 0, lens_.cx, 0, lens_.fy, lens_.cy, 0, 0, 1);
-    cv::Matx33d m(r(0, 0), r(0, 1), t[0], r(1, 0), r(1, 1), t[1], r(2, 0), r(2, 1), t[2]);
-    cv::Matx33d a(1.0 / src.cols, 0, -hw, 0, 2 * hh / src.rows, -hh, 0, 0, 1);
-    // NOTE: only the page's bounding box is warped; outside it the transparent warp leaves the
-    // picture as it is anyway, and OpenCV's work and buffers grow with the area it covers.
-    float x0 = static_cast<float>(out.cols), y0 = static_cast<float>(out.rows), x1 = 0, y1 = 0;
-    for (const cv::Point2f& c : truth_.corners) {
-        x0 = std::min(x0, c.x);
-        y0 = std::min(y0, c.y);
-        x1 = std::max(x1, c.x);
-        y1 = std::max(y1, c.y);
+    const cv::Mat& src = paper[level];
+    const double texel = unit * src.cols / full.cols; // level pixels per page width
+    const double bottom = top + full.rows / unit;
+    // A flat page is one strip; a bent one is drawn as narrow flat strips along its width.
+    const double width = 1 + 2 * margin;
+    const int strips = std::fabs(controls_.bend) < 1e-6 ? 1 : 48;
+    const cv::Matx33d k(lens_.fx, 0, lens_.cx, 0, lens_.fy, lens_.cy, 0, 0, 1);
+    const cv::Rect frame(0, 0, out.cols, out.rows);
+    for (int i = 0; i < strips; ++i) {
+        const double x0 = left + width * i / strips, x1 = left + width * (i + 1) / strips;
+        const cv::Vec3d p0 = camera(x0, 0), p1 = camera(x1, 0), py = camera(x0, 1);
+        if (camera(x0, top)[2] < NearZ || camera(x1, top)[2] < NearZ ||
+            camera(x0, bottom)[2] < NearZ || camera(x1, bottom)[2] < NearZ) {
+            continue;
+        }
+        // Strip plane: camera point = p0 + (x - x0) * ex + y * ey.
+        const cv::Vec3d ex = (p1 - p0) * (1.0 / (x1 - x0)), ey = py - p0;
+        const cv::Vec3d origin = p0 - x0 * ex;
+        const cv::Matx33d m(ex[0], ey[0], origin[0], ex[1], ey[1], origin[1], ex[2], ey[2],
+                            origin[2]);
+        // Level pixels of the strip's columns (one more each side, so strips overlap).
+        const int c0 = std::max(0, static_cast<int>(std::floor((x0 - left) * texel)) - 1);
+        const int c1 = std::min(src.cols, static_cast<int>(std::ceil((x1 - left) * texel)) + 1);
+        if (c1 <= c0) {
+            continue;
+        }
+        const cv::Matx33d a(1.0 / texel, 0, left + c0 / texel, 0, 1.0 / texel, top, 0, 0, 1);
+        const cv::Matx33d h = k * m * a;
+        // Only the strip's bounding box in the frame is warped.
+        cv::Point2f box[4];
+        const double xs[2] = {left + c0 / texel, left + c1 / texel};
+        int n = 0;
+        for (double x : xs) {
+            for (double y : {top, bottom}) {
+                cv::Vec3d q = m * cv::Vec3d(x, y, 1);
+                box[n++] = cv::Point2f(static_cast<float>(lens_.fx * q[0] / q[2] + lens_.cx),
+                                       static_cast<float>(lens_.fy * q[1] / q[2] + lens_.cy));
+            }
+        }
+        const cv::Rect region = cv::boundingRect(std::vector<cv::Point2f>(box, box + 4)) & frame;
+        if (region.empty()) {
+            continue;
+        }
+        cv::Mat view = out(region);
+        const cv::Matx33d toRegion(1, 0, -region.x, 0, 1, -region.y, 0, 0, 1);
+        cv::warpPerspective(src.colRange(c0, c1), view, toRegion * h, region.size(),
+                            cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
     }
-    cv::Rect box =
-        cv::Rect(
-            cv::Point(static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1),
-            cv::Point(static_cast<int>(std::ceil(x1)) + 2, static_cast<int>(std::ceil(y1)) + 2)) &
+}
+
+void SyntheticCamera::DrawGlare(const cv::Matx33d& r, const cv::Vec3d& t, cv::Mat& out) {
+    const SyntheticControls& c = controls_;
+    const cv::Point2f centre = Project(r, t, c.glareX, c.glareY);
+    const cv::Point2f edge = Project(r, t, c.glareX + c.glareSize, c.glareY);
+    const double radius = std::max(2.0, cv::norm(edge - centre));
+    const double sigma = radius / 2;
+    const cv::Rect box =
+        cv::Rect(static_cast<int>(centre.x - radius), static_cast<int>(centre.y - radius),
+                 static_cast<int>(2 * radius) + 1, static_cast<int>(2 * radius) + 1) &
         cv::Rect(0, 0, out.cols, out.rows);
-    if (box.empty()) {
-        return;
+    const double strength = std::clamp(static_cast<double>(c.glare), 0.0, 1.0);
+    // NOTE: a glossy page mirrors the lamp: the spot goes to white, flat at its core.
+    for (int y = box.y; y < box.y + box.height; ++y) {
+        auto* row = out.ptr<cv::Vec3b>(y);
+        for (int x = box.x; x < box.x + box.width; ++x) {
+            const double d2 = (x - centre.x) * (x - centre.x) + (y - centre.y) * (y - centre.y);
+            const double w = std::min(1.0, 1.6 * strength * std::exp(-d2 / (2 * sigma * sigma)));
+            for (int ch = 0; ch < 3; ++ch) {
+                row[x][ch] = cv::saturate_cast<uchar>(row[x][ch] + (255 - row[x][ch]) * w);
+            }
+        }
     }
-    cv::Matx33d shift(1, 0, -box.x, 0, 1, -box.y, 0, 0, 1);
-    cv::Mat region = out(box);
-    cv::warpPerspective(src, region, shift * k * m * a, box.size(), cv::INTER_LINEAR,
-                        cv::BORDER_TRANSPARENT);
 }
 
 void SyntheticCamera::DrawHand(const cv::Matx33d& r, const cv::Vec3d& t, cv::Mat& out) {
@@ -399,8 +505,106 @@ void SyntheticCamera::DrawHand(const cv::Matx33d& r, const cv::Vec3d& t, cv::Mat
     cv::polylines(out, points, counts, 1, true, cv::Scalar(170, 120, 95), 2, cv::LINE_AA);
 }
 
+cv::Point2f SyntheticCamera::Distort(cv::Point2f p) const {
+    const cv::Point2f centre(0.5f * options_.width, 0.5f * options_.height);
+    const float corner2 = centre.x * centre.x + centre.y * centre.y;
+    const cv::Point2f d = p - centre;
+    return centre + d * (1 + controls_.distortion * (d.x * d.x + d.y * d.y) / corner2);
+}
+
+void SyntheticCamera::DistortLens(cv::Mat& out) {
+    const float k = controls_.distortion;
+    if (lensMapX_.size() != out.size() || lensMapK_ != k) {
+        // Each picture pixel looks up the point a distortion-free lens would have put there.
+        lensMapX_.create(out.size(), CV_32F);
+        lensMapY_.create(out.size(), CV_32F);
+        const cv::Point2f centre(0.5f * out.cols, 0.5f * out.rows);
+        const float corner2 = centre.x * centre.x + centre.y * centre.y;
+        for (int y = 0; y < out.rows; ++y) {
+            for (int x = 0; x < out.cols; ++x) {
+                const cv::Point2f d(x - centre.x, y - centre.y);
+                cv::Point2f u = d;
+                for (int i = 0; i < 6; ++i) {
+                    u = d * (1 / (1 + k * (u.x * u.x + u.y * u.y) / corner2));
+                }
+                lensMapX_.at<float>(y, x) = centre.x + u.x;
+                lensMapY_.at<float>(y, x) = centre.y + u.y;
+            }
+        }
+        lensMapK_ = k;
+    }
+    out.copyTo(undistorted_);
+    cv::remap(undistorted_, out, lensMapX_, lensMapY_, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+}
+
+void SyntheticCamera::Vignette(cv::Mat& out) {
+    const float v = std::clamp(controls_.vignette, 0.0f, 1.0f);
+    if (vignetteGain_.size() != out.size() || vignetteMade_ != v) {
+        vignetteGain_.create(out.size(), CV_32FC3);
+        const cv::Point2f centre(0.5f * out.cols, 0.5f * out.rows);
+        const float corner2 = centre.x * centre.x + centre.y * centre.y;
+        for (int y = 0; y < out.rows; ++y) {
+            auto* row = vignetteGain_.ptr<cv::Vec3f>(y);
+            for (int x = 0; x < out.cols; ++x) {
+                const float r2 =
+                    ((x - centre.x) * (x - centre.x) + (y - centre.y) * (y - centre.y)) / corner2;
+                const float g = 1 - v * r2 * (0.6f + 0.4f * r2);
+                row[x] = cv::Vec3f(g, g, g);
+            }
+        }
+        vignetteMade_ = v;
+    }
+    cv::multiply(out, vignetteGain_, out, 1.0, CV_8U);
+}
+
+// The 8 x 8 block transform and quantisation of baseline JPEG (luminance and 4:2:0 chroma with
+// the standard tables scaled to the quality), without the entropy coding that loses nothing.
+void SyntheticCamera::CompressJpeg(cv::Mat& out) {
+    static const int Luma[64] = {16,  11,  10,  16,  24, 40, 51,  61,  12,  12,  14,  19,  26,
+                                 58,  60,  55,  14,  13, 16, 24,  40,  57,  69,  56,  14,  17,
+                                 22,  29,  51,  87,  80, 62, 18,  22,  37,  56,  68,  109, 103,
+                                 77,  24,  35,  55,  64, 81, 104, 113, 92,  49,  64,  78,  87,
+                                 103, 121, 120, 101, 72, 92, 95,  98,  112, 100, 103, 99};
+    static const int Chroma[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+                                   24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+                                   99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+                                   99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+    const int q = std::clamp(controls_.jpegQuality, 1, 100);
+    const int scale = q < 50 ? 5000 / q : 200 - 2 * q;
+    auto quantise = [&](cv::Mat& plane, const int* table) {
+        for (int by = 0; by + 8 <= plane.rows; by += 8) {
+            for (int bx = 0; bx + 8 <= plane.cols; bx += 8) {
+                cv::Mat tile = plane(cv::Rect(bx, by, 8, 8));
+                tile.convertTo(block_, CV_32F, 1, -128);
+                cv::dct(block_, block_);
+                for (int i = 0; i < 64; ++i) {
+                    const float step =
+                        static_cast<float>(std::clamp((table[i] * scale + 50) / 100, 1, 255));
+                    float& v = block_.at<float>(i / 8, i % 8);
+                    v = std::round(v / step) * step;
+                }
+                cv::idct(block_, block_);
+                block_.convertTo(tile, CV_8U, 1, 128);
+            }
+        }
+    };
+    cv::cvtColor(out, ycc_, cv::COLOR_RGB2YCrCb);
+    cv::split(ycc_, planes_.data());
+    quantise(planes_[0], Luma);
+    for (int ch = 1; ch < 3; ++ch) {
+        cv::resize(planes_[ch], blurred_, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+        quantise(blurred_, Chroma);
+        cv::resize(blurred_, planes_[ch], out.size(), 0, 0, cv::INTER_LINEAR);
+    }
+    cv::merge(planes_.data(), 3, ycc_);
+    cv::cvtColor(ycc_, out, cv::COLOR_YCrCb2RGB);
+}
+
 void SyntheticCamera::Finish(cv::Mat& out) {
     const SyntheticControls& c = controls_;
+    if (std::fabs(c.distortion) > 1e-6f) {
+        DistortLens(out);
+    }
     float gain = c.light * (torch_ ? TorchGain : 1.0f);
     if (std::fabs(gain - 1.0f) > 1e-3f) {
         out.convertTo(out, -1, gain, 0);
@@ -421,6 +625,9 @@ void SyntheticCamera::Finish(cv::Mat& out) {
             streakAngle_ = c.motionAngle;
         }
         cv::filter2D(out, out, -1, streak_);
+    }
+    if (c.vignette > 0) {
+        Vignette(out);
     }
     if (c.noise > 0) {
         // NOTE: drawing fresh Gaussian noise costs more than the rest of the frame; a few
@@ -447,6 +654,13 @@ void SyntheticCamera::Finish(cv::Mat& out) {
         cv::add(out, grainUp_, out);
         cv::subtract(out, grainDown_, out);
     }
+    if (c.sharpen > 0) {
+        cv::GaussianBlur(out, blurred_, cv::Size(0, 0), 1.0);
+        cv::addWeighted(out, 1 + c.sharpen, blurred_, -c.sharpen, 0, out);
+    }
+    if (c.jpegQuality > 0) {
+        CompressJpeg(out);
+    }
 }
 
 void SyntheticCamera::Render(double time, cv::Mat& out) {
@@ -456,18 +670,52 @@ void SyntheticCamera::Render(double time, cv::Mat& out) {
     truth_.pageName.clear();
     truth_.visibleFraction = 0;
     truth_.viewFraction = 0;
-    bool hasPage = controls_.bookVisible && controls_.page >= 0 &&
-                   controls_.page < static_cast<int>(pages_.size());
-    if (hasPage) {
+    truth_.facing = PageTruth{};
+    auto valid = [&](int page) { return page >= 0 && page < static_cast<int>(pages_.size()); };
+    if (controls_.bookVisible && valid(controls_.page)) {
         cv::Matx33d r;
         cv::Vec3d t;
         Pose(time, r, t);
-        DrawPage(r, t, out);
-        if (truth_.pageShown && controls_.cover > 0) {
-            DrawHand(r, t, out);
+        truth_.rotation = r;
+        truth_.translation = t;
+        PageTruth main;
+        DrawPage(controls_.page, 0, false, r, t, main, out);
+        if (valid(controls_.facingPage)) {
+            // The facing page's gutter edge meets this page's, however the two bend.
+            const double edge = 0.5 + std::max(0.0f, controls_.margin);
+            DrawPage(controls_.facingPage, 2 * Surface(edge, 0, false)[0], true, r, t,
+                     truth_.facing, out);
         }
+        if (main.shown) {
+            truth_.pageShown = true;
+            truth_.page = main.page;
+            truth_.pageName = main.name;
+            if (controls_.glare > 0) {
+                DrawGlare(r, t, out);
+            }
+            if (controls_.cover > 0) {
+                DrawHand(r, t, out);
+            }
+        }
+        truth_.corners = main.corners;
+        truth_.visibleFraction = main.visibleFraction;
+        SmallPolygon quad;
+        for (const cv::Point2f& c : main.corners) {
+            quad.Add(c);
+        }
+        truth_.viewFraction = static_cast<float>(
+            Area(ClipToFrame(quad, static_cast<float>(out.cols), static_cast<float>(out.rows))) /
+            (static_cast<double>(out.cols) * out.rows));
     }
     Finish(out);
+    if (std::fabs(controls_.distortion) > 1e-6f) {
+        for (cv::Point2f& c : truth_.corners) {
+            c = Distort(c);
+        }
+        for (cv::Point2f& c : truth_.facing.corners) {
+            c = Distort(c);
+        }
+    }
     ++frameNumber_;
 }
 

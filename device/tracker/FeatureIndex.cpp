@@ -32,19 +32,11 @@ void FeatureIndex::Clear() {
 
 void FeatureIndex::Build(const std::vector<Source>& sources) {
     Clear();
-    for (size_t s = 0; s < sources.size(); ++s) {
-        const cv::Mat& d = *sources[s].descriptors;
-        const std::vector<cv::KeyPoint>& k = *sources[s].keypoints;
-        for (int r = 0; r < sources[s].count; ++r) {
-            Entry& e = entries_.emplace_back();
-            LoadWords(d.ptr<uint8_t>(r), e.words);
-            e.x = k[r].pt.x;
-            e.y = k[r].pt.y;
-            e.feature = static_cast<uint32_t>(r);
-            e.target = static_cast<uint16_t>(s);
-        }
+    size_t total = 0;
+    for (const Source& source : sources) {
+        total += static_cast<size_t>(source.count);
     }
-    count_ = static_cast<int>(entries_.size());
+    count_ = static_cast<int>(total);
     if (count_ == 0) {
         return;
     }
@@ -52,43 +44,93 @@ void FeatureIndex::Build(const std::vector<Source>& sources) {
     // the work per query then stays nearly flat as targets are added.
     keyBits_ = std::clamp(static_cast<int>(std::lround(std::log2(count_ / 8.0))), 8, 20);
     std::mt19937 rng(0x5eed);
-    bits_.clear();
+    std::vector<uint16_t> bits;
     for (int t = 0; t < Tables; ++t) {
         std::vector<uint16_t> all(256);
         for (int i = 0; i < 256; ++i) {
             all[i] = static_cast<uint16_t>(i);
         }
         std::shuffle(all.begin(), all.end(), rng);
-        bits_.insert(bits_.end(), all.begin(), all.begin() + keyBits_);
+        bits.insert(bits.end(), all.begin(), all.begin() + keyBits_);
+    }
+    PlanKeys(std::move(bits));
+    // Every entry's keys are taken in the one pass that fills it, so the entries are read once.
+    entries_.resize(total);
+    std::vector<uint32_t> keys(total * Tables);
+    size_t i = 0;
+    for (size_t s = 0; s < sources.size(); ++s) {
+        const cv::Mat& d = *sources[s].descriptors;
+        const std::vector<cv::KeyPoint>& k = *sources[s].keypoints;
+        for (int r = 0; r < sources[s].count; ++r, ++i) {
+            Entry& e = entries_[i];
+            LoadWords(d.ptr<uint8_t>(r), e.words);
+            e.x = k[r].pt.x;
+            e.y = k[r].pt.y;
+            e.feature = static_cast<uint32_t>(r);
+            e.target = static_cast<uint16_t>(s);
+            for (int t = 0; t < Tables; ++t) {
+                keys[t * total + i] = Key(e.words, t);
+            }
+        }
     }
     const size_t buckets = size_t{1} << keyBits_;
     // NOTE: descriptors of plain edges and blobs pile up in a few buckets; such a bucket holds
     // nothing distinctive and would cost more than all the others, so queries skip it.
     maxBucket_ = std::max<uint32_t>(48, static_cast<uint32_t>(8 * count_ / buckets));
-    std::vector<uint32_t> keys(count_);
+    std::vector<uint32_t> fill;
     for (int t = 0; t < Tables; ++t) {
+        const uint32_t* tableKeys = &keys[t * total];
         std::vector<uint32_t>& offsets = offsets_[t];
         offsets.assign(buckets + 1, 0);
-        for (int i = 0; i < count_; ++i) {
-            keys[i] = Key(entries_[i].words, t);
-            ++offsets[keys[i] + 1];
+        for (size_t e = 0; e < total; ++e) {
+            ++offsets[tableKeys[e] + 1];
         }
         for (size_t b = 0; b < buckets; ++b) {
             offsets[b + 1] += offsets[b];
         }
-        std::vector<uint32_t> fill(offsets.begin(), offsets.end() - 1);
-        ids_[t].resize(count_);
-        for (int i = 0; i < count_; ++i) {
-            ids_[t][fill[keys[i]]++] = static_cast<uint32_t>(i);
+        fill.assign(offsets.begin(), offsets.end() - 1);
+        ids_[t].resize(total);
+        for (size_t e = 0; e < total; ++e) {
+            ids_[t][fill[tableKeys[e]]++] = static_cast<uint32_t>(e);
         }
     }
 }
 
+void FeatureIndex::PlanKeys(std::vector<uint16_t> bits) {
+    // Bit i of a table's list is key bit keyBits_ - 1 - i (the first drawn is the highest).
+    keyBytes_.clear();
+    for (int t = 0; t < Tables; ++t) {
+        keyBytesStart_[t] = static_cast<int>(keyBytes_.size());
+        const uint16_t* tableBits = &bits[size_t(t) * keyBits_];
+        for (int byte = 0; byte < 32; ++byte) {
+            KeyByte kb{static_cast<uint8_t>(byte), {}};
+            bool used = false;
+            for (int i = 0; i < keyBits_; ++i) {
+                if (tableBits[i] / 8 != byte) {
+                    continue;
+                }
+                used = true;
+                const uint32_t keyBit = uint32_t{1} << (keyBits_ - 1 - i);
+                for (int v = 0; v < 256; ++v) {
+                    if ((v >> (tableBits[i] % 8)) & 1) {
+                        kb.bits[v] |= keyBit;
+                    }
+                }
+            }
+            if (used) {
+                keyBytes_.push_back(kb);
+            }
+        }
+    }
+    keyBytesStart_[Tables] = static_cast<int>(keyBytes_.size());
+}
+
 uint32_t FeatureIndex::Key(const uint64_t* d, int table) const {
-    const uint16_t* bits = &bits_[size_t(table) * keyBits_];
+    const auto* bytes = reinterpret_cast<const uint8_t*>(d);
     uint32_t key = 0;
-    for (int i = 0; i < keyBits_; ++i) {
-        key = (key << 1) | static_cast<uint32_t>((d[bits[i] >> 6] >> (bits[i] & 63)) & 1);
+    for (int k = keyBytesStart_[table]; k < keyBytesStart_[table + 1]; ++k) {
+        const KeyByte& kb = keyBytes_[k];
+        key |= kb.bits[bytes[kb.byte]];
     }
     return key;
 }

@@ -44,14 +44,22 @@ class FeatureIndex {
     };
     static constexpr int Tables = 10;
 
+    // NOTE: a key gathers keyBits_ scattered descriptor bits; it is put together a byte at a
+    // time from tables that hold, for every value of a descriptor byte, the key bits it gives.
+    struct KeyByte {
+        uint8_t byte; // which descriptor byte
+        uint32_t bits[256];
+    };
     uint32_t Key(const uint64_t* d, int table) const;
+    void PlanKeys(std::vector<uint16_t> bits);
     bool SamePlace(uint32_t a, uint32_t b) const;
 
     int count_ = 0;
     int keyBits_ = 0;
     uint32_t maxBucket_ = 0;
     std::vector<Entry> entries_;
-    std::vector<uint16_t> bits_;            // Tables * keyBits_ bit positions
+    std::vector<KeyByte> keyBytes_;         // per table, the bytes its key reads
+    int keyBytesStart_[Tables + 1] = {};    // table -> first entry in keyBytes_
     std::vector<uint32_t> offsets_[Tables]; // bucket -> first slot in ids_
     std::vector<uint32_t> ids_[Tables];
 };

@@ -13,14 +13,19 @@ struct View {
     float tilt;  // compression 1/cos(angle) along the direction
     float angle; // direction of the tilt, degrees
     int features;
+    int levels = 8; // scale levels, 1.2 apart
 };
 
 // NOTE: face-on plus tilted views in the manner of affine simulation: about 46 degrees in four
-// directions and about 62 degrees in five, so a page tilted up to 60 degrees in any direction
-// meets descriptors made for nearly its own view.
-constexpr View Views[] = {{1.0f, 0, 2500},   {1.45f, 0, 450}, {1.45f, 45, 450}, {1.45f, 90, 450},
-                          {1.45f, 135, 450}, {2.1f, 0, 450},  {2.1f, 36, 450},  {2.1f, 72, 450},
-                          {2.1f, 108, 450},  {2.1f, 144, 450}};
+// directions, about 62 degrees in five and about 67 degrees in six, so a page tilted up to 65
+// degrees in any direction meets descriptors made for nearly its own view.
+// The face-on view reaches down to a page some 80 pixels wide (a far page in the frame); its
+// feature count keeps as many at each of the first eight levels as eight levels had of 2500.
+constexpr View Views[] = {
+    {1.0f, 0, 2900, 12}, {1.45f, 0, 450},  {1.45f, 45, 450}, {1.45f, 90, 450},
+    {1.45f, 135, 450},   {2.1f, 0, 450},   {2.1f, 36, 450},  {2.1f, 72, 450},
+    {2.1f, 108, 450},    {2.1f, 144, 450}, {2.6f, 0, 600},   {2.6f, 30, 600},
+    {2.6f, 60, 600},     {2.6f, 90, 600},  {2.6f, 120, 600}, {2.6f, 150, 600}};
 
 cv::Mat TiltAffine(float tilt, float angleDeg, cv::Size size, cv::Size& outSize) {
     // Rotate by -angle, compress x by 1/tilt, rotate back; then shift into view.
@@ -52,8 +57,8 @@ FeatureSet ExtractReferenceFeatures(const cv::Mat& gray) {
     std::vector<cv::Mat> descriptors;
     for (size_t v = 0; v < std::size(Views); ++v) {
         const View& view = Views[v];
-        cv::Ptr<cv::ORB> orb =
-            cv::ORB::create(view.features, 1.2f, 8, 19, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
+        cv::Ptr<cv::ORB> orb = cv::ORB::create(view.features, 1.2f, view.levels, 19, 0, 2,
+                                               cv::ORB::HARRIS_SCORE, 31, 12);
         cv::Mat image = gray;
         cv::Mat affine, inverse;
         if (view.tilt > 1.0f) {
@@ -105,14 +110,22 @@ FeatureSet ExtractReferenceFeatures(const cv::Mat& gray) {
 FrameFeatures::FrameFeatures(int maxFeatures, int levels)
     : orb_(cv::ORB::create(maxFeatures, 1.2f, levels, 19, 0, 2, cv::ORB::FAST_SCORE, 31, 20)) {}
 
-void FrameFeatures::Extract(const cv::Mat& gray, FeatureSet& out) {
+void FrameFeatures::Extract(const cv::Mat& gray, FeatureSet& out, float scale,
+                            const cv::Mat& mask) {
     cv::Scalar mean, stddev;
     cv::meanStdDev(gray, mean, stddev);
     // NOTE: a dim or washed-out frame has weak corners; the threshold follows the contrast.
     int threshold = std::clamp(static_cast<int>(stddev[0] * 0.35), 4, 20);
     orb_->setFastThreshold(threshold);
     out.keypoints.clear();
-    orb_->detectAndCompute(gray, cv::noArray(), out.keypoints, out.descriptors);
+    orb_->detectAndCompute(gray, mask, out.keypoints, out.descriptors);
+    if (scale != 1.0f) {
+        const float shift = 0.5f * (scale - 1);
+        for (cv::KeyPoint& k : out.keypoints) {
+            k.pt = k.pt * scale + cv::Point2f(shift, shift);
+            k.size *= scale;
+        }
+    }
 }
 
 } // namespace device

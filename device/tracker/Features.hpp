@@ -25,7 +25,11 @@ FeatureSet ExtractReferenceFeatures(const cv::Mat& gray);
 class FrameFeatures {
   public:
     explicit FrameFeatures(int maxFeatures = 500, int levels = 3);
-    void Extract(const cv::Mat& gray, FeatureSet& out);
+    // scale: how many frame pixels one pixel of `gray` stands for (2 for the frame halved);
+    // keypoints are given in frame pixels.
+    // mask (optional, the size of gray): where features may be taken.
+    void Extract(const cv::Mat& gray, FeatureSet& out, float scale = 1.0f,
+                 const cv::Mat& mask = cv::Mat());
 
   private:
     cv::Ptr<cv::ORB> orb_;

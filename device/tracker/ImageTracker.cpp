@@ -10,12 +10,18 @@ namespace device {
 namespace {
 
 constexpr int PyramidLevels = 3;
+constexpr double LightStep = 0.02;
+constexpr int MinHalvedWidth = 320;
+constexpr int EagerSearches = 3;
+// Per cent of the frame's features taken from the halved frame (a quarter of the pixels).
+constexpr int HalvedShare = 60;
 const cv::Size FlowWindow(15, 15);
 
 } // namespace
 
 ImageTracker::ImageTracker(TrackerSettings settings)
-    : settings_(settings), features_(settings.frameFeatures) {}
+    : settings_(settings), features_(settings.frameFeatures),
+      halvedFeatures_(settings.frameFeatures * HalvedShare / 100) {}
 
 ImageTracker::~ImageTracker() {
     for (Slot& s : slots_) {
@@ -27,6 +33,10 @@ ImageTracker::~ImageTracker() {
 }
 
 void ImageTracker::Start() {
+    if (!running_) {
+        searches_ = 0; // the first search after a start looks at the whole frame
+        eagerSearches_ = 0;
+    }
     running_ = true;
 }
 
@@ -125,10 +135,29 @@ void ImageTracker::RebuildModels() {
 
 const std::vector<cv::Mat>& ImageTracker::Pyramid() {
     if (!pyramidBuilt_) {
-        cv::buildOpticalFlowPyramid(gray_, pyramid_, FlowWindow, PyramidLevels, false);
+        cv::buildOpticalFlowPyramid(FlowFrame(), pyramid_, FlowWindow, PyramidLevels, false);
         pyramidBuilt_ = true;
     }
     return pyramid_;
+}
+
+const cv::Mat& ImageTracker::FlowFrame() {
+    // NOTE: optical flow takes a change of brightness for motion, so a frame whose light jumped
+    // (a flicker, the torch, auto-exposure) is brought to the level of the frames before it;
+    // that level then follows the light by a little each frame. Every fourth row is plenty for
+    // the mean.
+    const cv::Mat rows(gray_.rows / 4, gray_.cols, CV_8U, gray_.data, gray_.step[0] * 4);
+    const double mean = cv::mean(rows)[0];
+    if (flowLevel_ <= 0) {
+        flowLevel_ = mean;
+    }
+    const double gain = flowLevel_ / std::max(mean, 1.0);
+    flowLevel_ += std::clamp(mean - flowLevel_, -LightStep * flowLevel_, LightStep * flowLevel_);
+    if (std::abs(gain - 1) <= LightStep) {
+        return gray_;
+    }
+    gray_.convertTo(levelled_, CV_8U, gain);
+    return levelled_;
 }
 
 void ImageTracker::ProcessFrame(const engine::Texture& frame) {
@@ -165,38 +194,97 @@ void ImageTracker::Track(const cv::Mat& gray) {
     gray_ = gray;
     frameSize_ = gray.size();
     pyramidBuilt_ = false;
+    frameCamera_ = camera_;
+    if (camera_.width != frameSize_.width || camera_.height != frameSize_.height) {
+        // NOTE: a frame of another size than the intrinsics were given for is the same lens
+        // at another resolution.
+        const double sx = double(frameSize_.width) / camera_.width;
+        const double sy = double(frameSize_.height) / camera_.height;
+        frameCamera_.fx *= sx;
+        frameCamera_.cx *= sx;
+        frameCamera_.fy *= sy;
+        frameCamera_.cy *= sy;
+        frameCamera_.width = frameSize_.width;
+        frameCamera_.height = frameSize_.height;
+    }
 
-    bool following = false;
+    bool following = false, doubtful = false;
     for (size_t i = 0; i < slots_.size(); ++i) {
         Slot& s = slots_[i];
         if (!s.following || s.target == nullptr) {
             continue;
         }
-        if (previousValid_ && s.follower.Step(previous_, Pyramid())) {
-            Publish(i, s.follower.Homography());
-            following = true;
-        } else {
-            Lose(i);
+        TargetFollower::Outcome outcome = TargetFollower::Outcome::Gone;
+        if (previousValid_) {
+            outcome = s.follower.Step(previous_, Pyramid(), align_);
         }
+        if (outcome == TargetFollower::Outcome::Gone) {
+            Lose(i);
+            continue;
+        }
+        Publish(i, s.follower.Homography());
+        following = true;
+        doubtful = doubtful || outcome == TargetFollower::Outcome::Held;
     }
 
-    if (!following || ++framesSinceSearch_ >= settings_.searchInterval) {
+    // NOTE: while a page is held without being measured the whole frame is searched every
+    // frame, so it is taken up again as soon as it can be recognised; so it is for a few frames
+    // after a page was found, as its facing page is likely to come into view with it.
+    const bool eager = eagerSearches_ > 0;
+    if (!following || doubtful || eager || ++framesSinceSearch_ >= settings_.searchInterval) {
         framesSinceSearch_ = 0;
-        features_.Extract(gray_, frameSet_);
+        eagerSearches_ = std::max(0, eagerSearches_ - 1);
+        // NOTE: every other search looks at the frame halved: a blurred, large or steeply
+        // tilted page shows sharper corners there, while a far page needs every pixel.
+        const bool halved =
+            settings_.halvedSearches && (searches_++ & 1) != 0 && gray_.cols >= MinHalvedWidth;
+        const cv::Mat& image = halved ? Pyramid()[1] : gray_;
+        const cv::Mat& mask = SearchMask(image.size(), halved ? 0.5f : 1.0f);
+        if (halved) {
+            halvedFeatures_.Extract(image, frameSet_, 2.0f, mask);
+        } else {
+            features_.Extract(image, frameSet_, 1.0f, mask);
+        }
         for (size_t m = 0; m < modelSlot_.size(); ++m) {
-            skip_[m] = slots_[modelSlot_[m]].following ? 1 : 0;
+            const Slot& s = slots_[modelSlot_[m]];
+            skip_[m] = s.following && !s.follower.Holding() ? 1 : 0;
         }
         detections_.clear();
         recogniser_.Detect(
             frameSet_, frameSize_, skip_,
-            [this]() -> const std::vector<cv::Mat>& { return Pyramid(); }, detections_);
+            [this]() -> const std::vector<cv::Mat>& { return Pyramid(); }, halved ? 1 : 0,
+            detections_);
+        int followed = static_cast<int>(
+            std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.following; }));
         for (const Detection& d : detections_) {
             const size_t i = static_cast<size_t>(modelSlot_[d.model]);
             Slot& s = slots_[i];
-            s.follower.Begin(*s.model, d, frameSize_);
+            if (s.following) {
+                s.follower.Refresh(d);
+            } else if (followed < settings_.maxTracked) {
+                s.follower.Begin(*s.model, d, frameSize_, frameCamera_);
+                ++followed;
+                eagerSearches_ = EagerSearches;
+            } else {
+                continue;
+            }
             s.following = true;
             following = true;
             Publish(i, s.follower.Homography());
+            LoseCovered(i);
+        }
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            Slot& s = slots_[i];
+            if (!s.following || !s.follower.Holding()) {
+                continue;
+            }
+            const PageSupport support =
+                recogniser_.Support(*s.model, s.follower.Homography(), frameSet_, frameSize_);
+            if (s.follower.Judge(support, Pyramid(), align_) == TargetFollower::Outcome::Gone) {
+                Lose(i);
+            } else {
+                Publish(i, s.follower.Homography());
+            }
         }
     }
 
@@ -206,27 +294,58 @@ void ImageTracker::Track(const cv::Mat& gray) {
         previousValid_ = true;
     } else {
         previousValid_ = false;
+        flowLevel_ = 0;
     }
+}
+
+const cv::Mat& ImageTracker::SearchMask(cv::Size size, float scale) {
+    // NOTE: the search takes its features elsewhere than on pages followed and measured in this
+    // frame, so the frame's share of features goes to pages not yet found (a facing page).
+    bool any = false;
+    for (const Slot& s : slots_) {
+        if (!s.following || s.target == nullptr || s.follower.Holding()) {
+            continue;
+        }
+        if (!any) {
+            searchMask_.create(size, CV_8U);
+            searchMask_.setTo(cv::Scalar(255));
+            any = true;
+        }
+        cv::Point quad[4];
+        for (int i = 0; i < 4; ++i) {
+            quad[i] = cv::Point(cvRound(s.target->pose_.corners[i].x * scale),
+                                cvRound(s.target->pose_.corners[i].y * scale));
+        }
+        cv::fillConvexPoly(searchMask_, quad, 4, cv::Scalar(0));
+    }
+    return any ? searchMask_ : noMask_;
 }
 
 void ImageTracker::Publish(size_t slot, const cv::Matx33d& h) {
     Slot& s = slots_[slot];
     ImageTarget& t = *s.target;
-    CameraIntrinsics camera = camera_;
-    if (camera.width != frameSize_.width || camera.height != frameSize_.height) {
-        // NOTE: a frame of another size than the intrinsics were given for is the same lens
-        // at another resolution.
-        const double sx = double(frameSize_.width) / camera.width;
-        const double sy = double(frameSize_.height) / camera.height;
-        camera.fx *= sx;
-        camera.cx *= sx;
-        camera.fy *= sy;
-        camera.cy *= sy;
-    }
-    ComputePose(h, t.data_->image.size(), t.data_->physicalWidth, camera, t.pose_);
+    ComputePose(h, t.data_->size, t.data_->physicalWidth, frameCamera_, s.follower.Bend(), t.pose_);
     if (!t.tracked_) {
         t.tracked_ = true;
         pending_.push_back({slot, &t, true});
+    }
+}
+
+void ImageTracker::LoseCovered(size_t found) {
+    const std::array<cv::Point2f, 4>& a = slots_[found].target->pose_.corners;
+    const double areaA = std::abs(cv::contourArea(a));
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        const Slot& s = slots_[i];
+        if (i == found || !s.following || s.target == nullptr) {
+            continue;
+        }
+        const std::array<cv::Point2f, 4>& b = s.target->pose_.corners;
+        const double areaB = std::abs(cv::contourArea(b));
+        const float common = cv::intersectConvexConvex(a, b, overlap_);
+        // NOTE: two pages cannot lie in one place; the one just recognised there is the one seen.
+        if (common > 0.5 * std::min(areaA, areaB)) {
+            Lose(i);
+        }
     }
 }
 

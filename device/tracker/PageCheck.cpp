@@ -3,14 +3,22 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace device {
 
 namespace {
 
-constexpr int PatchWidth = 64;
+constexpr int PatchWidth = TargetData::PatchWidth;
+constexpr int CellColumns = 4;
+constexpr int MaxCellRows = 8;
+constexpr double CellTexture = 16; // reference variance below which a cell says nothing
+constexpr double CellMatch = 0.5;  // correlation of a matching cell
+constexpr int MinLightCells = 4;
 constexpr int TrackGrid = 24; // reference pixels per cell when spreading track points
+// NOTE: a page picture some 45 x 65 pixels; below that too few of its features can be told apart.
+constexpr double MinPageArea = 3000;
 
 cv::Point2d Apply(const cv::Matx33d& h, double x, double y) {
     double w = h(2, 0) * x + h(2, 1) * y + h(2, 2);
@@ -25,19 +33,15 @@ double Cross(cv::Point2d a, cv::Point2d b, cv::Point2d c) {
 
 void TargetModel::Prepare(const TargetData& source) {
     data = &source;
-    const cv::Mat& ref = source.image;
-    int height =
-        std::max(1, static_cast<int>(std::lround(double(PatchWidth) * ref.rows / ref.cols)));
-    cv::Mat small;
-    cv::resize(ref, small, cv::Size(PatchWidth, height), 0, 0, cv::INTER_AREA);
-    small.convertTo(patch, CV_32F);
+    levels_.clear();
+    const cv::Size ref = source.size;
+    source.patch.convertTo(patch, CV_32F);
     cv::GaussianBlur(patch, patch, cv::Size(3, 3), 0.6);
-    patchStep = double(ref.cols) / PatchWidth;
-    cv::buildPyramid(ref, levels, 3);
+    patchStep = double(ref.width) / PatchWidth;
 
     // Strongest face-on corner of each grid cell, so tracked points cover the whole page.
-    const int cols = (ref.cols + TrackGrid - 1) / TrackGrid;
-    const int rows = (ref.rows + TrackGrid - 1) / TrackGrid;
+    const int cols = (ref.width + TrackGrid - 1) / TrackGrid;
+    const int rows = (ref.height + TrackGrid - 1) / TrackGrid;
     std::vector<int> best(size_t(cols) * rows, -1);
     for (int i = 0; i < static_cast<int>(source.keypoints.size()); ++i) {
         const cv::KeyPoint& k = source.keypoints[i];
@@ -56,6 +60,13 @@ void TargetModel::Prepare(const TargetData& source) {
             trackPoints.push_back(source.keypoints[b].pt);
         }
     }
+}
+
+const std::vector<cv::Mat>& TargetModel::Levels() const {
+    if (levels_.empty() && !data->Image().empty()) {
+        cv::buildPyramid(data->Image(), levels_, 3);
+    }
+    return levels_;
 }
 
 namespace PageCheck {
@@ -85,7 +96,7 @@ bool Plausible(const cv::Matx33d& h, cv::Size reference, cv::Size frame) {
     }
     area = std::abs(area) / 2;
     const double frameArea = double(frame.width) * frame.height;
-    if (area < 0.02 * frameArea || area > 25 * frameArea) {
+    if (area < MinPageArea || area > 25 * frameArea) {
         return false;
     }
     double side[4];
@@ -108,9 +119,9 @@ bool Plausible(const cv::Matx33d& h, cv::Size reference, cv::Size frame) {
 Correlation Correlate(const TargetModel& model, const cv::Matx33d& h,
                       const std::vector<cv::Mat>& pyramid) {
     Correlation result;
-    const cv::Mat& ref = model.data->image;
-    cv::Point2d tl = Apply(h, 0, 0), tr = Apply(h, ref.cols, 0);
-    cv::Point2d bl = Apply(h, 0, ref.rows), br = Apply(h, ref.cols, ref.rows);
+    const cv::Size ref = model.data->size;
+    cv::Point2d tl = Apply(h, 0, 0), tr = Apply(h, ref.width, 0);
+    cv::Point2d bl = Apply(h, 0, ref.height), br = Apply(h, ref.width, ref.height);
     double width =
         (std::hypot(tr.x - tl.x, tr.y - tl.y) + std::hypot(br.x - bl.x, br.y - bl.y)) / 2;
     int level = 0;
@@ -122,16 +133,25 @@ Correlation Correlate(const TargetModel& model, const cv::Matx33d& h,
     const double inv = 1.0 / (1 << level);
     const double offset = 0.5 * inv - 0.5;
     const int rows = model.patch.rows, cols = model.patch.cols;
-    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
-    int valid = 0;
+    const int cellRows = std::clamp((rows * CellColumns + cols / 2) / cols, 1, MaxCellRows);
+    struct Sums {
+        double a = 0, b = 0, aa = 0, bb = 0, ab = 0;
+        int n = 0;
+    };
+    std::array<Sums, CellColumns * MaxCellRows> cells{};
+    std::array<uint8_t, PatchWidth> cellOfColumn{};
+    for (int x = 0; x < cols && x < PatchWidth; ++x) {
+        cellOfColumn[x] = static_cast<uint8_t>(x * CellColumns / cols);
+    }
     for (int y = 0; y < rows; ++y) {
         const float* a = model.patch.ptr<float>(y);
         double ry = (y + 0.5) * model.patchStep - 0.5;
+        Sums* cellRow = &cells[size_t(y * cellRows / rows) * CellColumns];
         for (int x = 0; x < cols; ++x) {
             double rx = (x + 0.5) * model.patchStep - 0.5;
-            double wz = h(2, 0) * rx + h(2, 1) * ry + h(2, 2);
-            double fx = (h(0, 0) * rx + h(0, 1) * ry + h(0, 2)) / wz * inv + offset;
-            double fy = (h(1, 0) * rx + h(1, 1) * ry + h(1, 2)) / wz * inv + offset;
+            double wz = inv / (h(2, 0) * rx + h(2, 1) * ry + h(2, 2));
+            double fx = (h(0, 0) * rx + h(0, 1) * ry + h(0, 2)) * wz + offset;
+            double fy = (h(1, 0) * rx + h(1, 1) * ry + h(1, 2)) * wz + offset;
             if (!(fx >= 0 && fy >= 0 && fx < image.cols - 1 && fy < image.rows - 1)) {
                 continue;
             }
@@ -141,14 +161,43 @@ Correlation Correlate(const TargetModel& model, const cv::Matx33d& h,
             const uint8_t* p1 = image.ptr<uint8_t>(iy + 1) + ix;
             double b =
                 (p0[0] * (1 - dx) + p0[1] * dx) * (1 - dy) + (p1[0] * (1 - dx) + p1[1] * dx) * dy;
-            sa += a[x];
-            sb += b;
-            saa += double(a[x]) * a[x];
-            sbb += b * b;
-            sab += a[x] * b;
-            ++valid;
+            Sums& c = cellRow[cellOfColumn[x]];
+            c.a += a[x];
+            c.b += b;
+            c.aa += double(a[x]) * a[x];
+            c.bb += b * b;
+            c.ab += a[x] * b;
+            ++c.n;
         }
     }
+    auto add = [](Sums& to, const Sums& c) {
+        to.a += c.a;
+        to.b += c.b;
+        to.aa += c.aa;
+        to.bb += c.bb;
+        to.ab += c.ab;
+        to.n += c.n;
+    };
+    Sums all, matching;
+    const int cellSamples = (rows / cellRows) * (cols / CellColumns);
+    for (int i = 0; i < cellRows * CellColumns; ++i) {
+        const Sums& c = cells[i];
+        add(all, c);
+        if (c.n * 2 < cellSamples) {
+            continue;
+        }
+        const double va = c.aa - c.a * c.a / c.n, vb = c.bb - c.b * c.b / c.n;
+        if (va < CellTexture * c.n) {
+            continue;
+        }
+        ++result.cells;
+        if (vb > 1e-6 && (c.ab - c.a * c.b / c.n) > CellMatch * std::sqrt(va * vb)) {
+            ++result.matchingCells;
+            add(matching, c);
+        }
+    }
+    const double sa = all.a, sb = all.b, saa = all.aa, sbb = all.bb, sab = all.ab;
+    const int valid = all.n;
     result.coverage = float(valid) / float(rows * cols);
     if (valid < 16) {
         return result;
@@ -162,6 +211,16 @@ Correlation Correlate(const TargetModel& model, const cv::Matx33d& h,
     result.score = static_cast<float>(cov / std::sqrt(va * vb));
     result.gain = static_cast<float>(cov / va);
     result.offset = static_cast<float>((sb - result.gain * sa) / n);
+    // NOTE: the light is measured where the page shows (its matching cells) when there are a
+    // few: a hand or glare over part of it would otherwise skew the copy drawn for alignment.
+    if (result.matchingCells >= MinLightCells && result.matchingCells < result.cells) {
+        const double m = matching.n;
+        const double ma = matching.aa - matching.a * matching.a / m;
+        if (ma > 1e-6) {
+            result.gain = static_cast<float>((matching.ab - matching.a * matching.b / m) / ma);
+            result.offset = static_cast<float>((matching.b - result.gain * matching.a) / m);
+        }
+    }
     return result;
 }
 

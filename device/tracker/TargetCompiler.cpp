@@ -21,22 +21,40 @@ constexpr int FeatureGoal = 500; // distinctive face-on features
 constexpr int ChanceInliers = 10;
 constexpr int ConfusedInliers = 30;
 
-int InliersBetween(const TargetData& a, const TargetData& b) {
-    const int frontal = a.FrontalCount();
-    if (frontal < 4 || b.descriptors.rows < 2) {
-        return 0;
+// Face-on features of a with a clearly best like feature on b, one to one.
+// NOTE: a plain blob on b can be the best match of many features of a; a robust fit takes such
+// a crowd for a (degenerate) homography, so each feature of b keeps only its closest match.
+void FaceOnMatches(const TargetData& a, const TargetData& b, std::vector<cv::Point2f>& src,
+                   std::vector<cv::Point2f>& dst) {
+    src.clear();
+    dst.clear();
+    const int fa = a.FrontalCount(), fb = b.FrontalCount();
+    if (fa < 4 || fb < 2) {
+        return;
     }
     cv::BFMatcher matcher(cv::NORM_HAMMING);
     std::vector<std::vector<cv::DMatch>> knn;
-    matcher.knnMatch(a.descriptors.rowRange(0, frontal),
-                     b.descriptors.rowRange(0, b.FrontalCount()), knn, 2);
-    std::vector<cv::Point2f> src, dst;
+    matcher.knnMatch(a.descriptors.rowRange(0, fa), b.descriptors.rowRange(0, fb), knn, 2);
+    std::vector<const cv::DMatch*> best(static_cast<size_t>(fb), nullptr);
     for (const auto& m : knn) {
         if (m.size() == 2 && m[0].distance < 0.8f * m[1].distance && m[0].distance <= 64) {
-            src.push_back(a.keypoints[m[0].queryIdx].pt);
-            dst.push_back(b.keypoints[m[0].trainIdx].pt);
+            const cv::DMatch*& kept = best[static_cast<size_t>(m[0].trainIdx)];
+            if (kept == nullptr || m[0].distance < kept->distance) {
+                kept = &m[0];
+            }
         }
     }
+    for (const cv::DMatch* m : best) {
+        if (m != nullptr) {
+            src.push_back(a.keypoints[m->queryIdx].pt);
+            dst.push_back(b.keypoints[m->trainIdx].pt);
+        }
+    }
+}
+
+int InliersBetween(const TargetData& a, const TargetData& b) {
+    std::vector<cv::Point2f> src, dst;
+    FaceOnMatches(a, b, src, dst);
     if (src.size() < 4) {
         return static_cast<int>(src.size());
     }
@@ -52,8 +70,8 @@ constexpr int GridCell = 8;
 // Features of one target bucketed by reference position and view, for neighbour lookups.
 struct PlaceGrid {
     explicit PlaceGrid(const TargetData& t) : target(t) {
-        cols = t.image.cols / GridCell + 1;
-        rows = t.image.rows / GridCell + 1;
+        cols = t.size.width / GridCell + 1;
+        rows = t.size.height / GridCell + 1;
         cells.resize(size_t(cols) * rows * 8);
         for (int i = 0; i < static_cast<int>(t.keypoints.size()); ++i) {
             cells[Cell(t.keypoints[i].pt, t.views[i])].push_back(i);
@@ -65,13 +83,13 @@ struct PlaceGrid {
         return (size_t(view % 8) * rows + cy) * cols + cx;
     }
     bool HasLookalike(cv::Point2f p, int view, const cv::Mat& descriptor) const {
-        if (p.x < 0 || p.y < 0 || p.x >= target.image.cols || p.y >= target.image.rows) {
+        if (p.x < 0 || p.y < 0 || p.x >= target.size.width || p.y >= target.size.height) {
             return false;
         }
         for (int dy = -1; dy <= 1; ++dy) {
             for (int dx = -1; dx <= 1; ++dx) {
                 cv::Point2f q(p.x + dx * GridCell, p.y + dy * GridCell);
-                if (q.x < 0 || q.y < 0 || q.x >= target.image.cols || q.y >= target.image.rows) {
+                if (q.x < 0 || q.y < 0 || q.x >= target.size.width || q.y >= target.size.height) {
                     continue;
                 }
                 for (int i : cells[Cell(q, view)]) {
@@ -97,23 +115,11 @@ struct PlaceGrid {
 // a border pattern drawn elsewhere, a figure used twice).
 std::vector<cv::Matx33d> LookalikeMaps(const TargetData& a, const TargetData& b) {
     std::vector<cv::Matx33d> maps;
-    if (a.image.size() == b.image.size()) {
+    if (a.size == b.size) {
         maps.push_back(cv::Matx33d::eye());
     }
-    const int fa = a.FrontalCount(), fb = b.FrontalCount();
-    if (fa < 4 || fb < 2) {
-        return maps;
-    }
-    cv::BFMatcher matcher(cv::NORM_HAMMING);
-    std::vector<std::vector<cv::DMatch>> knn;
-    matcher.knnMatch(a.descriptors.rowRange(0, fa), b.descriptors.rowRange(0, fb), knn, 2);
     std::vector<cv::Point2f> src, dst;
-    for (const auto& m : knn) {
-        if (m.size() == 2 && m[0].distance < 0.8f * m[1].distance && m[0].distance <= 64) {
-            src.push_back(a.keypoints[m[0].queryIdx].pt);
-            dst.push_back(b.keypoints[m[0].trainIdx].pt);
-        }
-    }
+    FaceOnMatches(a, b, src, dst);
     for (int round = 0; round < 6 && src.size() >= 12; ++round) {
         std::vector<uint8_t> mask;
         cv::Mat h = cv::findHomography(src, dst, cv::RANSAC, 4.0, mask, 1000, 0.995);
@@ -212,9 +218,11 @@ TargetData CompileTarget(const cv::Mat& image, std::string name, float physicalW
     data.physicalWidth = physicalWidth;
     const int height =
         std::max(1, static_cast<int>(std::lround(double(ReferenceWidth) * gray.rows / gray.cols)));
-    cv::resize(gray, data.image, cv::Size(ReferenceWidth, height), 0, 0,
+    cv::Mat reference;
+    cv::resize(gray, reference, cv::Size(ReferenceWidth, height), 0, 0,
                gray.cols > ReferenceWidth ? cv::INTER_AREA : cv::INTER_LINEAR);
-    FeatureSet features = ExtractReferenceFeatures(data.image);
+    data.SetImage(reference);
+    FeatureSet features = ExtractReferenceFeatures(reference);
     data.keypoints = std::move(features.keypoints);
     data.descriptors = features.descriptors;
     data.views = std::move(features.views);
@@ -229,8 +237,8 @@ QualityReport AssessQuality(const TargetData& target,
     int cells[SpreadGrid][SpreadGrid] = {};
     for (int i = 0; i < r.frontalFeatures; ++i) {
         const cv::Point2f p = target.keypoints[i].pt;
-        int cx = std::min(SpreadGrid - 1, static_cast<int>(p.x * SpreadGrid / target.image.cols));
-        int cy = std::min(SpreadGrid - 1, static_cast<int>(p.y * SpreadGrid / target.image.rows));
+        int cx = std::min(SpreadGrid - 1, static_cast<int>(p.x * SpreadGrid / target.size.width));
+        int cy = std::min(SpreadGrid - 1, static_cast<int>(p.y * SpreadGrid / target.size.height));
         ++cells[cy][cx];
     }
     int filled = 0;

@@ -15,9 +15,47 @@ namespace {
 
 constexpr int MaxPoints = 96;
 constexpr int MinPoints = 10;
+constexpr float FlowInlier = 3.0f; // pixels from where the page's surface puts a point
+constexpr int SurfaceRounds = 3;
+constexpr int Surveys = 5; // frames after a find that look for a bend once more
+constexpr float MinFlatShare = 0.85f;
+constexpr int SurveyEvery = 4;         // alignments
+constexpr int SurfaceInterval = 8;     // frames between measurements of a bent page
+constexpr float GuessFrom = 0.55f;     // of the width, for a bend tried blind
+constexpr float GuessCurvature = 2.5f; // per page width
+constexpr int SurfaceReach = 2;
 constexpr float Margin = 6.0f;
+// A measured pose must look like the page over most of it, or over enough of its parts.
 constexpr float MinCorrelation = 0.35f;
-constexpr int MaxFailedChecks = 2;
+constexpr float MinMatchingShare = 0.3f;
+constexpr float MinCoverage = 0.15f;
+// Below these, the last pose shows something else than the page.
+constexpr float AbsentCorrelation = 0.2f;
+constexpr float AbsentMatchingShare = 0.15f;
+constexpr int AbsentLimit = 2;
+// Frame features at a held page's place speak for it when enough of them are the page's own,
+// against it when almost none are (PageSupport); with fewer than MinSupportFeatures they say
+// nothing.
+constexpr int MinSupportFeatures = 12;
+constexpr int MinSupportMatches = 6;
+constexpr float PresentSupport = 0.12f;
+constexpr float AbsentSupport = 0.04f;
+// The picture at the last pose looks like the page (it may also be another page of the book).
+constexpr float LooksLikeCorrelation = 0.5f;
+constexpr float LooksLikeMatchingShare = 0.5f;
+// NOTE: about 0.6 s at 60 frames a second, 1.2 s at 30: a hand, a flash or a shake is over
+// by then, and a page that is still unclear is better found afresh.
+constexpr int HoldLimit = 36;
+constexpr int AnchorInterval = 30;
+// A page has come to rest when its corners moved less than SettledMotion pixels in a frame
+// after moving SettleTravel since the last alignment.
+constexpr float SettleTravel = 8.0f;
+constexpr float SettledMotion = 1.0f;
+// NOTE: flow through a shake with blur can drift some 10 to 20 pixels; the alignment after
+// movement reaches that far, and one further than MaxAnchorShift is not trusted.
+constexpr int FarReach = 3;
+constexpr float MaxAnchorShift = 40.0f;
+constexpr float AnchorTolerance = 0.02f;
 
 cv::Point2f Apply(const cv::Matx33d& h, cv::Point2f p) {
     double w = h(2, 0) * p.x + h(2, 1) * p.y + h(2, 2);
@@ -31,19 +69,103 @@ bool Inside(cv::Point2f p, cv::Size s) {
 
 } // namespace
 
-void TargetFollower::Begin(const TargetModel& model, const Detection& found, cv::Size frameSize) {
+void TargetFollower::Begin(const TargetModel& model, const Detection& found, cv::Size frameSize,
+                           const CameraIntrinsics& camera) {
     model_ = &model;
+    camera_ = &camera;
     frame_ = frameSize;
-    failedChecks_ = 0;
     raw_ = found.homography;
+    bend_ = {};
+    surveysLeft_ = Surveys;
+    UpdateView();
+    // NOTE: the finish of a detection measures the flat part; the next frames survey the page
+    // against its reference, reaching far, to see whether the rest of it bends away.
     Smooth(raw_, true);
     Seed(found.framePoints, found.referencePoints);
+    held_ = 0;
+    absent_ = 0;
+    sinceAnchor_ = 0;
+    travel_ = 0;
 }
 
 void TargetFollower::Refresh(const Detection& found) {
     raw_ = found.homography;
-    Smooth(raw_, false);
+    Smooth(raw_, held_ > 0);
     Seed(found.framePoints, found.referencePoints);
+    held_ = 0;
+    absent_ = 0;
+    sinceAnchor_ = 0;
+    travel_ = 0;
+}
+
+void TargetFollower::UpdateView() {
+    viewDirty_ = true;
+}
+
+const PageView* TargetFollower::View() const {
+    // NOTE: the view (a pose from the homography) is needed only for a bent page and its
+    // surveys, so it is worked out when first asked for after the homography changed.
+    if (viewDirty_) {
+        viewDirty_ = false;
+        viewValid_ =
+            camera_ != nullptr && view_.FromHomography(raw_, model_->data->size, 1.0f, *camera_);
+    }
+    return viewValid_ ? &view_ : nullptr;
+}
+
+cv::Point2f TargetFollower::Where(cv::Point2f reference) const {
+    const PageView* view = bend_.Flat() ? nullptr : View();
+    return view == nullptr ? Apply(raw_, reference) : BentPoint(raw_, *view, bend_, reference);
+}
+
+void TargetFollower::Survey(const ReferenceAlign& align) {
+    if (const PageView* view = View()) {
+        bend_ = FitBend(*view, align.MeasuredReference(), align.MeasuredFrame(), bend_, true);
+    }
+}
+
+void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offset,
+                                    ReferenceAlign& align, bool confirm) {
+    if (bend_.Flat()) {
+        return;
+    }
+    for (int round = 0; round < SurfaceRounds && !bend_.Flat() && View() != nullptr; ++round) {
+        if (!align.MeasureSurface(*model_, frame, gain, offset, SurfaceReach, *View(), bend_)) {
+            return;
+        }
+        const std::vector<cv::Point2f>& reference = align.MeasuredReference();
+        const std::vector<cv::Point2f>& measured = align.MeasuredFrame();
+        // The flat part's pose from the points before the bend, then the bend from them all;
+        // a bend only guessed leaves the pose alone (a wrong guess's flat side may be bent).
+        seedReference_.clear();
+        seedPoints_.clear();
+        for (size_t i = 0; i < reference.size() && !confirm; ++i) {
+            const float u = reference[i].x;
+            if ((bend_.side > 0 ? u - bend_.from : bend_.from - u) <= 0) {
+                seedReference_.push_back(reference[i]);
+                seedPoints_.push_back(measured[i]);
+            }
+        }
+        if (seedReference_.size() >= static_cast<size_t>(MinPoints)) {
+            cv::Mat flat =
+                cv::findHomography(seedReference_, seedPoints_, cv::RANSAC, 2.0, mask_, 500, 0.995);
+            if (!flat.empty() && cv::countNonZero(mask_) >= MinPoints &&
+                PageCheck::Plausible(cv::Matx33d(flat), model_->data->size, frame_)) {
+                raw_ = cv::Matx33d(flat);
+                UpdateView();
+            }
+        }
+        // NOTE: to confirm a bend just guessed, the last round judges it afresh on points
+        // measured along it (searched near it and everywhere else): one guessed from a few
+        // points of a flat page does not survive that.
+        if (const PageView* view = View()) {
+            const bool judge = confirm && round + 1 == SurfaceRounds;
+            bend_ = FitBend(*view, reference, measured, bend_, judge, judge);
+        }
+    }
+    seedPoints_.clear();
+    seedReference_.clear();
+    Seed(seedPoints_, seedReference_);
 }
 
 void TargetFollower::Seed(const std::vector<cv::Point2f>& framePoints,
@@ -60,12 +182,12 @@ void TargetFollower::Seed(const std::vector<cv::Point2f>& framePoints,
     const size_t room = MaxPoints - std::min<size_t>(MaxPoints, points_.size());
     size_t visible = 0;
     for (cv::Point2f r : spread) {
-        visible += Inside(Apply(raw_, r), frame_) ? 1 : 0;
+        visible += Inside(Where(r), frame_) ? 1 : 0;
     }
     const size_t every = std::max<size_t>(1, visible / std::max<size_t>(1, room));
     size_t seen = 0;
     for (cv::Point2f r : spread) {
-        cv::Point2f p = Apply(raw_, r);
+        cv::Point2f p = Where(r);
         if (!Inside(p, frame_)) {
             continue;
         }
@@ -77,8 +199,8 @@ void TargetFollower::Seed(const std::vector<cv::Point2f>& framePoints,
     seeded_ = static_cast<int>(points_.size());
 }
 
-bool TargetFollower::Step(const std::vector<cv::Mat>& previous,
-                          const std::vector<cv::Mat>& current) {
+bool TargetFollower::Flow(const std::vector<cv::Mat>& previous, const std::vector<cv::Mat>& current,
+                          cv::Matx33d& h) {
     if (points_.size() < MinPoints) {
         return false;
     }
@@ -96,28 +218,99 @@ bool TargetFollower::Step(const std::vector<cv::Mat>& previous,
     if (static_cast<int>(keptPoints_.size()) < MinPoints) {
         return false;
     }
-    cv::Mat h = cv::findHomography(keptReference_, keptPoints_, cv::RANSAC, 3.0, mask_, 200, 0.99);
-    if (h.empty()) {
+    cv::Mat fitted =
+        cv::findHomography(keptReference_, keptPoints_, cv::RANSAC, 3.0, mask_, 200, 0.99);
+    if (fitted.empty()) {
         return false;
     }
-    int inliers = cv::countNonZero(mask_);
-    if (inliers < MinPoints || inliers * 2 < static_cast<int>(keptPoints_.size())) {
+    h = cv::Matx33d(fitted);
+    if (!PageCheck::Plausible(h, model_->data->size, frame_)) {
         return false;
     }
-    cv::Matx33d hm(h);
-    if (!PageCheck::Plausible(hm, model_->data->image.size(), frame_)) {
+    // A bent page's far part does not lie on the plane the flat part's points fit; the points
+    // are judged against the bent surface, its bend refitted to them.
+    const cv::Matx33d before = raw_;
+    raw_ = h;
+    UpdateView();
+    if (const PageView* view = bend_.Flat() ? nullptr : View()) {
+        bend_ = FitBend(*view, keptReference_, keptPoints_, bend_, false);
+    }
+    int inliers = 0;
+    for (size_t i = 0; i < keptPoints_.size(); ++i) {
+        const cv::Point2f d = Where(keptReference_[i]) - keptPoints_[i];
+        mask_[i] = d.x * d.x + d.y * d.y <= FlowInlier * FlowInlier ? 1 : 0;
+        inliers += mask_[i];
+    }
+    raw_ = before;
+    UpdateView();
+    return inliers >= MinPoints && inliers * 2 >= static_cast<int>(keptPoints_.size());
+}
+
+bool TargetFollower::Matches(const cv::Matx33d& h, const std::vector<cv::Mat>& current,
+                             PageCheck::Correlation& c) const {
+    c = PageCheck::Correlate(*model_, h, current);
+    return c.coverage >= MinCoverage &&
+           (c.score >= MinCorrelation || c.MatchingShare() >= MinMatchingShare);
+}
+
+float TargetFollower::CornerShift(const cv::Matx33d& a, const cv::Matx33d& b) const {
+    const cv::Size ref = model_->data->size;
+    float shift = 0;
+    for (cv::Point2f corner :
+         {cv::Point2f(0, 0), cv::Point2f(float(ref.width), 0),
+          cv::Point2f(float(ref.width), float(ref.height)), cv::Point2f(0, float(ref.height))}) {
+        const cv::Point2f d = Apply(a, corner) - Apply(b, corner);
+        shift = std::max(shift, d.x * d.x + d.y * d.y);
+    }
+    return std::sqrt(shift);
+}
+
+bool TargetFollower::Anchor(const std::vector<cv::Mat>& current, const PageCheck::Correlation& c,
+                            int reach, ReferenceAlign& align) {
+    cv::Matx33d h = raw_;
+    if (!align.Align(*model_, current[0], c.gain, c.offset, reach, h, seedReference_,
+                     seedPoints_) ||
+        CornerShift(h, raw_) > MaxAnchorShift) {
         return false;
     }
-    PageCheck::Correlation c = PageCheck::Correlate(*model_, hm, current);
-    if (c.score < MinCorrelation || c.coverage < 0.15f) {
-        if (++failedChecks_ >= MaxFailedChecks) {
-            return false;
-        }
-    } else {
-        failedChecks_ = 0;
+    // NOTE: a page's repeated patterns (its border) can pull part of the points to a wrong
+    // place; an alignment is taken only if the page looks at least as much like itself there.
+    PageCheck::Correlation aligned;
+    if (!Matches(h, current, aligned) || aligned.score < c.score - AnchorTolerance) {
+        return false;
     }
+    raw_ = h;
+    UpdateView();
+    // NOTE: a page known to bend is measured along its bend; a flat one is surveyed for a bend
+    // now and then, when many of the points measured lie off its plane.
+    if (!bend_.Flat()) {
+        MeasureSurface(current[0], c.gain, c.offset, align, false);
+    } else if (++anchors_ % SurveyEvery == 0 &&
+               static_cast<float>(seedPoints_.size()) <
+                   MinFlatShare * static_cast<float>(align.MeasuredFrame().size())) {
+        Survey(align);
+        MeasureSurface(current[0], c.gain, c.offset, align, true);
+    }
+    Seed(seedPoints_, seedReference_);
+    sinceAnchor_ = 0;
+    travel_ = 0;
+    return true;
+}
+
+TargetFollower::Outcome TargetFollower::Step(const std::vector<cv::Mat>& previous,
+                                             const std::vector<cv::Mat>& current,
+                                             ReferenceAlign& align) {
+    cv::Matx33d hm;
+    PageCheck::Correlation c;
+    if (!Flow(previous, current, hm) || !Matches(hm, current, c)) {
+        return Hold(current);
+    }
+    const bool recovering = held_ > 0;
+    const float motion = CornerShift(hm, raw_);
+    held_ = 0;
+    absent_ = 0;
     raw_ = hm;
-    Smooth(raw_, false);
+    UpdateView();
     reference_.clear();
     points_.clear();
     for (size_t i = 0; i < keptPoints_.size(); ++i) {
@@ -126,17 +319,92 @@ bool TargetFollower::Step(const std::vector<cv::Mat>& previous,
             points_.push_back(keptPoints_[i]);
         }
     }
+    // NOTE: flow errors add up while the page moves (most of all through motion blur); the
+    // page is aligned with its reference once it comes to rest, after a hold, and now and then.
+    travel_ += motion;
+    ++sinceAnchor_;
+    if (recovering || (travel_ > SettleTravel && motion < SettledMotion)) {
+        Anchor(current, c, FarReach, align);
+    } else if (sinceAnchor_ >= AnchorInterval) {
+        Anchor(current, c, 1, align);
+    } else if (!bend_.Flat() && ++sinceSurface_ >= SurfaceInterval) {
+        // A bent page's flow points see only what they were seeded on; the surface is measured
+        // against the reference again now and then.
+        sinceSurface_ = 0;
+        MeasureSurface(current[0], c.gain, c.offset, align, false);
+    } else if (surveysLeft_ > 0 && bend_.Flat()) {
+        // NOTE: a survey can miss a bend (few points on the bent part measure), so the first
+        // frames after a find look again, one way each: the flat copy reaching far, then a
+        // bend of each side tried blind, away from the camera and toward it.
+        const int guess = Surveys - surveysLeft_--;
+        if (guess == 0) {
+            cv::Matx33d surveyed = raw_;
+            (void)align.Align(*model_, current[0], c.gain, c.offset, FarReach, surveyed,
+                              seedReference_, seedPoints_);
+            Survey(align);
+        } else {
+            const float width = float(model_->data->size.width);
+            const int side = guess % 2 == 1 ? 1 : -1;
+            const float sign = guess <= 2 ? 1.0f : -1.0f;
+            bend_ = {side, side > 0 ? GuessFrom * width : (1 - GuessFrom) * width,
+                     sign * GuessCurvature / width};
+        }
+        MeasureSurface(current[0], c.gain, c.offset, align, true);
+    }
     // NOTE: points fall away as the page turns or is covered; refill from the reference while
     // the homography is still good.
     if (static_cast<int>(points_.size()) * 3 < seeded_ * 2) {
-        std::vector<cv::Point2f> framePoints = points_, referencePoints = reference_;
-        Seed(framePoints, referencePoints);
+        seedPoints_ = points_;
+        seedReference_ = reference_;
+        Seed(seedPoints_, seedReference_);
     }
-    return true;
+    Smooth(raw_, false);
+    return Outcome::Followed;
+}
+
+TargetFollower::Outcome TargetFollower::Hold(const std::vector<cv::Mat>& current) {
+    ++held_;
+    (void)Matches(raw_, current, heldCorrelation_);
+    // The points start again from the last pose; the next frame is followed from this one.
+    Seed({}, {});
+    return Outcome::Held;
+}
+
+TargetFollower::Outcome TargetFollower::Judge(const PageSupport& support,
+                                              const std::vector<cv::Mat>& current,
+                                              ReferenceAlign& align) {
+    const PageCheck::Correlation& c = heldCorrelation_;
+    // NOTE: the coarse correlation cannot tell pages of one book apart (they share a frame, a
+    // caption band and colour schemes), so it only confirms; the page's own features tell,
+    // unless the frame's features are noise (a flash, a washed-out frame).
+    const bool counted = support.inside >= MinSupportFeatures;
+    const bool featuresFor =
+        counted &&
+        support.matched >= std::max(MinSupportMatches, int(PresentSupport * float(support.inside)));
+    const bool featuresAgainst =
+        counted && support.matched < int(AbsentSupport * float(support.inside));
+    const bool looksLike = c.coverage >= MinCoverage && c.score >= LooksLikeCorrelation &&
+                           c.MatchingShare() >= LooksLikeMatchingShare;
+    const bool looksOther = c.coverage < MinCoverage || (c.score < AbsentCorrelation &&
+                                                         c.MatchingShare() < AbsentMatchingShare);
+    if (featuresFor || (looksLike && !featuresAgainst)) {
+        absent_ = 0;
+        if (Anchor(current, c, FarReach, align)) {
+            held_ = 0;
+            Smooth(raw_, false);
+            return Outcome::Followed;
+        }
+    } else if (looksOther || (featuresAgainst && !looksLike)) {
+        ++absent_;
+    }
+    if (absent_ >= AbsentLimit || held_ > HoldLimit) {
+        return Outcome::Gone;
+    }
+    return Outcome::Held;
 }
 
 void TargetFollower::Smooth(const cv::Matx33d& raw, bool snap) {
-    const cv::Size ref = model_->data->image.size();
+    const cv::Size ref = model_->data->size;
     const cv::Point2f refCorners[4] = {{0, 0},
                                        {float(ref.width), 0},
                                        {float(ref.width), float(ref.height)},

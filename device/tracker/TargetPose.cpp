@@ -1,7 +1,5 @@
 #include "device/tracker/TargetPose.hpp"
 
-#include <opencv2/calib3d.hpp>
-
 #include <cmath>
 
 namespace device {
@@ -53,39 +51,36 @@ CameraIntrinsics CameraIntrinsics::FromFieldOfView(int width, int height,
     return c;
 }
 
+cv::Point2f TargetPose::Project(cv::Point2f reference) const {
+    return BentPoint(homography, view, bend, reference);
+}
+
 void ComputePose(const cv::Matx33d& homography, cv::Size referenceSize, float physicalWidth,
-                 const CameraIntrinsics& camera, TargetPose& pose) {
+                 const CameraIntrinsics& camera, const PageBend& bend, TargetPose& pose) {
     pose.homography = homography;
+    pose.bend = bend;
     const double w = referenceSize.width, h = referenceSize.height;
-    const cv::Point2d reference[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-    cv::Point3f object[4];
-    cv::Point2f image[4];
-    const double scale = physicalWidth / w;
-    for (int i = 0; i < 4; ++i) {
-        cv::Vec3d p = homography * cv::Vec3d(reference[i].x, reference[i].y, 1.0);
-        pose.corners[i] =
-            cv::Point2f(static_cast<float>(p[0] / p[2]), static_cast<float>(p[1] / p[2]));
-        image[i] = pose.corners[i];
-        // Picture coordinates (y down) give the target frame with y flipped.
-        object[i] = cv::Point3f(static_cast<float>((reference[i].x - w / 2) * scale),
-                                static_cast<float>((reference[i].y - h / 2) * scale), 0.0f);
-    }
-    cv::Mat rvec, tvec;
-    cv::Mat objectMat(4, 1, CV_32FC3, object), imageMat(4, 1, CV_32FC2, image);
-    if (!cv::solvePnP(objectMat, imageMat, camera.Matrix(), cv::noArray(), rvec, tvec, false,
-                      cv::SOLVEPNP_IPPE)) {
+    const cv::Point2f reference[4] = {{0, 0}, {float(w), 0}, {float(w), float(h)}, {0, float(h)}};
+    if (!pose.view.FromHomography(homography, referenceSize, physicalWidth, camera)) {
+        pose.bend = {};
+        for (int i = 0; i < 4; ++i) {
+            cv::Vec3d p = homography * cv::Vec3d(reference[i].x, reference[i].y, 1.0);
+            pose.corners[i] =
+                cv::Point2f(static_cast<float>(p[0] / p[2]), static_cast<float>(p[1] / p[2]));
+        }
         return;
     }
-    cv::Matx33d r;
-    cv::Rodrigues(rvec, r);
+    for (int i = 0; i < 4; ++i) {
+        pose.corners[i] = pose.Project(reference[i]);
+    }
     // NOTE: OpenCV's camera looks down +z with y down; ours has y up. Flipping y on both sides
     // (F R F) keeps a proper rotation and turns the picture frame into our target space.
     const cv::Matx33d flip(1, 0, 0, 0, -1, 0, 0, 0, 1);
-    cv::Matx33d rotation = flip * r * flip;
+    cv::Matx33d rotation = flip * pose.view.rotation * flip;
     pose.rotation = QuatFromMatrix(rotation);
-    pose.position = {static_cast<float>(tvec.at<double>(0)),
-                     static_cast<float>(-tvec.at<double>(1)),
-                     static_cast<float>(tvec.at<double>(2))};
+    pose.position = {static_cast<float>(pose.view.translation[0]),
+                     static_cast<float>(-pose.view.translation[1]),
+                     static_cast<float>(pose.view.translation[2])};
 }
 
 } // namespace device

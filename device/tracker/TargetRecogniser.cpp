@@ -2,22 +2,31 @@
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/video/tracking.hpp>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace device {
 
 namespace {
 
 constexpr int GridCell = 16;
+// A frame with less than this share of the page copy's detail counts as blurred.
+constexpr float MinDetail = 0.95f;
+// How far (as a factor) a page feature's size as seen may lie outside the frame features' sizes.
+constexpr double SizeSlack = 1.8;
+// Pages narrower than this in the frame are too small to align at half resolution.
+constexpr double MinHalvedPolishWidth = 160;
+constexpr int TurnBins = 12;
+constexpr float TurnBin = 360.0f / TurnBins;
+// Matches further than this from their page's most common turn are left out of its fit (a
+// steep tilt spreads the turns of one page's features).
+constexpr float TurnTolerance = 60.0f;
 constexpr float RefineRadius = 5.0f;
 constexpr int RefineDistance = 64;
-constexpr size_t PolishPoints = 56;
-const cv::Size PolishWindow(11, 11);
 
 int Hamming(const uint8_t* a, const uint8_t* b) {
     int d = 0;
@@ -28,6 +37,11 @@ int Hamming(const uint8_t* a, const uint8_t* b) {
         d += std::popcount(x ^ y);
     }
     return d;
+}
+
+float TurnDistance(float a, float b) {
+    const float d = std::fabs(a - b);
+    return std::min(d, 360.0f - d);
 }
 
 cv::Point2d Project(const cv::Matx33d& h, cv::Point2f r) {
@@ -48,6 +62,8 @@ void TargetRecogniser::SetModels(const std::vector<const TargetModel*>& models) 
     }
     index_.Build(sources);
     votes_.assign(models.size(), 0);
+    turn_.assign(models.size(), 0);
+    turns_.assign(models.size() * TurnBins, 0);
 }
 
 void TargetRecogniser::FindCandidates(const FeatureSet& frame, const std::vector<uint8_t>& skip) {
@@ -57,9 +73,23 @@ void TargetRecogniser::FindCandidates(const FeatureSet& frame, const std::vector
         return;
     }
     index_.Query(frame.descriptors, settings.maxDistance, settings.ratio, matches_);
-    std::fill(votes_.begin(), votes_.end(), 0);
+    // NOTE: the features of a page seen turned by some angle all turned by about that angle;
+    // chance matches turn every way. A page's votes are those of its most common turn (in bins
+    // of 30 degrees, each match counting in its bin and the nearer neighbour).
+    std::fill(turns_.begin(), turns_.end(), 0);
     for (const FeatureIndex::Match& m : matches_) {
-        ++votes_[m.target];
+        const float t = Turn(frame, m) / TurnBin;
+        const int bin = static_cast<int>(t) % TurnBins;
+        const int near = (t - std::floor(t) < 0.5f ? bin + TurnBins - 1 : bin + 1) % TurnBins;
+        uint16_t* turns = &turns_[size_t(m.target) * TurnBins];
+        ++turns[bin];
+        ++turns[near];
+    }
+    for (size_t i = 0; i < votes_.size(); ++i) {
+        const uint16_t* turns = &turns_[i * TurnBins];
+        const uint16_t* best = std::max_element(turns, turns + TurnBins);
+        votes_[i] = *best;
+        turn_[i] = static_cast<float>(best - turns) * TurnBin + TurnBin / 2;
     }
     for (int i = 0; i < static_cast<int>(votes_.size()); ++i) {
         if (votes_[i] >= settings.minVotes && !(i < static_cast<int>(skip.size()) && skip[i])) {
@@ -85,12 +115,12 @@ bool TargetRecogniser::Verify(int model, const FeatureSet& frame, cv::Size frame
     src_.clear();
     dst_.clear();
     for (const FeatureIndex::Match& m : matches_) {
-        if (m.target == model) {
+        if (m.target == model && TurnDistance(Turn(frame, m), turn_[model]) <= TurnTolerance) {
             src_.push_back(data.keypoints[m.feature].pt);
             dst_.push_back(frame.keypoints[m.query].pt);
         }
     }
-    if (static_cast<int>(src_.size()) < settings.minInliers) {
+    if (static_cast<int>(src_.size()) < settings.minWeakInliers) {
         return false;
     }
     cv::Mat h = cv::findHomography(src_, dst_, cv::RANSAC, 4.0, mask_, 400, 0.995);
@@ -98,15 +128,20 @@ bool TargetRecogniser::Verify(int model, const FeatureSet& frame, cv::Size frame
         return false;
     }
     int inliers = cv::countNonZero(mask_);
-    if (inliers < settings.minInliers || inliers < settings.minInlierShare * src_.size()) {
+    if (inliers < settings.minWeakInliers || inliers < settings.minInlierShare * src_.size()) {
         return false;
     }
     cv::Matx33d hm(h);
-    if (!PageCheck::Plausible(hm, data.image.size(), frameSize)) {
+    if (!PageCheck::Plausible(hm, data.size, frameSize)) {
         return false;
     }
     Refine(data, frame, frameSize, hm);
-    if (!PageCheck::Plausible(hm, data.image.size(), frameSize)) {
+    if (!PageCheck::Plausible(hm, data.size, frameSize)) {
+        return false;
+    }
+    // NOTE: a first fit of a few matches (a steep tilt leaves few) stands only if the page's
+    // features where it puts them make a fit many times larger; by chance they do not.
+    if (inliers < settings.minInliers && cv::countNonZero(mask_) < settings.minConfirmed) {
         return false;
     }
     PageCheck::Correlation c = PageCheck::Correlate(*models_[model], hm, pyramid);
@@ -137,8 +172,12 @@ void TargetRecogniser::BuildGrid(const FeatureSet& frame, cv::Size frameSize) {
         int cy = std::clamp(static_cast<int>(p.y) / GridCell, 0, gridRows_ - 1);
         return cy * gridCols_ + cx;
     };
+    smallest_ = std::numeric_limits<float>::max();
+    largest_ = 0;
     for (const cv::KeyPoint& k : frame.keypoints) {
         ++gridStart_[cellOf(k.pt) + 1];
+        smallest_ = std::min(smallest_, k.size);
+        largest_ = std::max(largest_, k.size);
     }
     for (size_t i = 1; i < gridStart_.size(); ++i) {
         gridStart_[i] += gridStart_[i - 1];
@@ -151,6 +190,75 @@ void TargetRecogniser::BuildGrid(const FeatureSet& frame, cv::Size frameSize) {
     gridBuilt_ = true;
 }
 
+float TargetRecogniser::Turn(const FeatureSet& frame, const FeatureIndex::Match& m) const {
+    const float t =
+        frame.keypoints[m.query].angle - models_[m.target]->data->keypoints[m.feature].angle;
+    return t < 0 ? t + 360.0f : (t >= 360.0f ? t - 360.0f : t);
+}
+
+int TargetRecogniser::NearestMatch(const uint8_t* descriptor, cv::Point2f p,
+                                   const FeatureSet& frame) const {
+    const int cx = static_cast<int>(p.x) / GridCell, cy = static_cast<int>(p.y) / GridCell;
+    int best = RefineDistance + 1, bestIndex = -1;
+    for (int y = std::max(0, cy - 1); y <= std::min(gridRows_ - 1, cy + 1); ++y) {
+        for (int x = std::max(0, cx - 1); x <= std::min(gridCols_ - 1, cx + 1); ++x) {
+            const int cell = y * gridCols_ + x;
+            for (int s = gridStart_[cell]; s < gridStart_[cell + 1]; ++s) {
+                const int f = gridItems_[s];
+                const cv::Point2f d = frame.keypoints[f].pt - p;
+                if (d.x * d.x + d.y * d.y > RefineRadius * RefineRadius) {
+                    continue;
+                }
+                const int dist = Hamming(descriptor, frame.descriptors.ptr<uint8_t>(f));
+                if (dist < best) {
+                    best = dist;
+                    bestIndex = f;
+                }
+            }
+        }
+    }
+    return bestIndex;
+}
+
+PageSupport TargetRecogniser::Support(const TargetModel& model, const cv::Matx33d& h,
+                                      const FeatureSet& frame, cv::Size frameSize) {
+    if (!gridBuilt_) {
+        BuildGrid(frame, frameSize);
+    }
+    const TargetData& data = *model.data;
+    const cv::Size ref = data.size;
+    cv::Point2f outline[4];
+    int k = 0;
+    for (cv::Point2f r :
+         {cv::Point2f(0, 0), cv::Point2f(float(ref.width), 0),
+          cv::Point2f(float(ref.width), float(ref.height)), cv::Point2f(0, float(ref.height))}) {
+        outline[k++] = cv::Point2f(Project(h, r));
+    }
+    PageSupport support;
+    for (const cv::KeyPoint& f : frame.keypoints) {
+        bool inside = true;
+        for (int i = 0; i < 4 && inside; ++i) {
+            const cv::Point2f a = outline[i], b = outline[(i + 1) % 4];
+            inside = (b.x - a.x) * (f.pt.y - a.y) - (b.y - a.y) * (f.pt.x - a.x) >= 0;
+        }
+        support.inside += inside ? 1 : 0;
+    }
+    used_.assign(frame.keypoints.size(), 0);
+    const int frontal = data.FrontalCount();
+    for (int i = 0; i < frontal; ++i) {
+        const cv::Point2d p = Project(h, data.keypoints[i].pt);
+        if (!(p.x >= 0 && p.y >= 0 && p.x < frameSize.width && p.y < frameSize.height)) {
+            continue;
+        }
+        const int f = NearestMatch(data.descriptors.ptr<uint8_t>(i), cv::Point2f(p), frame);
+        if (f >= 0 && !used_[f]) {
+            used_[f] = 1;
+            ++support.matched;
+        }
+    }
+    return support;
+}
+
 void TargetRecogniser::Refine(const TargetData& data, const FeatureSet& frame, cv::Size frameSize,
                               cv::Matx33d& h) {
     if (!gridBuilt_) {
@@ -158,8 +266,14 @@ void TargetRecogniser::Refine(const TargetData& data, const FeatureSet& frame, c
     }
     refSrc_.clear();
     refDst_.clear();
+    // NOTE: a page feature can only meet frame features of about its size as the page is seen;
+    // those far outside the sizes the frame's features have are not looked up.
+    const double scale =
+        cv::norm(Project(h, {float(data.size.width), 0}) - Project(h, {0, 0})) / data.size.width;
+    const double smallest = smallest_ / SizeSlack / scale, largest = largest_ * SizeSlack / scale;
     for (int i = 0; i < static_cast<int>(data.keypoints.size()); ++i) {
-        if ((data.views[i] & ~TargetData::LayoutFlag) != 0) {
+        if ((data.views[i] & ~TargetData::LayoutFlag) != 0 || data.keypoints[i].size < smallest ||
+            data.keypoints[i].size > largest) {
             continue;
         }
         const cv::Point2f r = data.keypoints[i].pt;
@@ -169,26 +283,8 @@ void TargetRecogniser::Refine(const TargetData& data, const FeatureSet& frame, c
         if (px < 0 || py < 0 || px >= frameSize.width || py >= frameSize.height) {
             continue;
         }
-        const int cx = static_cast<int>(px) / GridCell, cy = static_cast<int>(py) / GridCell;
-        int best = RefineDistance + 1, bestIndex = -1;
-        for (int y = std::max(0, cy - 1); y <= std::min(gridRows_ - 1, cy + 1); ++y) {
-            for (int x = std::max(0, cx - 1); x <= std::min(gridCols_ - 1, cx + 1); ++x) {
-                const int cell = y * gridCols_ + x;
-                for (int s = gridStart_[cell]; s < gridStart_[cell + 1]; ++s) {
-                    const int f = gridItems_[s];
-                    const cv::Point2f d = frame.keypoints[f].pt - cv::Point2f(px, py);
-                    if (d.x * d.x + d.y * d.y > RefineRadius * RefineRadius) {
-                        continue;
-                    }
-                    const int dist = Hamming(data.descriptors.ptr<uint8_t>(i),
-                                             frame.descriptors.ptr<uint8_t>(f));
-                    if (dist < best) {
-                        best = dist;
-                        bestIndex = f;
-                    }
-                }
-            }
-        }
+        const int bestIndex =
+            NearestMatch(data.descriptors.ptr<uint8_t>(i), cv::Point2f(px, py), frame);
         if (bestIndex >= 0) {
             refSrc_.push_back(r);
             refDst_.push_back(frame.keypoints[bestIndex].pt);
@@ -211,101 +307,37 @@ void TargetRecogniser::Refine(const TargetData& data, const FeatureSet& frame, c
 namespace device {
 
 void TargetRecogniser::Polish(const TargetModel& model, const std::vector<cv::Mat>& pyramid,
-                              Detection& d) {
-    PolishOnce(model, pyramid, d);
-}
-
-bool TargetRecogniser::PolishOnce(const TargetModel& model, const std::vector<cv::Mat>& pyramid,
-                                  Detection& d) {
-    const cv::Mat& frame = pyramid[0];
-    const cv::Matx33d h = d.homography;
-    refSrc_.clear();
-    refDst_.clear();
-    for (cv::Point2f r : model.trackPoints) {
-        const cv::Point2d p = Project(h, r);
-        if (p.x >= 8 && p.y >= 8 && p.x < frame.cols - 8 && p.y < frame.rows - 8) {
-            refSrc_.push_back(r);
-            refDst_.push_back(cv::Point2f(p));
+                              int level, Detection& d) {
+    // NOTE: on a frame much blurrer than the page (motion blur shifts the corners a fit of
+    // features finds, and flow between a sharp copy and the frame drifts) the copy is streaked
+    // like the frame; failing that, the page is aligned at half resolution, where the blur is
+    // half as long; a page too small for that keeps what the features gave.
+    cv::Matx33d h = d.homography;
+    bool aligned =
+        align_.AlignAt(model, pyramid, 0, d.gain, d.offset, 1, h, refSrc_, refDst_, MinDetail);
+    const float detail = align_.Detail();
+    if (!aligned && detail < MinDetail) {
+        // The streak is measured again on the copy the first pass brought close.
+        h = d.homography;
+        aligned = align_.AlignStreaked(model, pyramid[0], d.gain, d.offset, 2, h, refSrc_, refDst_);
+        cv::Matx33d again = h;
+        if (aligned &&
+            align_.AlignStreaked(model, pyramid[0], d.gain, d.offset, 1, again, refSrc_, refDst_)) {
+            h = again;
         }
     }
-    // An even pick of at most PolishPoints keeps the cost flat for large pages.
-    if (refSrc_.size() > PolishPoints) {
-        const double step = double(refSrc_.size()) / PolishPoints;
-        for (size_t i = 0; i < PolishPoints; ++i) {
-            refSrc_[i] = refSrc_[static_cast<size_t>(i * step)];
-            refDst_[i] = refDst_[static_cast<size_t>(i * step)];
-        }
-        refSrc_.resize(PolishPoints);
-        refDst_.resize(PolishPoints);
+    if (!aligned && detail < MinDetail && pyramid.size() > 1 &&
+        cv::norm(Project(h, {float(model.data->size.width), 0}) - Project(h, {0, 0})) >=
+            MinHalvedPolishWidth) {
+        h = d.homography;
+        aligned = align_.AlignAt(model, pyramid, std::max(1, level), d.gain, d.offset, 1, h,
+                                 refSrc_, refDst_);
     }
-    if (refSrc_.size() < 20) {
-        return false;
+    if (aligned) {
+        d.homography = h;
+        std::swap(d.referencePoints, refSrc_);
+        std::swap(d.framePoints, refDst_);
     }
-    // NOTE: the reference is taken from the level of its pyramid that is not much finer than
-    // the page in the frame, so the drawn copy is not aliased where the camera's picture is
-    // smooth; flow compares brightness, so the copy is brought to the frame's light.
-    const cv::Point2d tl = Project(h, {0, 0});
-    const cv::Point2d tr = Project(h, {float(model.data->image.cols), 0});
-    double scale = std::hypot(tr.x - tl.x, tr.y - tl.y) / model.data->image.cols;
-    size_t level = 0;
-    cv::Matx33d toFrame = h;
-    while (scale < 0.6 && level + 1 < model.levels.size()) {
-        ++level;
-        toFrame = toFrame * cv::Matx33d(2, 0, 0.5, 0, 2, 0.5, 0, 0, 1);
-        scale *= 2;
-    }
-    const cv::Mat& source = level == 0 ? model.data->image : model.levels[level];
-    // Only the page's bounding box is drawn; the rest of the frame stays black.
-    cv::Rect box = cv::boundingRect(refDst_);
-    box.x -= 24;
-    box.y -= 24;
-    box.width += 48;
-    box.height += 48;
-    box &= cv::Rect(0, 0, frame.cols, frame.rows);
-    warped_.create(frame.size(), CV_8U);
-    warped_.setTo(cv::Scalar(0));
-    cv::Mat roi = warped_(box);
-    const cv::Matx33d shift(1, 0, -box.x, 0, 1, -box.y, 0, 0, 1);
-    cv::warpPerspective(source, lit_, cv::Mat(shift * toFrame), box.size(), cv::INTER_LINEAR,
-                        cv::BORDER_CONSTANT, cv::Scalar(0));
-    lit_.convertTo(roi, CV_8U, std::max(0.05f, d.gain), d.offset);
-    cv::buildOpticalFlowPyramid(warped_, warpedPyramid_, PolishWindow, 1, false);
-    std::vector<cv::Point2f>& measured = src_;
-    measured = refDst_;
-    cv::calcOpticalFlowPyrLK(
-        warpedPyramid_, pyramid, refDst_, measured, mask_, flowError_, PolishWindow, 1,
-        cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 12, 0.02),
-        cv::OPTFLOW_USE_INITIAL_FLOW);
-    std::vector<cv::Point2f>& reference = refDst_;
-    size_t n = 0;
-    for (size_t i = 0; i < measured.size(); ++i) {
-        if (mask_[i]) {
-            reference[n] = refSrc_[i];
-            measured[n] = measured[i];
-            ++n;
-        }
-    }
-    reference.resize(n);
-    measured.resize(n);
-    if (n < 20) {
-        return false;
-    }
-    cv::Mat polished =
-        cv::findHomography(reference, measured, cv::RANSAC, 1.5, refMask_, 500, 0.995);
-    const int inliers = polished.empty() ? 0 : cv::countNonZero(refMask_);
-    if (inliers < 20 || inliers * 10 < static_cast<int>(n) * 3) {
-        return false;
-    }
-    d.homography = cv::Matx33d(polished);
-    d.referencePoints.clear();
-    d.framePoints.clear();
-    for (size_t i = 0; i < n; ++i) {
-        if (refMask_[i]) {
-            d.referencePoints.push_back(reference[i]);
-            d.framePoints.push_back(measured[i]);
-        }
-    }
-    return true;
 }
 
 } // namespace device

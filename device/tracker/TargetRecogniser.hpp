@@ -5,6 +5,7 @@
 #include "device/tracker/FeatureIndex.hpp"
 #include "device/tracker/Features.hpp"
 #include "device/tracker/PageCheck.hpp"
+#include "device/tracker/ReferenceAlign.hpp"
 
 #include <opencv2/core.hpp>
 
@@ -22,12 +23,24 @@ struct Detection {
     std::vector<cv::Point2f> referencePoints; // the same points on the reference
 };
 
+// How the frame's features at a page's place speak for it: the frame features inside its outline,
+// and the page's own features (face-on, not shared with other pages) that meet a like frame
+// feature where the homography puts them.
+struct PageSupport {
+    int inside = 0;
+    int matched = 0;
+};
+
 struct RecogniserSettings {
     int maxDistance = 64;
     float ratio = 0.85f;
     int minVotes = 6;
     int candidates = 3;
     int minInliers = 8;
+    // Fewer inliers than minInliers (not fewer than minWeakInliers) need minConfirmed after
+    // refinement.
+    int minWeakInliers = 6;
+    int minConfirmed = 18;
     float minInlierShare = 0.2f;
     float minCorrelation = 0.45f;
     float minCoverage = 0.3f;
@@ -40,20 +53,25 @@ class TargetRecogniser {
     int ModelCount() const { return static_cast<int>(models_.size()); }
 
     // skip[i] true: model i is not looked for (already followed). The pyramid is built through
-    // the callback only when some candidate needs it.
+    // the callback only when some candidate needs it. polishLevel: the pyramid level the
+    // finish is measured on (1 when the features came from the frame halved).
     template <typename PyramidFn>
     void Detect(const FeatureSet& frame, cv::Size frameSize, const std::vector<uint8_t>& skip,
-                PyramidFn&& pyramid, std::vector<Detection>& out) {
+                PyramidFn&& pyramid, int polishLevel, std::vector<Detection>& out) {
         FindCandidates(frame, skip);
         gridBuilt_ = false;
         for (int c : candidates_) {
             Detection d;
             if (Verify(c, frame, frameSize, pyramid(), d)) {
-                Polish(*models_[c], pyramid(), d);
+                Polish(*models_[c], pyramid(), polishLevel, d);
                 out.push_back(std::move(d));
             }
         }
     }
+
+    // After Detect, on the features of the same frame.
+    PageSupport Support(const TargetModel& model, const cv::Matx33d& h, const FeatureSet& frame,
+                        cv::Size frameSize);
 
     RecogniserSettings settings;
 
@@ -67,26 +85,32 @@ class TargetRecogniser {
     void Refine(const TargetData& data, const FeatureSet& frame, cv::Size frameSize,
                 cv::Matx33d& h);
     void BuildGrid(const FeatureSet& frame, cv::Size frameSize);
-    // Sub-pixel finish: the reference drawn through the homography is aligned with the frame
-    // by optical flow at spread page corners, and the homography refitted from those.
-    void Polish(const TargetModel& model, const std::vector<cv::Mat>& pyramid, Detection& d);
-    bool PolishOnce(const TargetModel& model, const std::vector<cv::Mat>& pyramid, Detection& d);
+    // The frame feature within a few pixels of p most like the descriptor, or -1.
+    int NearestMatch(const uint8_t* descriptor, cv::Point2f p, const FeatureSet& frame) const;
+    // Sub-pixel finish against the reference itself.
+    void Polish(const TargetModel& model, const std::vector<cv::Mat>& pyramid, int level,
+                Detection& d);
 
     std::vector<const TargetModel*> models_;
     bool gridBuilt_ = false;
     int gridCols_ = 0, gridRows_ = 0;
     std::vector<int> gridStart_, gridItems_;
+    float smallest_ = 0, largest_ = 0; // frame feature sizes
     FeatureIndex index_;
     std::vector<FeatureIndex::Match> matches_;
+    // How far a match's frame feature is turned from its page feature, degrees 0..360.
+    float Turn(const FeatureSet& frame, const FeatureIndex::Match& m) const;
+
     std::vector<int> votes_;
+    std::vector<uint16_t> turns_; // per model, votes in each turn bin
+    std::vector<float> turn_;     // per model, the centre of its most common turn
     std::vector<int> candidates_;
     std::vector<cv::Point2f> src_, dst_;
     std::vector<uint8_t> mask_;
     std::vector<cv::Point2f> refSrc_, refDst_;
     std::vector<uint8_t> refMask_;
-    cv::Mat lit_, warped_;
-    std::vector<cv::Mat> warpedPyramid_;
-    std::vector<float> flowError_;
+    std::vector<uint8_t> used_;
+    ReferenceAlign align_;
 };
 
 } // namespace device

@@ -155,6 +155,122 @@ TEST(SyntheticCameraTest, BlurSoftensEdges) {
     EXPECT_LT(streaked, sharp * 0.8);
 }
 
+TEST(SyntheticCameraTest, PaperMarginAndNameLieAroundThePicture) {
+    SyntheticCamera cam(Quiet(), TwoPages());
+    cam.Controls().noise = 0;
+    cam.Controls().distance = 2.5f;
+    cam.Controls().margin = 0.1f;
+    cam.Controls().printedName = true;
+    cv::Mat frame(480, 640, CV_8UC3);
+    cam.Render(0, frame);
+    const auto& t = cam.Truth();
+    // The corners are the picture's, the paper shows outside them, the name under them.
+    const cv::Point2f across = (t.corners[1] - t.corners[0]) * 0.05f;
+    const cv::Point2f down = (t.corners[3] - t.corners[0]) * 0.05f;
+    EXPECT_EQ(At(frame, t.corners[0] + across + down), cv::Vec3b(255, 255, 0));
+    EXPECT_EQ(At(frame, t.corners[0] - across - down), cv::Vec3b(246, 244, 238));
+    cv::Mat band =
+        frame(cv::Rect(cv::Point(cvRound(t.corners[3].x), cvRound(t.corners[3].y + 2)),
+                       cv::Point(cvRound(t.corners[2].x), cvRound(t.corners[2].y + 22))));
+    cv::Mat dark;
+    cv::inRange(band, cv::Scalar(0, 0, 0), cv::Scalar(120, 120, 120), dark);
+    EXPECT_GT(cv::countNonZero(dark), 20) << "the printed name";
+}
+
+TEST(SyntheticCameraTest, AnOpenBookShowsTwoPagesMeetingAtTheGutter) {
+    SyntheticCamera cam(Quiet(), TwoPages());
+    cam.Controls().noise = 0;
+    cam.Controls().distance = 3.5f;
+    cam.Controls().offsetX = -0.55f;
+    cam.Controls().margin = 0.05f;
+    cam.Controls().facingPage = 1;
+    cv::Mat frame(480, 640, CV_8UC3);
+    cam.Render(0, frame);
+    const auto& t = cam.Truth();
+    ASSERT_TRUE(t.pageShown);
+    ASSERT_TRUE(t.facing.shown);
+    EXPECT_EQ(t.facing.name, "second");
+    const float width = t.corners[1].x - t.corners[0].x;
+    // Two margins between the pictures, on one line.
+    EXPECT_NEAR(t.facing.corners[0].x - t.corners[1].x, 0.1f * width, 1.0f);
+    EXPECT_NEAR(t.facing.corners[0].y, t.corners[1].y, 0.5f);
+    EXPECT_EQ(At(frame, (t.facing.corners[0] + t.facing.corners[2]) * 0.5f),
+              cv::Vec3b(200, 40, 200));
+
+    // Bent into the gutter, the inner edges sink away from the camera and draw nearer each
+    // other; the outer edges stay where they were.
+    const auto flat = t;
+    cam.Controls().bend = 3;
+    cam.Controls().bendFrom = 0;
+    cam.Render(0, frame);
+    EXPECT_LT(t.facing.corners[0].x - t.corners[1].x, flat.facing.corners[0].x - flat.corners[1].x);
+    EXPECT_GT(t.corners[1].x, flat.corners[0].x);
+    EXPECT_LT(cv::norm(t.corners[0] - flat.corners[0]), 0.01);
+    EXPECT_LT(t.corners[2].y - t.corners[1].y, flat.corners[2].y - flat.corners[1].y)
+        << "the sunken edge looks shorter";
+}
+
+TEST(SyntheticCameraTest, LensDistortionMovesThePictureAndItsCorners) {
+    SyntheticCamera cam(Quiet(), TwoPages());
+    cam.Controls().noise = 0;
+    cam.Controls().distance = 2;
+    cam.Controls().offsetX = 0.5f;
+    cv::Mat frame(480, 640, CV_8UC3);
+    cam.Render(0, frame);
+    const auto straight = cam.Truth().corners;
+    cam.Controls().distortion = -0.1f;
+    cam.Render(0, frame);
+    const auto& bent = cam.Truth().corners;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(cv::norm(bent[i] - cam.Distort(straight[i])), 0, 1e-3) << i;
+        // Barrel distortion draws points toward the centre.
+        EXPECT_LT(cv::norm(bent[i] - cv::Point2f(320, 240)),
+                  cv::norm(straight[i] - cv::Point2f(320, 240)));
+    }
+    EXPECT_GT(cv::norm(bent[2] - straight[2]), 15) << "far from the centre, moved far";
+    // The marked corner is drawn where the distorted corner says.
+    const cv::Point2f inward = (bent[2] - bent[0]) * 0.03f;
+    EXPECT_EQ(At(frame, bent[0] + inward), cv::Vec3b(255, 255, 0));
+}
+
+struct FinishCase {
+    const char* what;
+    void (*set)(SyntheticControls&);
+};
+
+TEST(SyntheticCameraTest, GlareVignettingSharpeningAndJpegChangeThePictureAsExpected) {
+    SyntheticCamera cam(Quiet(), TwoPages());
+    cam.Controls().noise = 0;
+    cam.Controls().distance = 2;
+    cv::Mat plain(480, 640, CV_8UC3), frame(480, 640, CV_8UC3);
+    cam.Render(0, plain);
+    const FinishCase cases[] = {
+        {"glare", [](SyntheticControls& c) { c.glare = 1, c.glareX = 0, c.glareY = 0; }},
+        {"vignette", [](SyntheticControls& c) { c.vignette = 0.5f; }},
+        {"sharpen", [](SyntheticControls& c) { c.sharpen = 1; }},
+        {"jpeg", [](SyntheticControls& c) { c.jpegQuality = 30; }},
+    };
+    for (const FinishCase& fc : cases) {
+        cam.Controls() = {};
+        cam.Controls().noise = 0;
+        cam.Controls().distance = 2;
+        fc.set(cam.Controls());
+        cam.Render(0, frame);
+        EXPECT_GT(cv::norm(frame, plain, cv::NORM_L1), 0) << fc.what;
+        const cv::Vec3b centre = At(frame, {320, 240});
+        const cv::Vec3b corner = At(frame, {4, 4});
+        if (std::string(fc.what) == "glare") {
+            EXPECT_EQ(centre, cv::Vec3b(255, 255, 255));
+        } else if (std::string(fc.what) == "vignette") {
+            EXPECT_EQ(centre, At(plain, {320, 240}));
+            EXPECT_LT(corner[0], At(plain, {4, 4})[0]);
+        } else {
+            // Close to the scene: sharpening and compression change detail, not content.
+            EXPECT_LT(cv::norm(frame, plain, cv::NORM_L1) / frame.total(), 12.0) << fc.what;
+        }
+    }
+}
+
 TEST(SyntheticCameraTest, GrabFillsAnRgbTextureAndBumpsItsVersion) {
     SyntheticCamera cam(Quiet(), TwoPages());
     engine::Texture tex;

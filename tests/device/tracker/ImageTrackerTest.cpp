@@ -1,4 +1,6 @@
 // The recogniser and tracker on synthetic camera pictures of the bundled book.
+#include "tests/device/tracker/BookTargets.hpp"
+#include "tests/device/tracker/CaseName.hpp"
 #include "tests/device/tracker/SyntheticView.hpp"
 
 #include "device/tracker/ImageTarget.hpp"
@@ -19,86 +21,48 @@
 
 namespace {
 
-struct Page {
-    std::string name;
-    std::string pack;
-};
-
-std::vector<Page> BookPages() {
-    std::vector<Page> pages{{"ARmerker0", "pack1"}, {"game_sound", "pack1"}};
-    for (int i = 1; i <= 17; ++i) {
-        pages.push_back({cv::format("marker%03d", i), "pack1"});
-    }
-    for (int i = 1; i <= 18; ++i) {
-        pages.push_back({cv::format("Brightmoor_markers_%02d", i), "pack2"});
-    }
-    return pages;
-}
+using pbtest::BookPage;
+using pbtest::BookPages;
 
 // All 37 bundled targets attached to one tracker, loaded once for the whole suite.
 class BookTracker : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        tracker = new device::ImageTracker();
-        for (const Page& p : BookPages()) {
-            auto t = std::make_unique<device::ImageTarget>();
-            t->SetDataSource(device::TargetPathKind::StreamingAssets,
-                             p.pack + "/" + p.name + ".etd");
-            tracker->Attach(*t);
-            targets.push_back(std::move(t));
-        }
+        book = new pbtest::AttachedBook();
+        tracker = &book->tracker;
     }
     static void TearDownTestSuite() {
-        targets.clear();
-        delete tracker;
+        delete book;
+        book = nullptr;
         tracker = nullptr;
     }
-    void SetUp() override {
-        tracker->Stop();
-        tracker->Start();
-    }
+    void SetUp() override { book->Restart(); }
 
     static const cv::Mat& PagePicture(const std::string& name) {
         static std::map<std::string, cv::Mat> cache;
         cv::Mat& m = cache[name];
         if (m.empty()) {
-            for (const Page& p : BookPages()) {
+            for (const BookPage& p : BookPages()) {
                 if (p.name == name) {
-                    m = cv::imread(std::string(PB_SOURCE_DIR) + "/assets/book/" + p.pack + "/" +
-                                       name + ".png",
-                                   cv::IMREAD_GRAYSCALE);
+                    m = cv::imread(p.PicturePath(), cv::IMREAD_GRAYSCALE);
                 }
             }
         }
         return m;
     }
-    static device::ImageTarget* Target(const std::string& name) {
-        for (auto& t : targets) {
-            if (t->Name() == name) {
-                return t.get();
-            }
-        }
-        return nullptr;
-    }
-    static std::vector<std::string> Tracked() {
-        std::vector<std::string> names;
-        for (auto& t : targets) {
-            if (t->IsTracked()) {
-                names.push_back(t->Name());
-            }
-        }
-        return names;
-    }
+    static device::ImageTarget* Target(const std::string& name) { return book->Target(name); }
+    static std::vector<std::string> Tracked() { return book->Tracked(); }
     static pbtest::View Show(const std::string& name, const pbtest::ViewSpec& shot) {
         device::ImageTarget* t = Target(name);
-        return pbtest::RenderView(PagePicture(name), t->Data()->image.size(), shot);
+        return pbtest::RenderView(PagePicture(name), t->Data()->size, shot);
     }
 
+    static inline pbtest::AttachedBook* book = nullptr;
     static inline device::ImageTracker* tracker = nullptr;
-    static inline std::vector<std::unique_ptr<device::ImageTarget>> targets;
 };
 
 TEST_F(BookTracker, AllBundledTargetsLoad) {
+    const auto& targets = book->targets;
     ASSERT_EQ(targets.size(), 37u);
     for (auto& t : targets) {
         EXPECT_TRUE(t->IsLoaded()) << t->Name();
@@ -163,16 +127,8 @@ const PoseCase PoseCases[] = {
     {"everything", "marker014", Framing(0.3f, 120, 40, 60, 5, 0.5f, 3, 0.2f, 13)},
 };
 
-// Test names from the case labels ("tilted 60 about x" -> tilted_60_about_x).
-std::string CaseName(const ::testing::TestParamInfo<PoseCase>& info) {
-    std::string name;
-    for (const char* p = info.param.label; *p; ++p) {
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Views, PoseTable, ::testing::ValuesIn(PoseCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Views, PoseTable, ::testing::ValuesIn(PoseCases),
+                         pbtest::CaseName<PoseCase>);
 
 TEST_F(BookTracker, FramesWithoutTheBookShowNothing) {
     for (uint32_t seed = 100; seed < 130; ++seed) {
@@ -184,7 +140,7 @@ TEST_F(BookTracker, FramesWithoutTheBookShowNothing) {
 
 TEST_F(BookTracker, EveryPageIsTakenForItselfOnly) {
     uint32_t seed = 200;
-    for (const Page& p : BookPages()) {
+    for (const BookPage& p : BookPages()) {
         tracker->Stop();
         tracker->Start();
         pbtest::View view = Show(p.name, Framing(0.3f, float(seed * 37 % 360), 20,

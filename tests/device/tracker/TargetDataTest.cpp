@@ -3,6 +3,7 @@
 
 #include "device/tracker/ImageTarget.hpp"
 #include "device/tracker/ImageTracker.hpp"
+#include "device/tracker/PageCheck.hpp"
 #include "device/tracker/TargetCompiler.hpp"
 #include "device/tracker/TargetData.hpp"
 
@@ -53,7 +54,9 @@ TEST(TargetFile, RoundTripKeepsEverything) {
     ASSERT_TRUE(back.Ok()) << back.ErrorText();
     EXPECT_EQ(back->name, "page7");
     EXPECT_FLOAT_EQ(back->physicalWidth, 0.21f);
-    EXPECT_EQ(cv::norm(back->image, data.image, cv::NORM_INF), 0);
+    EXPECT_EQ(back->size, data.size);
+    EXPECT_EQ(cv::norm(back->Image(), data.Image(), cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(back->patch, data.patch, cv::NORM_INF), 0);
     ASSERT_EQ(back->keypoints.size(), data.keypoints.size());
     EXPECT_EQ(cv::norm(back->descriptors, data.descriptors, cv::NORM_INF), 0);
     EXPECT_EQ(back->views, data.views);
@@ -89,6 +92,50 @@ TEST(TargetFile, DamagedFilesAreRefused) {
         d.apply(bytes);
         EXPECT_FALSE(device::TargetFile::Decode(bytes).Ok()) << d.label;
     }
+}
+
+TEST(TargetFile, AnOlderVersionIsRefusedWithWhatToDo) {
+    std::vector<uint8_t> bytes = device::TargetFile::Encode(Compiled());
+    bytes[4] = 1;
+    engine::Result<device::TargetData> old = device::TargetFile::Decode(bytes);
+    ASSERT_FALSE(old.Ok());
+    EXPECT_NE(old.ErrorText().find("version 1 cannot be read"), std::string::npos);
+    EXPECT_NE(old.ErrorText().find("pb_targetc"), std::string::npos);
+    // A file of the first layout: magic, version, payload size, checksum, then the payload.
+    std::vector<uint8_t> first{'P', 'B', 'E', 'T', 1, 0, 0, 0, 4, 0, 0, 0,
+                               0,   0,   0,   0,   0, 0, 0, 0, 1, 2, 3, 4};
+    EXPECT_NE(device::TargetFile::Decode(first).ErrorText().find("version 1"), std::string::npos);
+}
+
+TEST(TargetFile, TheReferencePictureIsDecodedOnlyWhenAskedFor) {
+    engine::Result<device::TargetData> back =
+        device::TargetFile::Decode(device::TargetFile::Encode(Compiled()));
+    ASSERT_TRUE(back.Ok());
+    // Everything recognition needs is there without the picture.
+    device::TargetModel model;
+    model.Prepare(*back);
+    EXPECT_FALSE(model.trackPoints.empty());
+    EXPECT_EQ(model.patch.cols, device::TargetData::PatchWidth);
+    EXPECT_EQ(model.Levels().size(), 4u);
+    EXPECT_EQ(model.Levels()[0].size(), Compiled().size);
+}
+
+TEST_F(TargetFiles, OnlyRegularFilesAreRead) {
+    fs::create_directories(folder / "pack1" / "folder.etd");
+    engine::Result<device::TargetData> dir =
+        device::TargetFile::Load(folder / "pack1" / "folder.etd");
+    ASSERT_FALSE(dir.Ok());
+    EXPECT_NE(dir.ErrorText().find("refused, it is a folder"), std::string::npos)
+        << dir.ErrorText();
+    Write(folder / "empty.etd", {});
+    EXPECT_FALSE(device::TargetFile::Load(folder / "empty.etd").Ok());
+    Write(folder / "good.etd", device::TargetFile::Encode(Compiled()));
+    engine::Result<device::TargetData> good = device::TargetFile::Load(folder / "good.etd");
+    ASSERT_TRUE(good.Ok()) << good.ErrorText();
+    // The mapping lives as long as a copy of the data.
+    device::TargetData copy = *good;
+    good = engine::Error{"dropped"};
+    EXPECT_EQ(cv::norm(copy.descriptors, Compiled().descriptors, cv::NORM_INF), 0);
 }
 
 TEST_F(TargetFiles, MissingOrCorruptTargetIsLoggedOnceAndStaysInactive) {
