@@ -1,0 +1,849 @@
+#!/usr/bin/env python3
+"""Writes every book page's own scene: assets/Resources/Prefabs/ARContent/Pages/<target>.json.
+
+A page scene is a pop-up book on the paper: standing cards of the page's characters and things
+(pictures from `pb_book cards`), lights, particles and projectors, a banner over the camera view
+with the page's greeting, task and goodbye (keys of texts.csv), and one animation state machine
+("Story") that plays the introduction (the cards fold up), the play and the ending (the cast
+bows, sparkles, the goodbye). Behaviours are named by type with their fields; those this build
+may lack are marked "optional", so the page plays without them until they are built.
+
+The loader puts a page's content at (0, -d, 0) on the page (d from its offset table) and page
+17's at three times the size; each scene's root takes that back so the scene stands on the
+middle of the page.
+
+    tools/pages/make_pages.py [assets/Resources/Prefabs/ARContent/Pages]
+"""
+import copy
+import json
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "..", "..")
+CONTENT = os.path.join(ROOT, "assets", "Resources", "Prefabs", "ARContent")
+
+# The loader's offsets, as the content command has them.
+OFFSETS = {
+    "ARmerker0": 0, "game_sound": 0.3, "marker001": 0.11, "marker002": 0.8, "marker003": 0.3,
+    "marker004": 0.15, "marker005": 0.55, "marker006": 0.4, "marker007": 0.25, "marker008": 0,
+    "marker009": 0.11, "marker010": 0.15, "marker011": 0.24, "marker012": 0.35,
+    "marker013": 0.35, "marker014": 0.47, "marker015": 0.13, "marker016": 0.23,
+    "marker017": 0.29, "Brightmoor_markers_01": 0.41, "Brightmoor_markers_02": 0.57,
+    "Brightmoor_markers_03": 0.57, "Brightmoor_markers_04": 0.45, "Brightmoor_markers_05": 0.8,
+    "Brightmoor_markers_06": 0.42, "Brightmoor_markers_07": 0.83, "Brightmoor_markers_08": 0.29,
+    "Brightmoor_markers_09": 0.65, "Brightmoor_markers_10": 0.3, "Brightmoor_markers_11": 0.5,
+    "Brightmoor_markers_12": 0.45, "Brightmoor_markers_13": 0.55, "Brightmoor_markers_14": 0.27,
+    "Brightmoor_markers_15": 0.5, "Brightmoor_markers_16": 0.5, "Brightmoor_markers_17": 0.4,
+    "Brightmoor_markers_18": 0.55,
+}
+PAGES = ["ARmerker0", "game_sound"] + ["marker%03d" % i for i in range(1, 18)] + [
+    "Brightmoor_markers_%02d" % i for i in range(1, 19)]
+# The book draws page n (from 1) in theme (n - 1) mod 9.
+THEMES = ["meadow", "sea", "toys", "night", "farm", "shapes", "town", "forest", "party"]
+
+# Light, sky tint and the ambient particles of each theme.
+LOOK = {
+    "meadow": {"sun": "#FFF0CC", "sunI": 0.7, "pond": "#5BB8F2", "motes": "butterflies"},
+    "sea": {"sun": "#BFEFFF", "sunI": 0.6, "pond": "#2F8FD8", "motes": "bubbles"},
+    "toys": {"sun": "#FFE3EC", "sunI": 0.7, "pond": "#F7C6D6", "motes": None},
+    "night": {"sun": "#8A9BFF", "sunI": 0.35, "pond": "#24346E", "motes": "stars"},
+    "farm": {"sun": "#FFF4D6", "sunI": 0.7, "pond": "#9BD16A", "motes": None},
+    "shapes": {"sun": "#FFFFFF", "sunI": 0.65, "pond": "#FFE08A", "motes": None},
+    "town": {"sun": "#FFF0CC", "sunI": 0.65, "pond": "#9AA3B5", "motes": None},
+    "forest": {"sun": "#E6FFD6", "sunI": 0.55, "pond": "#3E9B57", "motes": "fireflies"},
+    "party": {"sun": "#FFD6F5", "sunI": 0.55, "pond": "#9C7CF4", "motes": "confetti"},
+}
+
+# Card pictures: name -> (width, height) in page units when standing.
+CARDS = {
+    "Frog": (0.2, 0.2), "Pig": (0.2, 0.2), "Cow": (0.22, 0.22), "Sheep": (0.2, 0.2),
+    "Owl": (0.2, 0.2), "Bear": (0.22, 0.22), "Bunny": (0.18, 0.225), "Duck": (0.18, 0.18),
+    "Crab": (0.2, 0.2), "Octopus": (0.22, 0.22), "Cat": (0.2, 0.2), "Dog": (0.2, 0.2),
+    "Fox": (0.2, 0.2), "Mouse": (0.17, 0.17), "Hen": (0.18, 0.18), "Whale": (0.3, 0.24),
+    "Moon": (0.2, 0.2), "Starry": (0.18, 0.18), "Puff": (0.28, 0.2), "Motor": (0.28, 0.22),
+    "Sailor": (0.26, 0.26), "Zoom": (0.18, 0.225), "Bouncy": (0.16, 0.16),
+    "Blocky": (0.17, 0.17), "Drum": (0.18, 0.18), "Cake": (0.2, 0.2), "Lamp": (0.12, 0.16),
+    "Shroom": (0.18, 0.18), "Tree": (0.3, 0.36), "House": (0.32, 0.3), "Flower": (0.1, 0.1),
+    "Sun": (0.2, 0.2), "Cloud": (0.26, 0.13), "Balloon": (0.1, 0.15), "Friend": (0.18, 0.18),
+}
+
+
+CARD_SCALE = 1.4
+
+
+def card(name, picture, x, y, lift=0.0, turn=0.0, scale=1.0):
+    """A standing pop-up card: a hinge on the paper (it folds up in the introduction) holding the
+    picture, and a soft shadow on the paper behind it."""
+    w, h = CARDS[picture]
+    # NOTE: large enough for a small child to find and tap on a phone held at arm's length.
+    w, h = w * scale * CARD_SCALE, h * scale * CARD_SCALE
+    body = {
+        "name": "Body",
+        "position": [0, 0, round(-h / 2, 4)],
+        "rotation": [-90, 0, 0],
+        "scale": [round(w, 4), round(h, 4), 1],
+        "components": [
+            {"type": "MeshRenderer", "fields": {
+                "mesh": "Quad",
+                "material": {"mainTexture": "Textures/PopUp/" + picture, "alphaMode": "Cutout",
+                             "alphaCutoff": 0.5, "doubleSided": True, "lit": True}}},
+            {"type": "BoxCollider", "fields": {"size": [1, 1, 0.05]}},
+        ],
+    }
+    obj = {
+        "name": name,
+        "position": [x, y, -lift],
+        "rotation": [0, 0, turn],
+        "children": [
+            {"name": "Shadow", "position": [0, round(0.16 * h, 4), round(lift - 0.002, 4)],
+             "scale": [round(1.1 * w, 4), round(0.5 * h, 4), 1],
+             "components": [{"type": "MeshRenderer", "fields": {
+                 "mesh": "Quad", "sortingOrder": -2, "material": "Materials/PopUpShadow"}}]},
+            {"name": "Hinge", "rotation": [80, 0, 0], "children": [body]},
+        ],
+    }
+    return obj, (w, h)
+
+
+def light(name, kind, color, intensity, position=(0, 0, 0), rotation=(0, 0, 0), **extra):
+    fields = {"type": kind, "color": color, "intensity": intensity}
+    fields.update(extra)
+    return {"name": name, "position": list(position), "rotation": list(rotation),
+            "components": [{"type": "Light", "fields": fields}]}
+
+
+def particles(name, position, color, rate, kind="up", active=True, burst=False):
+    """Camera-facing sprites: bubbles and fireflies rise, stars twinkle, confetti falls."""
+    fields = {
+        "shape": "Cone", "shapeRadius": 0.12, "shapeAngle": 25,
+        "startSpeed": [0.03, 0.09], "startLifetime": [1.2, 2.4], "startSize": [0.02, 0.045],
+        "startColor": color[:2], "rateOverTime": rate, "gravity": [0, 0, -0.02],
+        "colorOverLifetime": [[0, "#FFFFFF00"], [0.2, "#FFFFFFFF"], [1, "#FFFFFF00"]],
+        "sizeOverLifetime": [[0, 0.5], [0.3, 1], [1, 0.5]],
+        "material": {"mainTexture": "Textures/PopUp/Twinkle", "alphaMode": "Additive"},
+    }
+    if kind == "fall":
+        fields.update({"gravity": [0, 0, 0.05], "shapeRadius": 0.3})
+    if burst:
+        fields.update({"startSpeed": [0.15, 0.35], "shapeAngle": 40, "rateOverTime": rate,
+                       "startLifetime": [0.6, 1.2], "startSize": [0.03, 0.06]})
+    return {"name": name, "position": list(position), "rotation": [180, 0, 0], "active": active,
+            "components": [{"type": "ParticleSystem", "fields": fields}]}
+
+
+def projector(name, texture, position, size, color="#FFFFFFE6", aspect=2):
+    return {"name": name, "position": list(position),
+            "components": [{"type": "Projector", "fields": {
+                "orthographic": True, "orthographicSize": size, "aspectRatio": aspect,
+                "farClipPlane": 2,
+                "material": {"mainTexture": texture, "alphaMode": "Blended", "color": color}}}]}
+
+
+def disc(name, position, size, color, order=-3):
+    return {"name": name, "position": list(position), "scale": [size[0], size[1], 1],
+            "components": [{"type": "MeshRenderer", "fields": {
+                "mesh": "Disc", "sortingOrder": order,
+                "material": {"color": color, "alphaMode": "Blended"}}}]}
+
+
+def solid(name, mesh, position, scale, color, emission=None, rotation=(0, 0, 0), order=0):
+    material = {"color": color}
+    if emission:
+        material["emissionColor"] = emission
+    return {"name": name, "position": list(position), "rotation": list(rotation),
+            "scale": list(scale),
+            "components": [{"type": "MeshRenderer", "fields": {
+                "mesh": mesh, "sortingOrder": order, "material": material}}]}
+
+
+def optional(type_name, fields=None):
+    c = {"type": type_name, "optional": True}
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+# --- the banner over the camera view: greeting, task, goodbye ---------------------------------
+
+def rect(anchor_min, anchor_max, pos, size, pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "fields": {
+        "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
+        "anchoredPosition": list(pos), "sizeDelta": list(size), "pivot": list(pivot)}}
+
+
+def banner_line(name, key, colour, active):
+    return {"name": name, "active": active, "components": [
+        rect((0, 0), (1, 1), (0, 0), (0, 0)),
+        {"type": "Image", "fields": {"color": colour, "raycastTarget": False,
+                                     "sprite": "UI/Sprites/Card"}}],
+            "children": [{"name": "Text", "components": [
+                rect((0, 0), (1, 1), (0, 0), (-40, -20)),
+                {"type": "Text", "fields": {"text": "", "fontSize": 58, "fontStyle": "Bold",
+                                            "color": "#FFFFFF", "alignment": "MiddleCenter",
+                                            "horizontalOverflow": "Wrap"}},
+                {"type": "LocalizeUIText", "fields": {"localizeKey": key}}]}]}
+
+
+def banner(hello, task, goodbye, finish):
+    canvas = {"name": "Banner", "components": [
+        rect((0, 0), (1, 1), (0, 0), (0, 0)),
+        {"type": "Canvas", "fields": {"renderMode": "ScreenSpaceOverlay", "sortingOrder": 3}},
+        {"type": "CanvasScaler", "fields": {"uiScaleMode": "ScaleWithScreenSize",
+                                            "referenceResolution": [1080, 1920],
+                                            "matchWidthOrHeight": 0.5}}],
+        "children": [{"name": "Strip", "components": [
+            rect((0.5, 1), (0.5, 1), (0, -280), (940, 210), (0.5, 1))], "children": [
+                banner_line("Hello", hello, "#FF7A6BE6", True),
+                banner_line("Task", task, "#3B2F5CE6", False),
+                banner_line("Goodbye", goodbye, "#4CD4A0E6", False)]}]}
+    if finish:
+        canvas["children"].append({"name": "Finish", "components": [
+            rect((1, 0), (1, 0), (-110, 440), (150, 150)),
+            {"type": "Image", "fields": {"color": "#FFFFFF", "raycastTarget": True,
+                                         "sprite": "UI/Sprites/Circle"}},
+            {"type": "Button", "fields": {"targetGraphic": {"ref": "Banner/Finish"}}}],
+            "children": [{"name": "Glyph", "components": [
+                rect((0, 0), (1, 1), (0, 0), (0, 0)),
+                {"type": "Text", "fields": {"text": "\u2713", "fontSize": 75,
+                                            "fontStyle": "Bold", "color": "#3B2F5C",
+                                            "alignment": "MiddleCenter",
+                                            "raycastTarget": False}}]}]})
+    return canvas
+
+
+# --- songs and toys: the panels of the songs and toys engineer, on this page ------------------
+
+def reroot(node, prefix):
+    """Refs inside a panel made for a template of its own, moved under `prefix`."""
+    if isinstance(node, dict):
+        if set(node.keys()) == {"ref"}:
+            return {"ref": prefix + "/" + node["ref"]}
+        return {k: reroot(v, prefix) for k, v in node.items()}
+    if isinstance(node, list):
+        return [reroot(v, prefix) for v in node]
+    return node
+
+
+def song_panel(song):
+    with open(os.path.join(CONTENT, "Songs", "hop_little_frog.json"), encoding="utf-8") as f:
+        panel = json.load(f)
+    with open(os.path.join(ROOT, "assets", "Resources", "Songs", song + "_lyrics.txt"),
+              encoding="utf-8") as f:
+        lyrics = f.read().strip()
+    panel = copy.deepcopy(panel)
+    sung = panel["children"][0]
+    for c in sung["components"]:
+        if c["type"] == "AudioSource":
+            c["fields"]["clip"] = "Sounds/Songs/" + song
+        if c["type"] == "KaraokeText":
+            c["fields"]["fileTextKaraoke"] = "Songs/" + song
+            c["fields"]["_audio"] = "Sounds/Songs/" + song
+            c["fields"]["TextKaraokeArea"] = lyrics
+    panel["name"] = "Song"
+    return reroot(panel, "Song")
+
+
+TOYS = {
+    "band": [("Animals", "#8ED081", "\u266a", ["toy_cow", "toy_sheep", "toy_duck", "toy_bird"]),
+             ("Bells", "#FFC93C", "\u266b", ["toy_bell_1", "toy_bell_2", "toy_bell_3"]),
+             ("Drums", "#FF7A6B", "\u25cf", ["toy_drum_1", "toy_drum_2", "toy_drum_3"])],
+    "farm": [("Cow", "#F5E6C8", "\u266a", ["toy_cow"]), ("Sheep", "#FFFFFF", "\u266b",
+                                                         ["toy_sheep"]),
+             ("Duck", "#FFD93C", "\u266a", ["toy_duck"])],
+    "drums": [("Big", "#FF7A6B", "\u25cf", ["toy_drum_1"]),
+              ("Middle", "#9C7CF4", "\u25cf", ["toy_drum_2"]),
+              ("Small", "#4CD4A0", "\u25cf", ["toy_drum_3"])],
+    "bells": [("Low", "#FFC93C", "\u266b", ["toy_bell_1"]),
+              ("Middle", "#8FD3FF", "\u266b", ["toy_bell_2"]),
+              ("High", "#FF9CC2", "\u266b", ["toy_bell_3"]),
+              ("Bird", "#8ED081", "\u266a", ["toy_bird"])],
+}
+
+
+def toy_panel(kind):
+    with open(os.path.join(CONTENT, "Toys", "animal_band.json"), encoding="utf-8") as f:
+        model = json.load(f)
+    panel = copy.deepcopy(model)
+    buttons_model = panel["children"][0]["children"][0]
+    buttons = []
+    spacing = 300 if len(TOYS[kind]) <= 3 else 230
+    for i, (name, colour, glyph, sounds) in enumerate(TOYS[kind]):
+        b = copy.deepcopy(buttons_model)
+        b["name"] = name
+        x = (i - (len(TOYS[kind]) - 1) / 2) * spacing
+        for c in b["components"]:
+            if c["type"] == "RectTransform":
+                c["fields"]["anchoredPosition"] = [x, 0]
+            if c["type"] == "Image":
+                c["fields"]["color"] = colour
+            if c["type"] == "Button":
+                c["fields"]["targetGraphic"] = {"ref": "Panel/" + name}
+            if c["type"] == "UIMusicalButtonView":
+                c["fields"]["musicNames"] = sounds
+        for c in b["children"][0]["components"]:
+            if c["type"] == "Text":
+                c["fields"]["text"] = glyph
+        buttons.append(b)
+    panel["children"][0]["children"] = buttons
+    for c in panel["components"]:
+        if c["type"] == "UIMusicalView":
+            c["fields"]["musicalButtons"] = [{"ref": "Panel/" + b["name"]} for b in buttons]
+            c["fields"]["noActionCloseDelay"] = 25
+            c["fields"]["showPanelDelay"] = 1.6
+    panel["name"] = "Toy"
+    panel = reroot(panel, "Toy")
+    for c in panel["components"]:
+        if c["type"] == "UIMusicalView":
+            c["fields"]["animator"] = {"ref": "."}
+    return panel
+
+
+# --- the story: one state machine for the page, one small one per character --------------------
+
+def keys(points):
+    return [[round(t, 3)] + [round(v, 4) for v in value] for t, value in points]
+
+
+SWAY = 2.4  # seconds of one sway of the cast
+
+
+def story_controller(cast, play_length, loop_play, hits, ambient_path, end_paths):
+    """Intro: the cards fold up one after another and the greeting shows. Play: the cast sways and
+    hops on the spot, the task shows. End (trigger "End" or "Close", or the play's time running
+    out): the cast bows, sparkles fly, the goodbye shows; then the cast rests."""
+    intro, play, bow, rest = [], [], [], []
+    n = max(len(cast), 1)
+    for i, (name, (w, h)) in enumerate(cast):
+        t0 = 0.15 + 1.0 * i / n
+        intro.append({"path": name + "/Hinge", "property": "rotation",
+                      "keys": keys([(0, (80, 0, 0)), (t0, (80, 0, 0)), (t0 + 0.35, (-12, 0, 0)),
+                                    (t0 + 0.5, (4, 0, 0)), (t0 + 0.6, (0, 0, 0))])})
+        # Swaying from side to side, neighbours the other way round.
+        a = 6 if i % 2 else -6
+        pts = [(0, (0, 0, 0)), (SWAY / 4, (0, 0, a)), (3 * SWAY / 4, (0, 0, -a)), (SWAY, (0, 0, 0))]
+        play.append({"path": name + "/Hinge", "property": "rotation", "keys": keys(pts)})
+        bow.append({"path": name + "/Hinge", "property": "rotation",
+                    "keys": keys([(0, (0, 0, 0)), (0.4 + 0.1 * i, (28, 0, 0)),
+                                  (0.9 + 0.1 * i, (0, 0, 0)), (2.5, (0, 0, 0))])})
+        rest.append({"path": name + "/Hinge", "property": "rotation",
+                     "keys": keys([(0, (0, 0, -3)), (1, (0, 0, 3)), (2, (0, 0, -3))])})
+    for line, curves in (("Hello", intro), ("Task", play), ("Goodbye", bow)):
+        for other in ("Hello", "Task", "Goodbye"):
+            curves.append({"path": "Banner/Strip/" + other, "property": "active",
+                           "keys": [[0, 1 if other == line else 0]]})
+    rest.append({"path": "Banner/Strip/Goodbye", "property": "active", "keys": [[0, 0], [1.5, 0]]})
+    for path in end_paths:
+        bow.append({"path": path, "property": "active", "keys": [[0, 1], [2.4, 1], [2.5, 0]]})
+    if ambient_path:
+        play.append({"path": ambient_path, "property": "active", "keys": [[0, 1]]})
+    states = [
+        {"name": "Intro", "clip": {"length": 1.5, "curves": intro},
+         "behaviours": [{"type": "AnimatorDispatchEvent", "fields": {"eventName": "EndIntro"}}],
+         "transitions": [{"to": "Play", "exitTime": 1}]},
+        {"name": "Play", "loop": True, "clip": {"length": SWAY, "curves": play},
+         "transitions": [{"to": "Goodbye", "conditions": [{"param": "End"}]},
+                         {"to": "Goodbye", "conditions": [{"param": "Close"}]}]},
+        {"name": "Goodbye", "clip": {"length": 2.5, "curves": bow},
+         "behaviours": [{"type": "GoodJobAnim"}],
+         "transitions": [{"to": "Rest", "exitTime": 1}]},
+        {"name": "Rest", "loop": True, "clip": {"length": 2, "curves": rest}},
+    ]
+    if not loop_play:
+        states[1]["transitions"].append({"to": "Goodbye",
+                                         "exitTime": round(play_length / SWAY, 3)})
+    params = [{"name": "End"}, {"name": "Close"},
+              {"name": "GoodJobAnimEnd", "type": "Bool"}]
+    # The tappable friends of a hit page: each hops when hit, then the play goes on.
+    for name, (w, h) in cast:
+        if name not in hits:
+            continue
+        params.append({"name": name})
+        states.append({"name": name + "Hop", "clip": {"length": 0.7, "curves": [
+            {"path": name, "property": "scale",
+             "keys": keys([(0, (1, 1, 1)), (0.15, (1.15, 1.15, 0.8)), (0.35, (0.95, 0.95, 1.25)),
+                           (0.7, (1, 1, 1))])},
+            {"path": name + "/Hinge", "property": "rotation",
+             "keys": keys([(0, (0, 0, 0)), (0.35, (0, 0, 30)), (0.7, (0, 0, 0))])}]},
+            "transitions": [{"to": "Play", "exitTime": 1}]})
+        states[1]["transitions"].append({"to": name + "Hop", "conditions": [{"param": name}]})
+    return {"parameters": params, "defaultState": "Intro", "states": states}
+
+
+def star_controller(w, h):
+    """A tap page's main character: Idle, then Jump, Spin or Wave on their triggers."""
+    base = [round(w, 4), round(h, 4), 1]
+
+    def sc(f):
+        return [round(base[0] * f[0], 4), round(base[1] * f[1], 4), 1]
+    z = round(-h / 2, 4)
+    return {"parameters": [{"name": "Jump"}, {"name": "Spin"}, {"name": "Wave"}],
+            "defaultState": "Idle",
+            "states": [
+                {"name": "Idle", "loop": True, "clip": {"length": 1.2, "curves": [
+                    {"property": "scale", "keys": keys([(0, sc((1, 1))), (0.6, sc((1.03, 0.97))),
+                                                        (1.2, sc((1, 1)))])}]},
+                 "transitions": [{"to": t, "conditions": [{"param": t}]}
+                                 for t in ("Jump", "Spin", "Wave")]},
+                {"name": "Jump", "clip": {"length": 0.8, "curves": [
+                    {"property": "position", "keys": keys([(0, (0, 0, z)), (0.4, (0, 0, z - 0.12)),
+                                                           (0.8, (0, 0, z))])}]},
+                 "transitions": [{"to": "Idle", "exitTime": 1}]},
+                {"name": "Spin", "clip": {"length": 0.8, "curves": [
+                    {"property": "rotation", "keys": keys([(0, (-90, 0, 0)), (0.4, (-90, 180, 0)),
+                                                           (0.8, (-90, 360, 0))])}]},
+                 "transitions": [{"to": "Idle", "exitTime": 1}]},
+                {"name": "Wave", "clip": {"length": 0.9, "curves": [
+                    {"property": "rotation", "keys": keys([(0, (-90, 0, 0)), (0.2, (-90, 0, 14)),
+                                                           (0.45, (-90, 0, -14)),
+                                                           (0.7, (-90, 0, 10)),
+                                                           (0.9, (-90, 0, 0))])}]},
+                 "transitions": [{"to": "Idle", "exitTime": 1}]}]}
+
+
+# --- the pages ---------------------------------------------------------------------------------
+
+# Per page: its cast (name, card, x, y[, lift, scale]) and what a child does there. "do" is one
+# of: song, toy, tap, hit, lights (the light and music show), floor (the dancing floor), gift.
+PAGE_PLAN = {
+    "ARmerker0": {"cast": [("Frog", "Frog", 0.05, -0.12), ("Duck", "Duck", -0.28, 0.02),
+                           ("Tree", "Tree", 0.3, 0.3), ("Flower", "Flower", -0.3, -0.35)],
+                  "do": ["song"], "song": "hop_little_frog", "pond": True, "rainbow": True},
+    "game_sound": {"cast": [("Whale", "Whale", 0.0, 0.18), ("Crab", "Crab", -0.26, -0.2),
+                            ("Octopus", "Octopus", 0.26, -0.18)],
+                   "do": ["toy"], "toy": "band", "pond": True},
+    "marker001": {"cast": [("Bear", "Bear", 0.0, -0.05, 0, 1.3), ("Blocky", "Blocky", -0.3, 0.2),
+                           ("Bouncy", "Bouncy", 0.3, 0.15)],
+                  "do": ["tap"], "star": "Bear"},
+    "marker002": {"cast": [("Moon", "Moon", 0.2, 0.3, 0.3), ("Owl", "Owl", -0.2, -0.1),
+                           ("Starry", "Starry", -0.3, 0.35, 0.25)],
+                  "do": ["hit"], "hits": ["Moon", "Owl", "Starry"], "fx": ["halos"]},
+    "marker003": {"cast": [("Cow", "Cow", -0.25, 0.0), ("Sheep", "Sheep", 0.05, -0.15),
+                           ("Duck", "Duck", 0.3, 0.05), ("House", "House", 0.1, 0.35)],
+                  "do": ["toy"], "toy": "farm"},
+    "marker004": {"cast": [("Blocky", "Blocky", 0.0, 0.0, 0, 1.3), ("Bouncy", "Bouncy", -0.3, -0.2),
+                           ("Starry", "Starry", 0.3, 0.25)],
+                  "do": ["tap"], "star": "Blocky", "fx": ["sparkle"]},
+    "marker005": {"cast": [("Motor", "Motor", -0.15, -0.15), ("House", "House", 0.2, 0.25),
+                           ("Puff", "Puff", -0.25, 0.35, 0.3), ("Dog", "Dog", 0.28, -0.25)],
+                  "do": ["song"], "song": "rain_on_the_roof", "rain": True},
+    "marker006": {"cast": [("Fox", "Fox", -0.25, -0.1), ("Bunny", "Bunny", 0.25, -0.15),
+                           ("Shroom", "Shroom", 0.0, 0.2), ("Tree", "Tree", -0.2, 0.38)],
+                  "do": ["hit"], "hits": ["Fox", "Bunny", "Shroom"]},
+    "marker007": {"cast": [("Cake", "Cake", 0.0, -0.05, 0, 1.2), ("Cat", "Cat", -0.3, 0.1),
+                           ("Balloon", "Balloon", 0.3, 0.25, 0.15)],
+                  "do": ["song", "lights"], "song": "five_little_gifts", "lamps": 6},
+    "marker008": {"cast": [("Frog", "Frog", 0.0, -0.05, 0, 1.3), ("Flower", "Flower", -0.3, -0.25),
+                           ("Sun", "Sun", 0.28, 0.38, 0.3)],
+                  "do": ["tap"], "star": "Frog", "pond": True, "fx": ["sparkle"]},
+    "marker009": {"cast": [("Octopus", "Octopus", 0.0, 0.0, 0, 1.3),
+                           ("Crab", "Crab", -0.28, -0.25), ("Sailor", "Sailor", 0.25, 0.35)],
+                  "do": ["tap"], "star": "Octopus", "pond": True},
+    "marker010": {"cast": [("Drum", "Drum", 0.0, -0.05, 0, 1.3), ("Bear", "Bear", -0.3, 0.15),
+                           ("Mouse", "Mouse", 0.3, 0.1)],
+                  "do": ["toy"], "toy": "drums"},
+    "marker011": {"cast": [("Zoom", "Zoom", -0.25, 0.2, 0.1), ("Moon", "Moon", 0.25, 0.35, 0.3),
+                           ("Owl", "Owl", 0.25, -0.3)],
+                  "do": ["floor"], "floor": (3, 3)},
+    "marker012": {"cast": [("Pig", "Pig", 0.0, -0.05, 0, 1.3), ("Hen", "Hen", -0.3, 0.1),
+                           ("House", "House", 0.2, 0.35)],
+                  "do": ["tap"], "star": "Pig", "fx": ["sparkle"]},
+    "marker013": {"cast": [("Bouncy", "Bouncy", -0.2, 0.0), ("Blocky", "Blocky", 0.2, 0.0),
+                           ("Starry", "Starry", 0.0, 0.3), ("Cat", "Cat", 0.0, -0.3)],
+                  "do": ["hit"], "hits": ["Bouncy", "Blocky", "Starry", "Cat"]},
+    "marker014": {"cast": [("Motor", "Motor", 0.0, -0.2), ("House", "House", -0.2, 0.3),
+                           ("Lamp", "Lamp", 0.3, 0.15), ("Dog", "Dog", -0.3, -0.05)],
+                  "do": ["hit"], "hits": ["Motor", "Lamp", "Dog"], "fx": ["halos"]},
+    "marker015": {"cast": [("Owl", "Owl", 0.0, 0.25, 0.15), ("Bear", "Bear", -0.25, -0.15),
+                           ("Shroom", "Shroom", 0.25, -0.2)],
+                  "do": ["tap"], "star": "Bear", "fireflies": True},
+    "marker016": {"cast": [("Cake", "Cake", -0.2, -0.1), ("Bunny", "Bunny", 0.25, -0.1),
+                           ("Balloon", "Balloon", 0.0, 0.35, 0.2)],
+                  "do": ["lights"], "lamps": 8, "program": 1},
+    "marker017": {"cast": [("Mouse", "Mouse", 0.0, -0.3, 0, 1.2), ("Sun", "Sun", 0.3, 0.4, 0.3),
+                           ("Tree", "Tree", -0.3, 0.3)],
+                  "do": ["gift"]},
+    "Brightmoor_markers_01": {"cast": [("Whale", "Whale", 0.0, 0.05, 0, 1.2),
+                                       ("Sailor", "Sailor", -0.25, 0.35),
+                                       ("Crab", "Crab", 0.28, -0.28)],
+                              "do": ["tap"], "star": "Whale", "pond": True},
+    "Brightmoor_markers_02": {"cast": [("Zoom", "Zoom", 0.0, 0.0, 0, 1.3),
+                                       ("Bouncy", "Bouncy", -0.3, -0.25),
+                                       ("Blocky", "Blocky", 0.3, -0.2)],
+                              "do": ["tap"], "star": "Zoom", "fx": ["sparkle"]},
+    "Brightmoor_markers_03": {"cast": [("Owl", "Owl", 0.0, -0.1, 0, 1.2),
+                                       ("Moon", "Moon", -0.25, 0.35, 0.3),
+                                       ("Lamp", "Lamp", 0.3, -0.25)],
+                              "do": ["lights"], "lamps": 5, "program": 0},
+    "Brightmoor_markers_04": {"cast": [("Hen", "Hen", -0.2, -0.1), ("Pig", "Pig", 0.2, -0.15),
+                                       ("Cow", "Cow", 0.0, 0.25)],
+                              "do": ["toy"], "toy": "farm", "sun": True},
+    "Brightmoor_markers_05": {"cast": [("Starry", "Starry", -0.2, 0.1), ("Bouncy", "Bouncy",
+                                                                         0.2, 0.1),
+                                       ("Blocky", "Blocky", 0.0, -0.25)],
+                              "do": ["hit"], "hits": ["Starry", "Bouncy", "Blocky"],
+                              "rainbow": True},
+    "Brightmoor_markers_06": {"cast": [("Dog", "Dog", 0.0, -0.15, 0, 1.2),
+                                       ("Motor", "Motor", -0.2, 0.25),
+                                       ("Balloon", "Balloon", 0.3, 0.3, 0.2)],
+                              "do": ["tap"], "star": "Dog"},
+    "Brightmoor_markers_07": {"cast": [("Fox", "Fox", -0.2, 0.0), ("Owl", "Owl", 0.25, 0.2, 0.1),
+                                       ("Mouse", "Mouse", 0.2, -0.25),
+                                       ("Tree", "Tree", -0.25, 0.38)],
+                              "do": ["hit"], "hits": ["Fox", "Owl", "Mouse"],
+                              "fireflies": True},
+    "Brightmoor_markers_08": {"cast": [("Cat", "Cat", -0.2, -0.2), ("Dog", "Dog", 0.2, -0.2),
+                                       ("Cake", "Cake", 0.0, 0.2)],
+                              "do": ["lights", "floor"], "lamps": 7, "program": 0,
+                              "floor": (3, 2)},
+    "Brightmoor_markers_09": {"cast": [("Bunny", "Bunny", -0.15, -0.1), ("Duck", "Duck",
+                                                                         0.2, -0.2),
+                                       ("Flower", "Flower", 0.3, 0.1), ("Sun", "Sun",
+                                                                        -0.25, 0.38, 0.3)],
+                              "do": ["song"], "song": "hop_little_frog", "pond": True},
+    "Brightmoor_markers_10": {"cast": [("Crab", "Crab", -0.25, -0.1),
+                                       ("Octopus", "Octopus", 0.25, -0.05),
+                                       ("Whale", "Whale", 0.0, 0.3)],
+                              "do": ["hit"], "hits": ["Crab", "Octopus", "Whale"],
+                              "pond": True},
+    "Brightmoor_markers_11": {"cast": [("Mouse", "Mouse", -0.25, -0.1),
+                                       ("Bear", "Bear", 0.25, -0.05),
+                                       ("Drum", "Drum", 0.0, 0.3)],
+                              "do": ["toy"], "toy": "bells"},
+    "Brightmoor_markers_12": {"cast": [("Zoom", "Zoom", 0.0, 0.0, 0.1, 1.2),
+                                       ("Starry", "Starry", -0.3, 0.3, 0.25),
+                                       ("Moon", "Moon", 0.3, 0.35, 0.3)],
+                              "do": ["hit"], "hits": ["Zoom", "Starry", "Moon"],
+                              "fx": ["halos"]},
+    "Brightmoor_markers_13": {"cast": [("Cow", "Cow", -0.22, 0.0), ("Sheep", "Sheep", 0.22, 0.0),
+                                       ("Hen", "Hen", 0.0, -0.3), ("House", "House", 0.0, 0.35)],
+                              "do": ["hit"], "hits": ["Cow", "Sheep", "Hen"]},
+    "Brightmoor_markers_14": {"cast": [("Blocky", "Blocky", -0.25, 0.25),
+                                       ("Bouncy", "Bouncy", 0.25, 0.25)],
+                              "do": ["floor"], "floor": (4, 3)},
+    "Brightmoor_markers_15": {"cast": [("Motor", "Motor", 0.0, -0.2), ("Puff", "Puff", 0.2,
+                                                                        0.35, 0.3),
+                                       ("House", "House", -0.2, 0.2)],
+                              "do": ["song"], "song": "rain_on_the_roof", "rain": True},
+    "Brightmoor_markers_16": {"cast": [("Owl", "Owl", 0.0, 0.2, 0.1), ("Fox", "Fox", -0.25, -0.2),
+                                       ("Shroom", "Shroom", 0.25, -0.2)],
+                              "do": ["hit"], "hits": ["Owl", "Fox", "Shroom"],
+                              "fireflies": True},
+    "Brightmoor_markers_17": {"cast": [("Bunny", "Bunny", -0.28, 0.3),
+                                       ("Cat", "Cat", 0.28, 0.3)],
+                              "do": ["floor", "lights"], "floor": (3, 3), "lamps": 6,
+                              "program": 1},
+    "Brightmoor_markers_18": {"cast": [("Frog", "Frog", -0.2, -0.1), ("Bunny", "Bunny",
+                                                                      0.2, -0.1),
+                                       ("Blossom", "Flower", 0.0, 0.25)],
+                              "do": ["tap"], "star": "Frog", "rainbow": True},
+}
+
+# The banner's texts per page: greeting (by theme), task (by what there is to do), goodbye.
+TASK_KEYS = {"song": "page.task.song", "toy": "page.task.toy", "tap": "page.task.tap",
+             "hit": "page.task.hit", "lights": "page.task.lights", "floor": "page.task.floor",
+             "gift": "page.task.gift"}
+GOODBYES = ["page.goodbye.welldone", "page.goodbye.bravo", "page.goodbye.seeyou"]
+
+
+def lamp_row(count, y, program, colours):
+    """A row of lamps for the light and music show: each a bulb with its own small light."""
+    lamps = []
+    for i in range(count):
+        x = (i - (count - 1) / 2) * (0.7 / max(count - 1, 1))
+        c = colours[i % len(colours)]
+        lamp = solid("Lamp%d" % i, "Sphere", (x, 0, -0.05), (0.05, 0.05, 0.05), c, emission=c)
+        lamp["children"] = [light("Glow", "Point", c, 0.9, (0, 0, 0), range=0.18, glow=1.2)]
+        lamp["children"][0]["scale"] = [20, 20, 20]
+        lamps.append(lamp)
+    return {"name": "LightShow", "position": [0, y, 0], "children": lamps, "components": [
+        optional("ParticleLightMusicController",
+                 {"workState": program, "TimeClip": 0.3, "speed": 0.12, "TimeToOffLights": 0.5,
+                  "Count": 4})]}
+
+
+def dance_floor(nx, ny, y, colours):
+    tiles = []
+    size = 0.12
+    for j in range(ny):
+        for i in range(nx):
+            c = colours[(i + j) % len(colours)]
+            x = (i - (nx - 1) / 2) * (size + 0.01)
+            ty = (j - (ny - 1) / 2) * (size + 0.01)
+            t = solid("Tile%d" % (j * nx + i), "Box", (x, ty, -0.007), (size, size, 0.014),
+                      "#5A4A7A", emission=c, order=-1)
+            tiles.append(t)
+    return {"name": "DanceFloor", "position": [0, y, 0], "children": tiles, "components": [
+        optional("FloorLight", {"countX": nx, "countY": ny})]}
+
+
+def make_page(index, name):
+    theme = THEMES[index % len(THEMES)]
+    plan = PAGE_PLAN[name]
+    look = LOOK[theme]
+    does = plan["do"]
+    d = OFFSETS[name]
+    big = name == "marker017"
+    # NOTE: page 17's content is shown three times as large; it is drawn at a third here.
+    root_scale = 1 / 3 if big else 1
+    children = [light("Sunlight", "Directional", look["sun"], look["sunI"], rotation=(-35, 25, 0))]
+    if plan.get("pond"):
+        children.append(disc("Pond", (-0.05, -0.05, -0.002), (0.6, 0.34), look["pond"] + "D9"))
+    else:
+        children.append(disc("Ground", (0, -0.05, -0.002), (0.8, 0.5), look["pond"] + "99"))
+    if plan.get("rainbow"):
+        children.append(projector("Rainbow", "Textures/PopUp/Rainbow", (0, 0.4, -0.5), 0.2))
+    if theme in ("night",) or "halos" in plan.get("fx", []):
+        children.append(light("Moonbeam", "Spot", "#C9D4FF", 1.4, (0, 0.1, -0.45),
+                              range=0.9, spotAngle=60, cookie="Textures/PopUp/Stars", glow=1))
+    if theme == "party" and "lights" not in does:
+        children.append(projector("Stars", "Textures/PopUp/Stars", (0, 0, -0.5), 0.3,
+                                  "#FFFFFFB3", 1))
+    cast = []
+    for entry in plan["cast"]:
+        cname, picture, x, y = entry[:4]
+        lift = entry[4] if len(entry) > 4 else 0
+        scale = entry[5] if len(entry) > 5 else 1
+        obj, size = card(cname, picture, x, y, lift, 0, scale)
+        cast.append((cname, size, obj))
+    cast_objects = [c[2] for c in cast]
+    root_components = [{"type": "PagePlane", "fields": {"glowStrength": 1}}]
+    motes = look["motes"]
+    if plan.get("fireflies"):
+        motes = "fireflies"
+    if plan.get("rain"):
+        children.append(particles("Rain", (0, 0.1, -0.6), ["#BFE6FF", "#8FD3FF"], 40, "fall"))
+    if motes:
+        colours = {"butterflies": ["#FFD93C", "#FF9CC2"], "bubbles": ["#E6FAFF", "#9FE3FF"],
+                   "stars": ["#FFF1A8", "#FFFFFF"], "fireflies": ["#F4FF9C", "#C8FF6B"],
+                   "confetti": ["#FF7A6B", "#4CD4A0", "#FFC93C", "#9C7CF4"]}[motes]
+        kind = "fall" if motes in ("confetti", "stars") else "up"
+        z = -0.5 if kind == "fall" else -0.02
+        children.append(particles("Motes", (0, 0, z), colours, 14, kind, active=False))
+    children.append(particles("Sparkles", (0, 0, -0.1), ["#FFF1A8", "#FFB347", "#FF9CC2"], 90,
+                              active=False, burst=True))
+    palette = ["#FF6B6B", "#FFC93C", "#4CD4A0", "#5B8CFF", "#C77DFF", "#FF9CC2"]
+    if "lights" in does:
+        children.append(lamp_row(plan.get("lamps", 6), -0.5 if "floor" not in does else 0.5,
+                                 plan.get("program", 0), palette))
+        if theme != "party":
+            children.append(light("Stage", "Spot", "#FFE9A8", 1.2, (0, 0, -0.5), range=0.9,
+                                  spotAngle=70, glow=1))
+    if "floor" in does:
+        nx, ny = plan["floor"]
+        children.append(dance_floor(nx, ny, -0.2, palette))
+    if "fx" in plan and "sparkle" in plan["fx"]:
+        children.append({"name": "TapSparkles", "active": False, "children": [
+            particles("Burst", (0, 0, -0.15), ["#FFFFFF", "#FFE066"], 60, burst=True)]})
+    star = plan.get("star")
+    hits = plan.get("hits", [])
+    if "tap" in does and star:
+        for cname, size, obj in cast:
+            if cname == star:
+                body = obj["children"][1]["children"][0]
+                body["components"].append({"type": "Animator",
+                                           "fields": {"controller": star_controller(*size)}})
+        data = [{"TriggerName": "Jump"}, {"TriggerName": "Spin"}, {"TriggerName": "Wave"}]
+        if "fx" in plan and "sparkle" in plan["fx"]:
+            data[0].update({"VFX": {"ref": "TapSparkles"}, "VFXTime": 1})
+        root_components.append(optional("TapAnimation", {
+            "_mainAnimator": {"ref": "Cast/%s/Hinge/Body" % star}, "_data": data}))
+    if "hit" in does:
+        root_components.append(optional("HitToAnimator", {
+            "animator": {"ref": "."},
+            "_colliders": [{"ref": "Cast/%s/Hinge/Body" % h} for h in hits],
+            "_states": hits, "AutoFinishDalay": 20, "introLength": 2}))
+    if "fx" in plan and "halos" in plan["fx"]:
+        children.append({"name": "Halos", "components": [optional("VFXSceneLightController", {
+            "Lamps": [{"ref": "Halos/Halo%d" % i} for i in range(4)], "Timer": 0.8})],
+            "children": [solid("Halo%d" % i, "Sphere", ((i - 1.5) * 0.2, 0.5, -0.3),
+                               (0.04, 0.04, 0.04), "#FFF1A8", emission="#FFE066")
+                         for i in range(4)]})
+        for c in children:
+            if c["name"] == "Moonbeam":
+                c["components"].append(optional("LightCookieScaler"))
+    end_paths = ["Sparkles"]
+    has_finish = "hit" in does or "tap" in does or "floor" in does or "lights" in does
+    if "gift" in does:
+        for cname, size, obj in cast:
+            if cname == "Mouse":
+                obj["components"] = [{"type": "Animator",
+                                      "fields": {"controller": lanes_controller(obj["position"])}}]
+                obj["children"].append({"name": "Sack", "position": [0, 0, -0.05], "components": [
+                    {"type": "BoxCollider", "fields": {"size": [0.12, 0.06, 0.08],
+                                                       "isTrigger": True}},
+                    optional("MeshokBehaviour")]})
+        children.extend(gift_game(name))
+        root_components.append(optional("FXManager"))
+        has_finish = False
+    if has_finish:
+        root_components.append(optional("FinishButtonTrigger",
+                                        {"finishButton": {"ref": "Banner/Finish"}}))
+    if "song" in does:
+        children.append(song_panel(plan["song"]))
+    if "toy" in does:
+        children.append(toy_panel(plan["toy"]))
+    children.append({"name": "Cast", "children": cast_objects})
+    # Play time: a song lasts about 20 s; toys, hits and the game end themselves.
+    play = 24 if "song" in does else 14
+    loop_play = any(k in does for k in ("toy", "gift", "hit"))
+    controller = story_controller([(c[0], c[1]) for c in cast], play, loop_play,
+                                  hits if "hit" in does else [],
+                                  "Motes" if motes else None, end_paths)
+    # Cast paths in the controller are under Cast/.
+    for state in controller["states"]:
+        for curve in state.get("clip", {}).get("curves", []):
+            first = curve["path"].split("/")[0]
+            if first in [c[0] for c in cast]:
+                curve["path"] = "Cast/" + curve["path"]
+    root_components.append({"type": "Animator", "fields": {"controller": controller}})
+    goodbye = GOODBYES[index % len(GOODBYES)]
+    children.append(banner("page.hello." + theme, TASK_KEYS[does[0]], goodbye, has_finish))
+    return {
+        "name": "Scene_" + name,
+        "position": [0, round(d * root_scale, 4), 0],
+        "scale": [round(root_scale, 5)] * 3,
+        "components": root_components,
+        "children": children,
+    }
+
+
+def gift_game(name):
+    """The gift-catching game: presents slide down three paths from a balloon, the mouse with its
+    sack catches them in its lane, the score counts up; a start pop-up comes after the intro."""
+    paths = []
+    for lane, x in enumerate((-0.25, 0.0, 0.25)):
+        paths.append({"name": "Path%d" % lane, "children": [
+            {"name": "P0", "position": [x * 0.4, 0.45, -0.5]},
+            {"name": "P1", "position": [x * 0.8, 0.1, -0.3]},
+            {"name": "P2", "position": [x, -0.3, -0.05]}]})
+    game_ui = {"name": "GameUI", "components": [
+        rect((0, 0), (1, 1), (0, 0), (0, 0)),
+        {"type": "Canvas", "fields": {"renderMode": "ScreenSpaceOverlay", "sortingOrder": 4}},
+        {"type": "CanvasScaler", "fields": {"uiScaleMode": "ScaleWithScreenSize",
+                                            "referenceResolution": [1080, 1920],
+                                            "matchWidthOrHeight": 0.5}}],
+        "children": [
+            {"name": "Enter", "active": False, "components": [
+                rect((0.5, 0.5), (0.5, 0.5), (0, -200), (760, 420)),
+                {"type": "Image", "fields": {"color": "#3B2F5CE6", "raycastTarget": True,
+                                             "sprite": "UI/Sprites/Card"}}], "children": [
+                {"name": "Label", "components": [
+                    rect((0, 0.45), (1, 1), (0, 0), (-40, -20)),
+                    {"type": "Text", "fields": {"text": "", "fontSize": 60, "fontStyle": "Bold",
+                                                "color": "#FFFFFF",
+                                                "alignment": "MiddleCenter"}},
+                    {"type": "LocalizeUIText", "fields": {"localizeKey": "page.gift.start"}}]},
+                {"name": "Start", "components": [
+                    rect((0.5, 0), (0.5, 0), (0, 110), (300, 140)),
+                    {"type": "Image", "fields": {"color": "#FFC93C", "raycastTarget": True,
+                                                 "sprite": "UI/Sprites/Card"}},
+                    {"type": "Button", "fields": {"targetGraphic": {"ref": "GameUI/Enter/Start"}}}],
+                 "children": [{"name": "Go", "components": [
+                     rect((0, 0), (1, 1), (0, 0), (0, 0)),
+                     {"type": "Text", "fields": {"text": "", "fontSize": 64, "fontStyle": "Bold",
+                                                 "color": "#3B2F5C",
+                                                 "alignment": "MiddleCenter"}},
+                     {"type": "LocalizeUIText", "fields": {"localizeKey": "page.gift.go"}}]}]}]},
+            {"name": "Score", "active": False, "components": [
+                rect((0.5, 1), (0.5, 1), (0, -460), (360, 140), (0.5, 1)),
+                {"type": "Text", "fields": {"text": "0/25", "fontSize": 90, "fontStyle": "Bold",
+                                            "color": "#FFFFFF", "alignment": "MiddleCenter"}},
+                {"type": "Outline", "fields": {"effectColor": "#3B2F5C"}}]}]}
+    catch = particles("CatchFX", (0, -0.3, -0.1), ["#FFF1A8", "#FFB347"], 80, active=False,
+                      burst=True)
+    down = particles("DownFX", (0, -0.35, -0.02), ["#CCCCCC", "#FFFFFF"], 40, active=False,
+                     burst=True)
+    balloon, _ = card("Balloon", "Balloon", 0.0, 0.45, 0.45, 0, 1.4)
+    balloon["components"] = [{"type": "Animator", "fields": {"controller": {
+        "parameters": [{"name": "Final"}], "defaultState": "Float", "states": [
+            {"name": "Float", "loop": True, "clip": {"length": 2, "curves": [
+                {"property": "position", "keys": keys([(0, (0, 0.45, -0.45)), (1, (0, 0.45, -0.5)),
+                                                       (2, (0, 0.45, -0.45))])}]},
+             "transitions": [{"to": "Cheer", "conditions": [{"param": "Final"}]}]},
+            {"name": "Cheer", "loop": True, "clip": {"length": 1, "curves": [
+                {"property": "rotation", "keys": keys([(0, (0, 0, 0)), (0.5, (0, 0, 180)),
+                                                       (1, (0, 0, 360))])}]}}]}}}]
+    sky = {"name": "GiftBalloon", "children": [balloon]}
+    game = {"name": "Game", "components": [optional("SantaGame", {
+        "_mouseAnimator": {"ref": "Cast/Mouse"},
+        "_sceneAnimator": {"ref": "."},
+        "_santaAnimator": {"ref": "GiftBalloon/Balloon"},
+        "_maxCollectCount": 25, "_minSwipeDistancePercent": 10,
+        "pathContainer": [{"ref": "Game/Path%d" % i} for i in range(3)],
+        "enterPopup": {"ref": "GameUI/Enter"},
+        "startButton": {"ref": "GameUI/Enter/Start"},
+        "enableObjects": [{"ref": "GameUI/Score"}, {"ref": "Cast/Mouse/Sack"}],
+        "giftCount": 3, "giftResourcePath": "Prefabs/ARContent/Gifts/Gift",
+        "giftCatchVFX": {"ref": "CatchFX"}, "giftCatchVFXTime": 1,
+        "giftDownVFX": {"ref": "DownFX"}, "giftDownVFXTime": 1,
+        "downTime": 2, "speed": 0.15,
+        "_collectedCountText": {"ref": "GameUI/Score"}})],
+        "children": paths}
+    return [game, game_ui, catch, down, sky]
+
+
+def lanes_controller(home):
+    """The catching mouse: three lanes on its "Position" (-1, 0, 1), a hop on "Jump", a dance on
+    "Final"."""
+    x, y, z = home
+
+    def at(lane):
+        return {"property": "position", "keys": keys([(0, (x + 0.25 * lane, y, z))])}
+    lanes = {"Left": -1, "Middle": 0, "Right": 1}
+    states = []
+    for name, lane in lanes.items():
+        moves = []
+        if lane != -1:
+            moves.append({"to": "Left" if lane == 0 else "Middle",
+                          "conditions": [{"param": "Position", "mode": "Less",
+                                          "value": lane - 0.5}]})
+        if lane != 1:
+            moves.append({"to": "Right" if lane == 0 else "Middle",
+                          "conditions": [{"param": "Position", "mode": "Greater",
+                                          "value": lane + 0.5}]})
+        moves.append({"to": "Dance", "conditions": [{"param": "Final"}]})
+        states.append({"name": name, "loop": True, "clip": {"length": 0.2, "curves": [at(lane)]},
+                       "transitions": moves})
+    states.append({"name": "Dance", "loop": True, "clip": {"length": 0.8, "curves": [
+        {"property": "position", "keys": keys([(0, (x, y, z)), (0.4, (x, y, z - 0.1)),
+                                               (0.8, (x, y, z))])}]}})
+    return {"parameters": [{"name": "Position", "type": "Int"}, {"name": "Jump"},
+                           {"name": "Final"}], "defaultState": "Middle", "states": states}
+
+
+def gift_templates():
+    """The presents the game drops: small wrapped boxes in three colours."""
+    out = {}
+    for i, (colour, ribbon) in enumerate((("#E8463A", "#FFD93C"), ("#4C7DF0", "#FFFFFF"),
+                                          ("#3FBF7F", "#FF9CC2")), 1):
+        out["Gift%d" % i] = {"name": "Gift%d" % i, "children": [
+            {"name": "Box", "scale": [0.07, 0.07, 0.07], "components": [
+                {"type": "MeshRenderer", "fields": {"mesh": "Box", "material": {
+                    "color": colour, "mainTexture": "Textures/PopUp/Gift", "lit": True}}},
+                {"type": "BoxCollider"}]},
+            {"name": "Ribbon", "position": [0, 0, -0.036], "scale": [0.072, 0.016, 0.002],
+             "components": [{"type": "MeshRenderer", "fields": {
+                 "mesh": "Box", "material": {"color": ribbon}}}]}]}
+    return out
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(CONTENT, "Pages")
+    os.makedirs(out, exist_ok=True)
+    for index, name in enumerate(PAGES):
+        page = make_page(index, name)
+        with open(os.path.join(out, name + ".json"), "w", encoding="utf-8") as f:
+            json.dump(page, f, indent=1, ensure_ascii=False)
+            f.write("\n")
+    gifts = os.path.join(os.path.dirname(out), "Gifts")
+    os.makedirs(gifts, exist_ok=True)
+    for gname, g in gift_templates().items():
+        with open(os.path.join(gifts, gname + ".json"), "w", encoding="utf-8") as f:
+            json.dump(g, f, indent=1)
+            f.write("\n")
+    print("wrote %d pages to %s" % (len(PAGES), out))
+
+
+if __name__ == "__main__":
+    main()
