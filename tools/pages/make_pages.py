@@ -13,6 +13,7 @@ The loader puts a page's content at (0, -d, 0) on the page (d from its offset ta
 middle of the page.
 
     tools/pages/make_pages.py [assets/Resources/Prefabs/ARContent/Pages]
+    tools/pages/make_pages.py --tour      # writes scripts/tour.json
 """
 import copy
 import json
@@ -70,6 +71,9 @@ CARDS = {
 
 
 CARD_SCALE = 1.4
+# Cards lie folded on the paper before the introduction and stand leaning back after it, so that
+# their faces read from above the book as well as from its side.
+FOLDED, LEAN = 85, 30
 
 
 def card(name, picture, x, y, lift=0.0, turn=0.0, scale=1.0):
@@ -100,7 +104,7 @@ def card(name, picture, x, y, lift=0.0, turn=0.0, scale=1.0):
              "scale": [round(1.1 * w, 4), round(0.5 * h, 4), 1],
              "components": [{"type": "MeshRenderer", "fields": {
                  "mesh": "Quad", "sortingOrder": -2, "material": "Materials/PopUpShadow"}}]},
-            {"name": "Hinge", "rotation": [80, 0, 0], "children": [body]},
+            {"name": "Hinge", "rotation": [FOLDED, 0, 0], "children": [body]},
         ],
     }
     return obj, (w, h)
@@ -317,17 +321,19 @@ def story_controller(cast, play_length, loop_play, hits, ambient_path, end_paths
     for i, (name, (w, h)) in enumerate(cast):
         t0 = 0.15 + 1.0 * i / n
         intro.append({"path": name + "/Hinge", "property": "rotation",
-                      "keys": keys([(0, (80, 0, 0)), (t0, (80, 0, 0)), (t0 + 0.35, (-12, 0, 0)),
-                                    (t0 + 0.5, (4, 0, 0)), (t0 + 0.6, (0, 0, 0))])})
+                      "keys": keys([(0, (FOLDED, 0, 0)), (t0, (FOLDED, 0, 0)),
+                                    (t0 + 0.35, (LEAN - 12, 0, 0)), (t0 + 0.5, (LEAN + 4, 0, 0)),
+                                    (t0 + 0.6, (LEAN, 0, 0))])})
         # Swaying from side to side, neighbours the other way round.
         a = 6 if i % 2 else -6
-        pts = [(0, (0, 0, 0)), (SWAY / 4, (0, 0, a)), (3 * SWAY / 4, (0, 0, -a)), (SWAY, (0, 0, 0))]
+        pts = [(0, (LEAN, 0, 0)), (SWAY / 4, (LEAN, 0, a)), (3 * SWAY / 4, (LEAN, 0, -a)),
+               (SWAY, (LEAN, 0, 0))]
         play.append({"path": name + "/Hinge", "property": "rotation", "keys": keys(pts)})
         bow.append({"path": name + "/Hinge", "property": "rotation",
-                    "keys": keys([(0, (0, 0, 0)), (0.4 + 0.1 * i, (28, 0, 0)),
-                                  (0.9 + 0.1 * i, (0, 0, 0)), (2.5, (0, 0, 0))])})
+                    "keys": keys([(0, (LEAN, 0, 0)), (0.4 + 0.1 * i, (LEAN + 28, 0, 0)),
+                                  (0.9 + 0.1 * i, (LEAN, 0, 0)), (2.5, (LEAN, 0, 0))])})
         rest.append({"path": name + "/Hinge", "property": "rotation",
-                     "keys": keys([(0, (0, 0, -3)), (1, (0, 0, 3)), (2, (0, 0, -3))])})
+                     "keys": keys([(0, (LEAN, 0, -3)), (1, (LEAN, 0, 3)), (2, (LEAN, 0, -3))])})
     for line, curves in (("Hello", intro), ("Task", play), ("Goodbye", bow)):
         for other in ("Hello", "Task", "Goodbye"):
             curves.append({"path": "Banner/Strip/" + other, "property": "active",
@@ -364,7 +370,7 @@ def story_controller(cast, play_length, loop_play, hits, ambient_path, end_paths
              "keys": keys([(0, (1, 1, 1)), (0.15, (1.15, 1.15, 0.8)), (0.35, (0.95, 0.95, 1.25)),
                            (0.7, (1, 1, 1))])},
             {"path": name + "/Hinge", "property": "rotation",
-             "keys": keys([(0, (0, 0, 0)), (0.35, (0, 0, 30)), (0.7, (0, 0, 0))])}]},
+             "keys": keys([(0, (LEAN, 0, 0)), (0.35, (LEAN, 0, 30)), (0.7, (LEAN, 0, 0))])}]},
             "transitions": [{"to": "Play", "exitTime": 1}]})
         states[1]["transitions"].append({"to": name + "Hop", "conditions": [{"param": name}]})
     return {"parameters": params, "defaultState": "Intro", "states": states}
@@ -372,17 +378,15 @@ def story_controller(cast, play_length, loop_play, hits, ambient_path, end_paths
 
 def star_controller(w, h):
     """A tap page's main character: Idle, then Jump, Spin or Wave on their triggers."""
-    base = [round(w, 4), round(h, 4), 1]
-
-    def sc(f):
-        return [round(base[0] * f[0], 4), round(base[1] * f[1], 4), 1]
+    del w
     z = round(-h / 2, 4)
     return {"parameters": [{"name": "Jump"}, {"name": "Spin"}, {"name": "Wave"}],
             "defaultState": "Idle",
             "states": [
+                # NOTE: breathing by moving, not by scaling: a scaled collider is made anew.
                 {"name": "Idle", "loop": True, "clip": {"length": 1.2, "curves": [
-                    {"property": "scale", "keys": keys([(0, sc((1, 1))), (0.6, sc((1.03, 0.97))),
-                                                        (1.2, sc((1, 1)))])}]},
+                    {"property": "position", "keys": keys([(0, (0, 0, z)), (0.6, (0, 0, z - 0.01)),
+                                                           (1.2, (0, 0, z))])}]},
                  "transitions": [{"to": t, "conditions": [{"param": t}]}
                                  for t in ("Jump", "Spin", "Wave")]},
                 {"name": "Jump", "clip": {"length": 0.8, "curves": [
@@ -434,7 +438,7 @@ PAGE_PLAN = {
                            ("Balloon", "Balloon", 0.3, 0.25, 0.15)],
                   "do": ["song", "lights"], "song": "five_little_gifts", "lamps": 6},
     "marker008": {"cast": [("Frog", "Frog", 0.0, -0.05, 0, 1.3), ("Flower", "Flower", -0.3, -0.25),
-                           ("Sun", "Sun", 0.28, 0.38, 0.3)],
+                           ("Sun", "Sun", 0.28, 0.38, 0.15)],
                   "do": ["tap"], "star": "Frog", "pond": True, "fx": ["sparkle"]},
     "marker009": {"cast": [("Octopus", "Octopus", 0.0, 0.0, 0, 1.3),
                            ("Crab", "Crab", -0.28, -0.25), ("Sailor", "Sailor", 0.25, 0.35)],
@@ -460,7 +464,7 @@ PAGE_PLAN = {
     "marker016": {"cast": [("Cake", "Cake", -0.2, -0.1), ("Bunny", "Bunny", 0.25, -0.1),
                            ("Balloon", "Balloon", 0.0, 0.35, 0.2)],
                   "do": ["lights"], "lamps": 8, "program": 1},
-    "marker017": {"cast": [("Mouse", "Mouse", 0.0, -0.3, 0, 1.2), ("Sun", "Sun", 0.3, 0.4, 0.3),
+    "marker017": {"cast": [("Mouse", "Mouse", 0.0, -0.3, 0, 1.2), ("Sun", "Sun", 0.3, 0.4, 0.15),
                            ("Tree", "Tree", -0.3, 0.3)],
                   "do": ["gift"]},
     "Brightmoor_markers_01": {"cast": [("Whale", "Whale", 0.0, 0.05, 0, 1.2),
@@ -499,7 +503,7 @@ PAGE_PLAN = {
     "Brightmoor_markers_09": {"cast": [("Bunny", "Bunny", -0.15, -0.1), ("Duck", "Duck",
                                                                          0.2, -0.2),
                                        ("Flower", "Flower", 0.3, 0.1), ("Sun", "Sun",
-                                                                        -0.25, 0.38, 0.3)],
+                                                                        -0.25, 0.38, 0.15)],
                               "do": ["song"], "song": "hop_little_frog", "pond": True},
     "Brightmoor_markers_10": {"cast": [("Crab", "Crab", -0.25, -0.1),
                                        ("Octopus", "Octopus", 0.25, -0.05),
@@ -553,7 +557,7 @@ def lamp_row(count, y, program, colours):
         x = (i - (count - 1) / 2) * (0.7 / max(count - 1, 1))
         c = colours[i % len(colours)]
         lamp = solid("Lamp%d" % i, "Sphere", (x, 0, -0.05), (0.05, 0.05, 0.05), c, emission=c)
-        lamp["children"] = [light("Glow", "Point", c, 0.9, (0, 0, 0), range=0.18, glow=1.2)]
+        lamp["children"] = [light("Glow", "Point", c, 0.5, (0, 0, 0), range=0.12, glow=0.5)]
         lamp["children"][0]["scale"] = [20, 20, 20]
         lamps.append(lamp)
     return {"name": "LightShow", "position": [0, y, 0], "children": lamps, "components": [
@@ -589,8 +593,6 @@ def make_page(index, name):
     children = [light("Sunlight", "Directional", look["sun"], look["sunI"], rotation=(-35, 25, 0))]
     if plan.get("pond"):
         children.append(disc("Pond", (-0.05, -0.05, -0.002), (0.6, 0.34), look["pond"] + "D9"))
-    else:
-        children.append(disc("Ground", (0, -0.05, -0.002), (0.8, 0.5), look["pond"] + "99"))
     if plan.get("rainbow"):
         children.append(projector("Rainbow", "Textures/PopUp/Rainbow", (0, 0.4, -0.5), 0.2))
     if theme in ("night",) or "halos" in plan.get("fx", []):
@@ -624,7 +626,7 @@ def make_page(index, name):
                               active=False, burst=True))
     palette = ["#FF6B6B", "#FFC93C", "#4CD4A0", "#5B8CFF", "#C77DFF", "#FF9CC2"]
     if "lights" in does:
-        children.append(lamp_row(plan.get("lamps", 6), -0.5 if "floor" not in does else 0.5,
+        children.append(lamp_row(plan.get("lamps", 6), -0.38 if "floor" not in does else 0.42,
                                  plan.get("program", 0), palette))
         if theme != "party":
             children.append(light("Stage", "Spot", "#FFE9A8", 1.2, (0, 0, -0.5), range=0.9,
@@ -684,9 +686,10 @@ def make_page(index, name):
     if "toy" in does:
         children.append(toy_panel(plan["toy"]))
     children.append({"name": "Cast", "children": cast_objects})
-    # Play time: a song lasts about 20 s; toys, hits and the game end themselves.
-    play = 24 if "song" in does else 14
-    loop_play = any(k in does for k in ("toy", "gift", "hit"))
+    # The play goes on until its behaviour ends it (the toy's finish or idle time, the hits'
+    # idle time, the game's win, the finish button); a song's page ends with the song.
+    play = 24
+    loop_play = "song" not in does
     controller = story_controller([(c[0], c[1]) for c in cast], play, loop_play,
                                   hits if "hit" in does else [],
                                   "Motes" if motes else None, end_paths)
@@ -828,7 +831,35 @@ def gift_templates():
     return out
 
 
+# The tour: the start road, then every page in turn for TOUR_STEP seconds; the frame that
+# scripts/tour keeps of each page is taken TOUR_SHOT seconds after it came into view.
+TOUR_START, TOUR_STEP, TOUR_SHOT = 5.5, 4.5, 3.5
+
+
+def tour_script():
+    events = [
+        {"at": 0.0, "type": "camera", "book": False},
+        {"at": 1.0, "type": "click", "pos": [270, 262]},
+        {"at": 2.0, "type": "drag", "from": [420, 570], "to": [150, 570], "duration": 0.3,
+         "touch": True},
+        {"at": 3.0, "type": "click", "pos": [350, 262]},
+        {"at": 4.0, "type": "click", "pos": [270, 177]},
+    ]
+    for i, name in enumerate(PAGES):
+        at = TOUR_START + TOUR_STEP * i
+        # Away from the book for a moment, so the page before is lost and its scene cleared.
+        events.append({"at": round(at - 0.3, 2), "type": "camera", "book": False})
+        events.append({"at": at, "type": "camera", "book": True, "page": name,
+                       "distance": 1.9, "tilt": 35, "rotation": 3 if i % 2 else -3})
+    return {"events": events}
+
+
 def main():
+    if sys.argv[1:] == ["--tour"]:
+        with open(os.path.join(ROOT, "scripts", "tour.json"), "w", encoding="utf-8") as f:
+            json.dump(tour_script(), f, indent=1)
+            f.write("\n")
+        return
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(CONTENT, "Pages")
     os.makedirs(out, exist_ok=True)
     for index, name in enumerate(PAGES):
