@@ -73,10 +73,13 @@ const std::vector<PagePromise>& Promises() {
 }
 
 // The component types each kind of play brings; every page also has its pop-up cards on an
-// animation state machine, lights and particles.
+// animation state machine, lights and particles, and the sky over the camera view of its theme.
 const std::map<std::string, std::vector<std::string>>& Components() {
     static const std::map<std::string, std::vector<std::string>> kinds{
-        {"scene", {"Animator", "Light", "ParticleSystem", "MeshRenderer", "PagePlane"}},
+        {"scene",
+         {"Animator", "Light", "ParticleSystem", "MeshRenderer", "PagePlane", "VFXController"}},
+        {"sky.meadow", {"Cloud"}},
+        {"sky.night", {"Stars", "ParallaxComponent"}},
         {"song", {"KaraokeText", "TimerKaraoke", "CharacterUIKaraoke", "AudioSource"}},
         {"toy", {"UIMusicalView", "UIMusicalButtonView"}},
         {"tap", {"TapAnimation", "FinishButtonTrigger"}},
@@ -91,8 +94,10 @@ const std::map<std::string, std::vector<std::string>>& Components() {
     return kinds;
 }
 
-// State behaviours every page's story runs: the end of the introduction told, the ending noted.
-const std::vector<std::string> StoryBehaviours{"AnimatorDispatchEvent", "GoodJobAnim"};
+// State behaviours every page's story runs: the end of the introduction told, the ending noted,
+// a sound with each.
+const std::vector<std::string> StoryBehaviours{"AnimatorDispatchEvent", "GoodJobAnim",
+                                               "FXActivator"};
 
 class PageScenesScenario : public ::testing::Test {
   protected:
@@ -146,6 +151,9 @@ TEST_F(PageScenesScenario, EveryPageLoadsPlaysAndHasWhatItPromises) {
         const std::vector<std::string>& missing = (*loaded)->MissingTypes();
         std::vector<std::string> kinds = promise.does;
         kinds.push_back("scene");
+        if (Components().count(std::string("sky.") + promise.theme)) {
+            kinds.push_back(std::string("sky.") + promise.theme);
+        }
         for (const std::string& kind : kinds) {
             ASSERT_TRUE(Components().count(kind)) << kind;
             for (const std::string& type : Components().at(kind)) {

@@ -189,14 +189,50 @@ def banner_line(name, key, colour, active):
                 {"type": "LocalizeUIText", "fields": {"localizeKey": key}}]}]}
 
 
-def banner(hello, task, goodbye, finish):
+def sky_decoration(theme):
+    """Over the camera view: drifting clouds on the meadow, twinkling stars at night that shift
+    with the phone's tilt, and nothing elsewhere."""
+    if theme == "meadow":
+        clouds = []
+        for i, (x, y, speed) in enumerate(((-300, -580, 30), (260, -660, 45))):
+            clouds.append({"name": "Cloud%d" % i, "components": [
+                rect((0.5, 1), (0.5, 1), (x, y), (220, 110)),
+                {"type": "Image", "fields": {"sprite": "Textures/PopUp/Cloud",
+                                             "color": "#FFFFFFCC", "raycastTarget": False}},
+                optional("Cloud", {"limitCoord": 640, "speed": speed, "move": True})]})
+        return [{"name": "Sky", "components": [rect((0, 0), (1, 1), (0, 0), (0, 0))],
+                 "children": clouds}]
+    if theme == "night":
+        layers = []
+        for layer, count, size in (("Far", 5, 36), ("Near", 3, 56)):
+            stars = []
+            for i in range(count):
+                x = -420 + (840 / max(count - 1, 1)) * i + (35 if layer == "Near" else 0)
+                y = -560 - (i % 2) * 70 - (40 if layer == "Near" else 0)
+                stars.append({"name": "Star%d" % i, "components": [
+                    rect((0.5, 1), (0.5, 1), (x, y), (size, size)),
+                    {"type": "Image", "fields": {"sprite": "UI/Sprites/Star",
+                                                 "color": "#FFF1A8E6", "raycastTarget": False}}]})
+            layers.append({"name": layer, "components": [
+                rect((0, 0), (1, 1), (0, 0), (0, 0)),
+                optional("Stars", {"init": True})], "children": stars})
+        return [{"name": "Sky", "components": [
+            rect((0, 0), (1, 1), (0, 0), (0, 0)),
+            optional("ParallaxComponent", {
+                "parallaxPictures": [{"ref": "Banner/Sky"}, {"ref": "Banner/Sky/Far"},
+                                     {"ref": "Banner/Sky/Near"}],
+                "offset": 0.5, "boardSize": 4})], "children": layers}]
+    return []
+
+
+def banner(hello, task, goodbye, finish, theme=None):
     canvas = {"name": "Banner", "components": [
         rect((0, 0), (1, 1), (0, 0), (0, 0)),
         {"type": "Canvas", "fields": {"renderMode": "ScreenSpaceOverlay", "sortingOrder": 3}},
         {"type": "CanvasScaler", "fields": {"uiScaleMode": "ScaleWithScreenSize",
                                             "referenceResolution": [1080, 1920],
                                             "matchWidthOrHeight": 0.5}}],
-        "children": [{"name": "Strip", "components": [
+        "children": sky_decoration(theme) + [{"name": "Strip", "components": [
             rect((0.5, 1), (0.5, 1), (0, -280), (940, 210), (0.5, 1))], "children": [
                 banner_line("Hello", hello, "#FF7A6BE6", True),
                 banner_line("Task", task, "#3B2F5CE6", False),
@@ -310,6 +346,7 @@ def keys(points):
 
 
 SWAY = 2.4  # seconds of one sway of the cast
+SONG_SECONDS = 38.5  # the songs' length, as tools/sounds makes them
 
 
 def story_controller(cast, play_length, loop_play, hits, ambient_path, end_paths):
@@ -341,17 +378,23 @@ def story_controller(cast, play_length, loop_play, hits, ambient_path, end_paths
     rest.append({"path": "Banner/Strip/Goodbye", "property": "active", "keys": [[0, 0], [1.5, 0]]})
     for path in end_paths:
         bow.append({"path": path, "property": "active", "keys": [[0, 1], [2.4, 1], [2.5, 0]]})
+    # The effect's own controller plays and ends it too (its particles start over).
+    bow_events = [{"time": 0.0, "function": "StartVFX"}, {"time": 2.45, "function": "EndVFX"}]
     if ambient_path:
         play.append({"path": ambient_path, "property": "active", "keys": [[0, 1]]})
     states = [
         {"name": "Intro", "clip": {"length": 1.5, "curves": intro},
-         "behaviours": [{"type": "AnimatorDispatchEvent", "fields": {"eventName": "EndIntro"}}],
+         "behaviours": [{"type": "AnimatorDispatchEvent", "fields": {"eventName": "EndIntro"}},
+                        {"type": "FXActivator", "fields": {"_audio": "Sounds/window_appear",
+                                                           "volume": 0.8}}],
          "transitions": [{"to": "Play", "exitTime": 1}]},
         {"name": "Play", "loop": True, "clip": {"length": SWAY, "curves": play},
          "transitions": [{"to": "Goodbye", "conditions": [{"param": "End"}]},
                          {"to": "Goodbye", "conditions": [{"param": "Close"}]}]},
-        {"name": "Goodbye", "clip": {"length": 2.5, "curves": bow},
-         "behaviours": [{"type": "GoodJobAnim"}],
+        {"name": "Goodbye", "clip": {"length": 2.5, "curves": bow, "events": bow_events},
+         "behaviours": [{"type": "GoodJobAnim"},
+                        {"type": "FXActivator", "fields": {"_audio": "Sounds/toy_bell_3",
+                                                           "volume": 0.9}}],
          "transitions": [{"to": "Rest", "exitTime": 1}]},
         {"name": "Rest", "loop": True, "clip": {"length": 2, "curves": rest}},
     ]
@@ -604,7 +647,8 @@ def make_page(index, name):
     cast = []
     for entry in plan["cast"]:
         cname, picture, x, y = entry[:4]
-        lift = entry[4] if len(entry) > 4 else 0
+        # NOTE: things of the sky float a little, not so high that the banner hides them.
+        lift = min(entry[4], 0.15) if len(entry) > 4 else 0
         scale = entry[5] if len(entry) > 5 else 1
         obj, size = card(cname, picture, x, y, lift, 0, scale)
         cast.append((cname, size, obj))
@@ -622,8 +666,9 @@ def make_page(index, name):
         kind = "fall" if motes in ("confetti", "stars") else "up"
         z = -0.5 if kind == "fall" else -0.02
         children.append(particles("Motes", (0, 0, z), colours, 14, kind, active=False))
-    children.append(particles("Sparkles", (0, 0, -0.1), ["#FFF1A8", "#FFB347", "#FF9CC2"], 90,
-                              active=False, burst=True))
+    children.append({"name": "EndingVFX", "active": False, "children": [
+        particles("Sparkles", (0, 0, -0.1), ["#FFF1A8", "#FFB347"], 90, burst=True)]})
+    root_components.append(optional("VFXController", {"VFX": {"ref": "EndingVFX"}}))
     palette = ["#FF6B6B", "#FFC93C", "#4CD4A0", "#5B8CFF", "#C77DFF", "#FF9CC2"]
     if "lights" in does:
         children.append(lamp_row(plan.get("lamps", 6), -0.38 if "floor" not in does else 0.42,
@@ -664,7 +709,7 @@ def make_page(index, name):
         for c in children:
             if c["name"] == "Moonbeam":
                 c["components"].append(optional("LightCookieScaler"))
-    end_paths = ["Sparkles"]
+    end_paths = ["EndingVFX"]
     has_finish = "hit" in does or "tap" in does or "floor" in does or "lights" in does
     if "gift" in does:
         for cname, size, obj in cast:
@@ -688,7 +733,7 @@ def make_page(index, name):
     children.append({"name": "Cast", "children": cast_objects})
     # The play goes on until its behaviour ends it (the toy's finish or idle time, the hits'
     # idle time, the game's win, the finish button); a song's page ends with the song.
-    play = 24
+    play = SONG_SECONDS - 1.5 + 0.5  # after the introduction, to a little after the song
     loop_play = "song" not in does
     controller = story_controller([(c[0], c[1]) for c in cast], play, loop_play,
                                   hits if "hit" in does else [],
@@ -701,7 +746,8 @@ def make_page(index, name):
                 curve["path"] = "Cast/" + curve["path"]
     root_components.append({"type": "Animator", "fields": {"controller": controller}})
     goodbye = GOODBYES[index % len(GOODBYES)]
-    children.append(banner("page.hello." + theme, TASK_KEYS[does[0]], goodbye, has_finish))
+    children.append(banner("page.hello." + theme, TASK_KEYS[does[0]], goodbye, has_finish,
+                           theme))
     return {
         "name": "Scene_" + name,
         "position": [0, round(d * root_scale, 4), 0],
