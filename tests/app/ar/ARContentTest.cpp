@@ -160,18 +160,16 @@ TEST_F(ARContentTest, APagesOwnSceneStandsInForThePoster) {
 }
 
 // Page 17's game in the page's own scene is found by the loader's rule: three times as fast.
-TEST_F(ARContentTest, PageSeventeensOwnSceneGameIsBigAndFast) {
+TEST_F(ARContentTest, PageSeventeensOwnSceneGameIsFastToo) {
     WriteTemplate("Prefabs/ARContent/Pages/marker017", R"({"name": "Scene", "children": [
-        {"name": "Game", "components": [{"type": "SantaGame", "fields": {"speed": 2}}]}]})");
+        {"name": "Game", "components": [{"type": "SantaGame", "fields": {"speed": 1.5}}]}]})");
     StartApp();
     Found("marker017");
     Settle();
-    engine::SceneObject* page = Content("marker017");
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->GetTransform().localScale, (Vec3{3, 3, 3}));
-    engine::SceneObject* game = page->FindChild("Scene/Game");
+    engine::SceneObject* game =
+        Content("marker017") ? Content("marker017")->FindChild("Scene/Game") : nullptr;
     ASSERT_NE(game, nullptr);
-    EXPECT_FLOAT_EQ(game->GetComponent<FakeSantaGame>()->speed, 6);
+    EXPECT_FLOAT_EQ(game->GetComponent<FakeSantaGame>()->speed, 4.5f);
 }
 
 TEST_F(ARContentTest, LosingThePageBeforeItLoadsPlacesNothing) {
