@@ -151,10 +151,15 @@ def disc(name, position, size, color, order=-3):
                 "material": {"color": color, "alphaMode": "Blended"}}}]}
 
 
-def solid(name, mesh, position, scale, color, emission=None, rotation=(0, 0, 0), order=0):
+def solid(name, mesh, position, scale, color, emission=None, rotation=(0, 0, 0), order=0,
+          glow=None):
     material = {"color": color}
     if emission:
         material["emissionColor"] = emission
+    if glow is not None:
+        # The light shows turn "Glow" up and down; this is its resting value.
+        material["emissionScaleProperty"] = "Glow"
+        material["floats"] = {"Glow": glow}
     return {"name": name, "position": list(position), "rotation": list(rotation),
             "scale": list(scale),
             "components": [{"type": "MeshRenderer", "fields": {
@@ -183,7 +188,7 @@ def banner_line(name, key, colour, active):
                                      "sprite": "UI/Sprites/Card"}}],
             "children": [{"name": "Text", "components": [
                 rect((0, 0), (1, 1), (0, 0), (-40, -20)),
-                {"type": "Text", "fields": {"text": "", "fontSize": 58, "fontStyle": "Bold",
+                {"type": "Text", "fields": {"text": "", "fontSize": 50, "fontStyle": "Bold",
                                             "color": "#FFFFFF", "alignment": "MiddleCenter",
                                             "horizontalOverflow": "Wrap"}},
                 {"type": "LocalizeUIText", "fields": {"localizeKey": key}}]}]}
@@ -233,7 +238,7 @@ def banner(hello, task, goodbye, finish, theme=None):
                                             "referenceResolution": [1080, 1920],
                                             "matchWidthOrHeight": 0.5}}],
         "children": sky_decoration(theme) + [{"name": "Strip", "components": [
-            rect((0.5, 1), (0.5, 1), (0, -280), (940, 210), (0.5, 1))], "children": [
+            rect((0.5, 1), (0.5, 1), (0, -215), (940, 170), (0.5, 1))], "children": [
                 banner_line("Hello", hello, "#FF7A6BE6", True),
                 banner_line("Task", task, "#3B2F5CE6", False),
                 banner_line("Goodbye", goodbye, "#4CD4A0E6", False)]}]}
@@ -618,7 +623,7 @@ def dance_floor(nx, ny, y, colours):
             x = (i - (nx - 1) / 2) * (size + 0.01)
             ty = (j - (ny - 1) / 2) * (size + 0.01)
             t = solid("Tile%d" % (j * nx + i), "Box", (x, ty, -0.007), (size, size, 0.014),
-                      "#5A4A7A", emission=c, order=-1)
+                      c, emission=c, order=-1, glow=0.3)
             tiles.append(t)
     return {"name": "DanceFloor", "position": [0, y, 0], "children": tiles, "components": [
         optional("FloorLight", {"countX": nx, "countY": ny})]}
