@@ -18,6 +18,7 @@ middle of the page.
 import copy
 import json
 import os
+import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -905,25 +906,33 @@ def tour_script():
     return {"events": events}
 
 
+def dumps(value):
+    """JSON with objects indented and short lists of numbers or texts on one line."""
+    text = json.dumps(value, indent=1, ensure_ascii=False)
+    text = re.sub(r"\[\s*((?:-?[0-9.e+-]+|\"[^\"\n]*\"|true|false)"
+                  r"(?:,\s*(?:-?[0-9.e+-]+|\"[^\"\n]*\"|true|false))*)\s*\]",
+                  lambda m: "[" + re.sub(r",\s+", ", ", m.group(1)) + "]", text)
+    # References and other one-field objects, on one line too.
+    return re.sub(r"\{\s*(\"[^\"\n]*\": (?:-?[0-9.e+-]+|\"[^\"\n]*\"|true|false|\[[^\]\n]*\]))"
+                  r"\s*\}", lambda m: "{" + m.group(1) + "}", text)
+
+
 def main():
     if sys.argv[1:] == ["--tour"]:
         with open(os.path.join(ROOT, "scripts", "tour.json"), "w", encoding="utf-8") as f:
-            json.dump(tour_script(), f, indent=1)
-            f.write("\n")
+            f.write(dumps(tour_script()) + "\n")
         return
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(CONTENT, "Pages")
     os.makedirs(out, exist_ok=True)
     for index, name in enumerate(PAGES):
         page = make_page(index, name)
         with open(os.path.join(out, name + ".json"), "w", encoding="utf-8") as f:
-            json.dump(page, f, indent=1, ensure_ascii=False)
-            f.write("\n")
+            f.write(dumps(page) + "\n")
     gifts = os.path.join(os.path.dirname(out), "Gifts")
     os.makedirs(gifts, exist_ok=True)
     for gname, g in gift_templates().items():
         with open(os.path.join(gifts, gname + ".json"), "w", encoding="utf-8") as f:
-            json.dump(g, f, indent=1)
-            f.write("\n")
+            f.write(dumps(g) + "\n")
     print("wrote %d pages to %s" % (len(PAGES), out))
 
 
