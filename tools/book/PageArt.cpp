@@ -737,19 +737,36 @@ constexpr Rgb White{1, 1, 1};
 constexpr Rgb Cream{0.98, 0.94, 0.85};
 constexpr Rgb Rosy{0.96, 0.62, 0.70};
 
-// Eyes with a shine, rosy cheeks and a smile for a head of size s centred at (x, y).
-void Face(Painter& p, double x, double y, double s, bool cheeks = true) {
+// Eyes with a shine, rosy cheeks and a smile for a head of size s centred at (x, y); a happy
+// face closes its eyes in arcs and laughs with its mouth open.
+void Face(Painter& p, double x, double y, double s, bool cheeks = true, bool happy = false) {
     for (int side = -1; side <= 1; side += 2) {
-        p.Circle(x + side * s * 0.16, y - s * 0.05, s * 0.075);
-        p.FillInk(Ink, 0.3);
-        p.Circle(x + side * s * 0.16 + s * 0.025, y - s * 0.075, s * 0.025);
-        p.Set(White);
-        cairo_fill(p.Cr());
+        if (happy) {
+            cairo_new_sub_path(p.Cr());
+            cairo_arc(p.Cr(), x + side * s * 0.16, y - s * 0.03, s * 0.07, Tau / 2 + 0.3,
+                      Tau - 0.3);
+            cairo_set_source_rgb(p.Cr(), Ink.r, Ink.g, Ink.b);
+            cairo_set_line_width(p.Cr(), p.Unit() * 2.2);
+            cairo_stroke(p.Cr());
+        } else {
+            p.Circle(x + side * s * 0.16, y - s * 0.05, s * 0.075);
+            p.FillInk(Ink, 0.3);
+            p.Circle(x + side * s * 0.16 + s * 0.025, y - s * 0.075, s * 0.025);
+            p.Set(White);
+            cairo_fill(p.Cr());
+        }
         if (cheeks) {
             p.Ellipse(x + side * s * 0.27, y + s * 0.08, s * 0.06, s * 0.04);
             p.Set(Rosy);
             cairo_fill(p.Cr());
         }
+    }
+    if (happy) {
+        cairo_new_sub_path(p.Cr());
+        cairo_arc(p.Cr(), x, y + s * 0.05, s * 0.12, 0, Tau / 2);
+        cairo_close_path(p.Cr());
+        p.FillInk({0.80, 0.12, 0.38}, 0.6);
+        return;
     }
     cairo_new_sub_path(p.Cr());
     cairo_arc(p.Cr(), x, y + s * 0.04, s * 0.12, 0.35, Tau / 2 - 0.35);
@@ -758,8 +775,9 @@ void Face(Painter& p, double x, double y, double s, bool cheeks = true) {
     cairo_stroke(p.Cr());
 }
 
-// A round animal standing up: body, belly, the ears or crest of its kind, arms and a face.
-void Animal(Painter& p, const std::string& kind, double x, double y, double s) {
+// A round animal standing up: body, belly, the ears or crest of its kind, arms and a face; in
+// its cheering pose the arms go up and the face laughs.
+void Animal(Painter& p, const std::string& kind, double x, double y, double s, bool cheer) {
     struct Look {
         const char* kind;
         Rgb body, belly;
@@ -894,14 +912,18 @@ void Animal(Painter& p, const std::string& kind, double x, double y, double s) {
         p.Ellipse(x, y + r * 0.48, r * 0.55, r * 0.42);
     }
     p.FillInk(kind == "Sheep" ? Cream : look.belly, 0.8);
-    // Arms, waving.
+    // Arms, waving, or up in the air.
     if (kind != "Octopus" && kind != "Whale" && kind != "Crab") {
         for (int side = -1; side <= 1; side += 2) {
-            p.Ellipse(x + side * r * 0.95, y + r * 0.2, r * 0.16, r * 0.3, side * -0.6);
+            if (cheer) {
+                p.Ellipse(x + side * r * 0.98, y - r * 0.55, r * 0.16, r * 0.34, side * 0.5);
+            } else {
+                p.Ellipse(x + side * r * 0.95, y + r * 0.2, r * 0.16, r * 0.3, side * -0.6);
+            }
             p.FillInk(kind == "Sheep" ? look.belly : look.body);
         }
     }
-    Face(p, x, hy, r * 1.6, kind != "Sheep");
+    Face(p, x, hy, r * 1.6, kind != "Sheep", cheer);
     // Noses, beaks and snouts over the face.
     if (kind == "Pig" || kind == "Cow") {
         p.Ellipse(x, hy + r * 0.3, r * 0.3, r * 0.18);
@@ -1172,6 +1194,23 @@ const std::vector<CardInfo>& Cards() {
         {"Cake", 128, 128, true},
         {"Lamp", 96, 128, true},
         {"Shroom", 128, 128, true},
+        // The animals' cheering poses, for the endings.
+        {"FrogCheer", 128, 128, true},
+        {"PigCheer", 128, 128, true},
+        {"CowCheer", 128, 128, true},
+        {"SheepCheer", 128, 128, true},
+        {"OwlCheer", 128, 128, true},
+        {"BearCheer", 128, 128, true},
+        {"BunnyCheer", 128, 160, true},
+        {"DuckCheer", 128, 128, true},
+        {"CrabCheer", 128, 128, true},
+        {"OctopusCheer", 128, 128, true},
+        {"CatCheer", 128, 128, true},
+        {"DogCheer", 128, 128, true},
+        {"FoxCheer", 128, 128, true},
+        {"MouseCheer", 128, 128, true},
+        {"HenCheer", 128, 128, true},
+        {"WhaleCheer", 160, 128, true},
     };
     return cards;
 }
@@ -1215,7 +1254,10 @@ void DrawCard(cairo_t* cr, const CardInfo& card) {
     } else if (name == "Shadow") {
         SoftShadow(p, w, h);
     } else if (IsAnimal(name)) {
-        Animal(p, name, w / 2, h * 0.56, fs * 0.82);
+        Animal(p, name, w / 2, h * 0.56, fs * 0.82, false);
+    } else if (name.size() > 5 && name.ends_with("Cheer") &&
+               IsAnimal(name.substr(0, name.size() - 5))) {
+        Animal(p, name.substr(0, name.size() - 5), w / 2, h * 0.6, fs * 0.78, true);
     } else {
         Friendly(p, name, w, h, fs);
     }

@@ -72,6 +72,9 @@ CARDS = {
 
 
 CARD_SCALE = 1.4
+# The characters that have a cheering pose (pb_book cards draws <name>Cheer).
+ANIMALS = {"Frog", "Pig", "Cow", "Sheep", "Owl", "Bear", "Bunny", "Duck", "Crab", "Octopus",
+           "Cat", "Dog", "Fox", "Mouse", "Hen", "Whale"}
 # Cards lie folded on the paper before the introduction and stand leaning back after it, so that
 # their faces read from above the book as well as from its side.
 FOLDED, LEAN = 85, 30
@@ -96,6 +99,16 @@ def card(name, picture, x, y, lift=0.0, turn=0.0, scale=1.0):
             {"type": "BoxCollider", "fields": {"size": [1, 1, 0.05]}},
         ],
     }
+    hinge = [body]
+    if picture in ANIMALS:
+        # Its cheering pose, shown while it hops and bows.
+        cheer = copy.deepcopy(body)
+        cheer["name"] = "Cheer"
+        cheer["active"] = False
+        cheer["components"] = [copy.deepcopy(body["components"][0])]
+        cheer["components"][0]["fields"]["material"]["mainTexture"] = (
+            "Textures/PopUp/" + picture + "Cheer")
+        hinge.append(cheer)
     obj = {
         "name": name,
         "position": [x, y, -lift],
@@ -105,7 +118,7 @@ def card(name, picture, x, y, lift=0.0, turn=0.0, scale=1.0):
              "scale": [round(1.1 * w, 4), round(0.5 * h, 4), 1],
              "components": [{"type": "MeshRenderer", "fields": {
                  "mesh": "Quad", "sortingOrder": -2, "material": "Materials/PopUpShadow"}}]},
-            {"name": "Hinge", "rotation": [FOLDED, 0, 0], "children": [body]},
+            {"name": "Hinge", "rotation": [FOLDED, 0, 0], "children": hinge},
         ],
     }
     return obj, (w, h)
@@ -355,7 +368,7 @@ SWAY = 2.4  # seconds of one sway of the cast
 SONG_SECONDS = 38.5  # the songs' length, as tools/sounds makes them
 
 
-def story_controller(cast, play_length, loop_play, hits, ambient_path, end_paths):
+def story_controller(cast, play_length, loop_play, hits, ambient_path, end_paths, cheering):
     """Intro: the cards fold up one after another and the greeting shows. Play: the cast sways and
     hops on the spot, the task shows. End (trigger "End" or "Close", or the play's time running
     out): the cast bows, sparkles fly, the goodbye shows; then the cast rests."""
@@ -377,6 +390,18 @@ def story_controller(cast, play_length, loop_play, hits, ambient_path, end_paths
                                   (0.9 + 0.1 * i, (LEAN, 0, 0)), (2.5, (LEAN, 0, 0))])})
         rest.append({"path": name + "/Hinge", "property": "rotation",
                      "keys": keys([(0, (LEAN, 0, -3)), (1, (LEAN, 0, 3)), (2, (LEAN, 0, -3))])})
+    def pose(curves, name, cheering, until=None):
+        """The character's cheering picture instead of its usual one (back at `until`)."""
+        for part, on in (("Body", not cheering), ("Cheer", cheering)):
+            k = [[0, 1 if on else 0]]
+            if until is not None:
+                k.append([until, 0 if on else 1])
+            curves.append({"path": name + "/Hinge/" + part, "property": "active", "keys": k})
+
+    for name, _ in cast:
+        if name in cheering:
+            pose(bow, name, True)
+            pose(rest, name, False)
     for line, curves in (("Hello", intro), ("Task", play), ("Goodbye", bow)):
         for other in ("Hello", "Task", "Goodbye"):
             curves.append({"path": "Banner/Strip/" + other, "property": "active",
@@ -414,13 +439,16 @@ def story_controller(cast, play_length, loop_play, hits, ambient_path, end_paths
         if name not in hits:
             continue
         params.append({"name": name})
-        states.append({"name": name + "Hop", "clip": {"length": 0.7, "curves": [
+        hop = [
             {"path": name, "property": "scale",
              "keys": keys([(0, (1, 1, 1)), (0.15, (1.15, 1.15, 0.8)), (0.35, (0.95, 0.95, 1.25)),
                            (0.7, (1, 1, 1))])},
             {"path": name + "/Hinge", "property": "rotation",
-             "keys": keys([(0, (LEAN, 0, 0)), (0.35, (LEAN, 0, 30)), (0.7, (LEAN, 0, 0))])}]},
-            "transitions": [{"to": "Play", "exitTime": 1}]})
+             "keys": keys([(0, (LEAN, 0, 0)), (0.35, (LEAN, 0, 30)), (0.7, (LEAN, 0, 0))])}]
+        if name in cheering:
+            pose(hop, name, True, until=0.65)
+        states.append({"name": name + "Hop", "clip": {"length": 0.7, "curves": hop},
+                       "transitions": [{"to": "Play", "exitTime": 1}]})
         states[1]["transitions"].append({"to": name + "Hop", "conditions": [{"param": name}]})
     return {"parameters": params, "defaultState": "Intro", "states": states}
 
@@ -743,7 +771,8 @@ def make_page(index, name):
     loop_play = "song" not in does
     controller = story_controller([(c[0], c[1]) for c in cast], play, loop_play,
                                   hits if "hit" in does else [],
-                                  "Motes" if motes else None, end_paths)
+                                  "Motes" if motes else None, end_paths,
+                                  {c[0] for c in plan["cast"] if c[1] in ANIMALS})
     # Cast paths in the controller are under Cast/.
     for state in controller["states"]:
         for curve in state.get("clip", {}).get("curves", []):
