@@ -1,10 +1,12 @@
 // Every book page comes alive: each of the 37 targets is found in turn, its content is loaded by
-// the real loader, plays a few seconds of simulated time with no error in the log, and carries
-// the behaviours the page table promises. A behaviour this build does not have yet is named by
+// the real loader, plays its introduction, its play and (on the finish button's trigger) its
+// ending in simulated time with no error in the log, and carries the behaviours the page table
+// promises. A behaviour this build does not have yet is named by
 // the page's template as optional and reported as pending, not failed.
 #include "app/ar/ARPageScene.hpp"
 #include "app/ar/ImageTargetController.hpp"
 #include "app/core/MainScene.hpp"
+#include "engine/anim/Animator.hpp"
 #include "engine/anim/StateMachineBehaviour.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/assets/ObjectTemplate.hpp"
@@ -128,7 +130,17 @@ TEST_F(PageScenesScenario, EveryPageLoadsPlaysAndHasWhatItPromises) {
         ASSERT_NE(target, nullptr);
         size_t logged = headless.log.Lines().size();
         target->NotifyFound();
-        headless.StepSeconds(4.0);
+        headless.StepSeconds(0.8);
+        engine::SceneObject* shown = world.Find(std::string("Scene_") + promise.target);
+        ASSERT_NE(shown, nullptr);
+        auto* story = shown->GetComponent<engine::Animator>();
+        ASSERT_NE(story, nullptr);
+        EXPECT_TRUE(story->IsInState("Intro"));
+        EXPECT_TRUE(shown->FindChild("Banner/Strip/Hello")->ActiveSelf()) << "the greeting";
+        headless.StepSeconds(3.2);
+        EXPECT_TRUE(story->IsInState("Play"));
+        EXPECT_TRUE(shown->FindChild("Banner/Strip/Task")->ActiveSelf()) << "the task";
+        EXPECT_FALSE(shown->FindChild("Banner/Strip/Hello")->ActiveSelf());
 
         engine::SceneObject* content = target->Object().FindChild("ARContent");
         ASSERT_NE(content, nullptr);
@@ -171,6 +183,16 @@ TEST_F(PageScenesScenario, EveryPageLoadsPlaysAndHasWhatItPromises) {
                 pending[behaviour].insert(promise.target);
             }
         }
+
+        // The ending: the cast bows, the goodbye shows, then the cast rests.
+        story->SetTrigger("Close");
+        headless.StepSeconds(0.5);
+        EXPECT_TRUE(story->IsInState("Goodbye"));
+        EXPECT_TRUE(shown->FindChild("Banner/Strip/Goodbye")->ActiveSelf()) << "the goodbye";
+        EXPECT_TRUE(shown->FindChild("EndingVFX")->ActiveSelf()) << "the sparkles";
+        headless.StepSeconds(2.5);
+        EXPECT_TRUE(story->IsInState("Rest"));
+        EXPECT_FALSE(shown->FindChild("EndingVFX")->ActiveSelf());
 
         target->NotifyLost();
         headless.Step(2);

@@ -369,9 +369,9 @@ SONG_SECONDS = 38.5  # the songs' length, as tools/sounds makes them
 
 
 def story_controller(cast, play_length, loop_play, hits, ambient_path, end_paths, cheering):
-    """Intro: the cards fold up one after another and the greeting shows. Play: the cast sways and
-    hops on the spot, the task shows. End (trigger "End" or "Close", or the play's time running
-    out): the cast bows, sparkles fly, the goodbye shows; then the cast rests."""
+    """Intro: the cards fold up one after another and the greeting shows. Play: the cast sways,
+    the task shows. Goodbye (a trigger, or a song's page at the song's end): the cast bows in its
+    cheering pose, sparkles fly, the goodbye shows; then the cast rests."""
     intro, play, bow, rest = [], [], [], []
     n = max(len(cast), 1)
     for i, (name, (w, h)) in enumerate(cast):
@@ -420,8 +420,8 @@ def story_controller(cast, play_length, loop_play, hits, ambient_path, end_paths
                                                            "volume": 0.8}}],
          "transitions": [{"to": "Play", "exitTime": 1}]},
         {"name": "Play", "loop": True, "clip": {"length": SWAY, "curves": play},
-         "transitions": [{"to": "Goodbye", "conditions": [{"param": "End"}]},
-                         {"to": "Goodbye", "conditions": [{"param": "Close"}]}]},
+         "transitions": [{"to": "Goodbye", "conditions": [{"param": p}]}
+                         for p in ("End", "Close", "Final")]},
         {"name": "Goodbye", "clip": {"length": 2.5, "curves": bow, "events": bow_events},
          "behaviours": [{"type": "GoodJobAnim"},
                         {"type": "FXActivator", "fields": {"_audio": "Sounds/toy_bell_3",
@@ -432,7 +432,9 @@ def story_controller(cast, play_length, loop_play, hits, ambient_path, end_paths
     if not loop_play:
         states[1]["transitions"].append({"to": "Goodbye",
                                          "exitTime": round(play_length / SWAY, 3)})
-    params = [{"name": "End"}, {"name": "Close"},
+    # The ending comes on "End" (toys, hits), "Close" (the finish button) or "Final" (the game
+    # won).
+    params = [{"name": "End"}, {"name": "Close"}, {"name": "Final"},
               {"name": "GoodJobAnimEnd", "type": "Bool"}]
     # The tappable friends of a hit page: each hops when hit, then the play goes on.
     for name, (w, h) in cast:
