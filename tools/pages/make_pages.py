@@ -14,6 +14,7 @@ middle of the page.
 
     tools/pages/make_pages.py [assets/Resources/Prefabs/ARContent/Pages]
     tools/pages/make_pages.py --tour      # writes scripts/tour.json
+    tools/pages/make_pages.py --table     # prints the README's page table
 """
 import copy
 import json
@@ -563,8 +564,8 @@ PAGE_PLAN = {
                               "do": ["toy"], "toy": "farm", "sun": True},
     "Brightmoor_markers_05": {"cast": [("Starry", "Starry", -0.2, 0.1), ("Bouncy", "Bouncy",
                                                                          0.2, 0.1),
-                                       ("Blocky", "Blocky", 0.0, -0.25)],
-                              "do": ["hit"], "hits": ["Starry", "Bouncy", "Blocky"],
+                                       ("Duck", "Duck", 0.0, -0.25)],
+                              "do": ["hit"], "hits": ["Starry", "Bouncy", "Duck"],
                               "rainbow": True},
     "Brightmoor_markers_06": {"cast": [("Dog", "Dog", 0.0, -0.15, 0, 1.2),
                                        ("Motor", "Motor", -0.2, 0.25),
@@ -585,13 +586,13 @@ PAGE_PLAN = {
                                                                         -0.25, 0.38, 0.15)],
                               "do": ["song"], "song": "hop_little_frog", "pond": True},
     "Brightmoor_markers_10": {"cast": [("Crab", "Crab", -0.25, -0.1),
-                                       ("Octopus", "Octopus", 0.25, -0.05),
-                                       ("Whale", "Whale", 0.0, 0.3)],
-                              "do": ["hit"], "hits": ["Crab", "Octopus", "Whale"],
+                                       ("Frog", "Frog", 0.25, -0.05),
+                                       ("Sailor", "Sailor", 0.0, 0.3)],
+                              "do": ["hit"], "hits": ["Crab", "Frog", "Sailor"],
                               "pond": True},
-    "Brightmoor_markers_11": {"cast": [("Mouse", "Mouse", -0.25, -0.1),
-                                       ("Bear", "Bear", 0.25, -0.05),
-                                       ("Drum", "Drum", 0.0, 0.3)],
+    "Brightmoor_markers_11": {"cast": [("Cat", "Cat", -0.25, -0.1),
+                                       ("Bunny", "Bunny", 0.25, -0.05),
+                                       ("Zoom", "Zoom", 0.0, 0.3)],
                               "do": ["toy"], "toy": "bells"},
     "Brightmoor_markers_12": {"cast": [("Zoom", "Zoom", 0.0, 0.0, 0.1, 1.2),
                                        ("Starry", "Starry", -0.3, 0.3, 0.25),
@@ -948,7 +949,56 @@ def dumps(value):
                   r"\s*\}", lambda m: "{" + m.group(1) + "}", text)
 
 
+# What a child does, as the README's page table says it; a star marks what this build lacks.
+TABLE_DOES = {
+    "song": "sings along ({song}): `KaraokeText`, `TimerKaraoke`, `CharacterUIKaraoke`",
+    "toy": "plays a toy ({toy}): `UIMusicalView`, `UIMusicalButtonView`",
+    "tap": "taps the screen: `TapAnimation`* on {star}",
+    "hit": "taps a friend: `HitToAnimator`* ({hits})",
+    "lights": "watches the lamps: `ParticleLightMusicController`*",
+    "floor": "dances: `FloorLight`*",
+    "gift": "catches presents: `SantaGame`*, `MeshokBehaviour`*, `FXManager`*",
+}
+
+
+def table():
+    """The README's page table."""
+    rows = ["| # | page | theme | cast | what a child does | decoration |",
+            "|---|---|---|---|---|---|"]
+    for i, name in enumerate(PAGES):
+        plan, theme = PAGE_PLAN[name], THEMES[i % len(THEMES)]
+        does = [TABLE_DOES[d].format(song=plan.get("song", "").replace("_", " "),
+                                     toy=plan.get("toy", ""), star=plan.get("star", ""),
+                                     hits=", ".join(plan.get("hits", [])))
+                for d in plan["do"]]
+        if any(k in plan["do"] for k in ("hit", "tap", "floor", "lights")):
+            does.append("`FinishButtonTrigger`*")
+        fx = plan.get("fx", [])
+        decoration = ["lights, particles"]
+        if plan.get("pond"):
+            decoration.append("pond")
+        if plan.get("rainbow") or (theme == "party" and "lights" not in plan["do"]):
+            decoration.append("projector")
+        if plan.get("rain"):
+            decoration.append("rain")
+        if theme == "meadow":
+            decoration.append("`Cloud`*")
+        if theme == "night":
+            decoration.append("`Stars`*, `ParallaxComponent`*")
+        if "halos" in fx:
+            decoration.append("`VFXSceneLightController`*, `LightCookieScaler`*")
+        if "sparkle" in fx:
+            decoration.append("tap sparkles")
+        rows.append("| %d | %s | %s | %s | %s | %s |" % (
+            i + 1, name, theme, ", ".join(c[0] for c in plan["cast"]), "; ".join(does),
+            ", ".join(decoration)))
+    return "\n".join(rows)
+
+
 def main():
+    if sys.argv[1:] == ["--table"]:
+        print(table())
+        return
     if sys.argv[1:] == ["--tour"]:
         with open(os.path.join(ROOT, "scripts", "tour.json"), "w", encoding="utf-8") as f:
             f.write(dumps(tour_script()) + "\n")
