@@ -123,7 +123,8 @@ bool HasComponent(engine::SceneObject& root, const std::string& type) {
 TEST_F(PageScenesScenario, EveryPageLoadsPlaysAndHasWhatItPromises) {
     app::BuildMainScene(world);
     headless.Step(3);
-    std::map<std::string, std::set<std::string>> pending; // type -> pages
+    std::map<std::string, std::set<std::string>> pending;          // type -> pages
+    std::set<std::pair<std::string, std::set<std::string>>> casts; // no two pages alike
     for (const PagePromise& promise : Promises()) {
         SCOPED_TRACE(promise.target);
         app::ImageTargetController* target = Target(promise.target);
@@ -151,6 +152,13 @@ TEST_F(PageScenesScenario, EveryPageLoadsPlaysAndHasWhatItPromises) {
         engine::SceneObject* scene = placer->Scene();
         ASSERT_NE(scene, nullptr) << "the page still shows its placeholder";
         EXPECT_EQ(scene->Name(), std::string("Scene_") + promise.target);
+        std::set<std::string> cast;
+        ASSERT_NE(scene->FindChild("Cast"), nullptr);
+        for (engine::SceneObject* member : scene->FindChild("Cast")->Children()) {
+            cast.insert(member->Name());
+        }
+        EXPECT_GE(cast.size(), 2u);
+        EXPECT_TRUE(casts.insert({promise.theme, cast}).second) << "a page like another";
 
         std::vector<engine::LogLine> lines = headless.log.Lines();
         for (size_t i = logged; i < lines.size(); ++i) {
