@@ -1,9 +1,10 @@
 // The renderer's costs that matter on a phone-sized screen: composing one 540x960 frame
 // (camera picture scaled to cover, page sprites, a screen of widgets), writing a photo, and the
-// page scenes: the demo scene over a camera picture of a tilted page, particles, raycasts and
-// trigger steps; and the book's own pages: each page's scene composed over the camera picture,
-// and a page's start (its template loaded, made and drawn once). Run on one core
-// (taskset -c N); OpenCV's warps are kept to one thread.
+// page scenes: the demo scene over a camera picture of a tilted page, the lights page (a dance
+// floor, a light show and a particle effect), particles, raycasts and trigger steps; and the book's
+// own pages: each page's scene composed over the camera picture, and a page's start (its template
+// loaded, made and drawn once). Run on one core (taskset -c N); OpenCV's warps are kept to one
+// thread.
 #include "app/RegisterTypes.hpp"
 #include "app/ar/EasyARLoadARContentCommand.hpp"
 #include "device/RegisterTypes.hpp"
@@ -16,6 +17,7 @@
 #include "engine/physics/Physics.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/Light.hpp"
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/render/PngEncoder.hpp"
 #include "engine/render/Renderer.hpp"
@@ -426,6 +428,63 @@ void BM_BookPageStart(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BookPageStart)->DenseRange(0, 36)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The lights page cut to its measured case: a 6 x 6 dance floor with a light per tile, a light
+// show of 12 lamps (each with its light) and a particle effect, over the camera picture of a
+// tilted page, 540 x 960. With `whole` the full demo page (seven more lamps, beacons, a spot,
+// clouds and parallax cards). Settled 1.5 s: the floor's lights are all on, the effect is playing.
+struct LightShowBench {
+    pbtest::HeadlessWorld headless;
+    World& world = headless.world;
+    pbtest::PageStage stage;
+
+    explicit LightShowBench(bool whole) {
+        engine::RegisterTypes();
+        app::RegisterTypes();
+        cv::setNumThreads(1);
+        const std::string source = PB_SOURCE_DIR;
+        world.GetService<Assets>().SetRoot(source + "/assets");
+        stage = pbtest::MakePageStage(world, 540, 960, source + "/assets/book/pack1/marker008.png");
+        auto scene = world.GetService<Assets>().LoadTemplate("Prefabs/ARContent/LightShowDemo");
+        if (!scene.Ok()) {
+            return;
+        }
+        SceneObject* page = Instantiate(world, **scene);
+        page->SetParent(stage.page, false);
+        if (!whole) {
+            for (const char* extra : {"FlashRow", "Beacons", "StarSpot", "Sky", "Hills"}) {
+                world.DestroyImmediate(page->FindChild(extra));
+            }
+        }
+        headless.StepSeconds(1.5);
+        world.GetService<Renderer>().RenderFrame(); // caches warm
+    }
+};
+
+// 0: the measured case; 1: the whole lights page.
+void BM_LightShowCompose(benchmark::State& state) {
+    LightShowBench bench(state.range(0) != 0);
+    Renderer& renderer = bench.world.GetService<Renderer>();
+    state.counters["lights"] = static_cast<double>(bench.world.FindComponents<Light>().size());
+    Allocations count(state);
+    for (auto _ : state) {
+        bench.stage.frame->version++;
+        renderer.RenderFrame();
+        benchmark::DoNotOptimize(renderer.Frame().pixels.data());
+    }
+}
+BENCHMARK(BM_LightShowCompose)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Frames of the measured case without drawing: the show's and the floor's routines, the
+// particles, the animation.
+void BM_LightShowStep(benchmark::State& state) {
+    LightShowBench bench(false);
+    Allocations count(state);
+    for (auto _ : state) {
+        bench.headless.Step();
+    }
+}
+BENCHMARK(BM_LightShowStep)->Unit(benchmark::kMicrosecond);
 
 void BM_ParticlesAdvance(benchmark::State& state) {
     pbtest::HeadlessWorld headless;

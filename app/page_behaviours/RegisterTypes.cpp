@@ -14,6 +14,27 @@ void RegisterTypes() {
         RegisterTimerKaraoke();
         RegisterUIMusicalButtonView();
         RegisterUIMusicalView();
+        RegisterAnimationRelays();
+        RegisterAnimationAction();
+        RegisterGoodJobAnim();
+        RegisterTapAnimation();
+        RegisterHitToAnimator();
+        RegisterFinishButtonTrigger();
+        RegisterSantaGame();
+        RegisterMeshokBehaviour();
+        RegisterParticleLightMusicController();
+        RegisterFloorLight();
+        RegisterFXActivator();
+        RegisterVFXController();
+        RegisterVFXMaterialChenger();
+        RegisterVFXSceneLightController();
+        RegisterLightCookieScaler();
+        RegisterCloud();
+        RegisterEye();
+        RegisterParallaxComponent();
+        RegisterDisapireController();
+        RegisterCoverReplacementBehaviour();
+        RegisterCameraLerp();
         return true;
     }();
 }

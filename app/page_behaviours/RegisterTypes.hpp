@@ -11,5 +11,26 @@ void RegisterKaraokeText();
 void RegisterTimerKaraoke();
 void RegisterUIMusicalButtonView();
 void RegisterUIMusicalView();
+void RegisterAnimationRelays();
+void RegisterAnimationAction();
+void RegisterGoodJobAnim();
+void RegisterTapAnimation();
+void RegisterHitToAnimator();
+void RegisterFinishButtonTrigger();
+void RegisterSantaGame();
+void RegisterMeshokBehaviour();
+void RegisterParticleLightMusicController();
+void RegisterFloorLight();
+void RegisterFXActivator();
+void RegisterVFXController();
+void RegisterVFXMaterialChenger();
+void RegisterVFXSceneLightController();
+void RegisterLightCookieScaler();
+void RegisterCloud();
+void RegisterEye();
+void RegisterParallaxComponent();
+void RegisterDisapireController();
+void RegisterCoverReplacementBehaviour();
+void RegisterCameraLerp();
 
 } // namespace app::page_behaviours

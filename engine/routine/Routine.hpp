@@ -9,6 +9,7 @@
 // belongs to a component and stops when that component's object is deactivated or destroyed;
 // disabling the component alone leaves its routines running.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -48,6 +49,10 @@ class Routine {
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        // Frames come from a pool kept for the process (RoutineFrames.cpp), so starting
+        // routines frame after frame allocates nothing once the pool has grown to the peak.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
     using Handle = std::coroutine_handle<promise_type>;
 

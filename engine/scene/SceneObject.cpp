@@ -5,6 +5,8 @@
 #include "engine/scene/World.hpp"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 namespace engine {
 
@@ -45,7 +47,19 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
             world_.RefreshComponent(c);
         }
     }
-    std::vector<SceneObject*> kids = children_;
+    // NOTE: the children as they were, kept on the stack when they are few, so switching an
+    // object with children on and off every few frames (effects, lamps) asks nothing of the heap.
+    constexpr size_t Kept = 32;
+    std::array<SceneObject*, Kept> kept;
+    std::vector<SceneObject*> many;
+    std::span<SceneObject* const> kids;
+    if (children_.size() <= Kept) {
+        std::copy(children_.begin(), children_.end(), kept.begin());
+        kids = {kept.data(), children_.size()};
+    } else {
+        many = children_;
+        kids = many;
+    }
     for (SceneObject* child : kids) {
         if (child->parent_ == this && !child->Destroyed()) {
             child->UpdateActiveInHierarchy(activeInHierarchy_);

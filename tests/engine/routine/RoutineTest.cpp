@@ -1,5 +1,6 @@
 #include "engine/routine/Routine.hpp"
 #include "engine/routine/RoutineScheduler.hpp"
+#include "tests/support/CountingAllocator.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 
 #include <gmock/gmock.h>
@@ -272,6 +273,39 @@ TEST_F(RoutineTest, InactiveOwnerCannotStart) {
     hostObject->SetActive(false);
     EXPECT_FALSE(engine::StartRoutine(*host, Steps("a", 1)).Valid());
     EXPECT_TRUE(trace.empty());
+}
+
+Routine Pause(int* count) {
+    ++*count;
+    co_await engine::WaitForSeconds(0.05);
+    ++*count;
+}
+
+Routine PauseThenCount(int* count) {
+    co_await Pause(count);
+    ++*count;
+}
+
+// A show that starts routines frame after frame (each waiting on a child of its own) runs on
+// the frames of the routines that ended before: once warmed up, no frame asks the heap.
+TEST(RoutineFrames, StartingRoutinesEveryFrameAllocatesNothingOnceWarm) {
+    pbtest::HeadlessWorld headless;
+    auto* owner = headless.world.CreateObject("owner")->AddComponent<engine::Component>();
+    int count = 0;
+    auto frame = [&] {
+        engine::StartRoutine(*owner, PauseThenCount(&count));
+        headless.Step();
+    };
+    for (int i = 0; i < 30; ++i) {
+        frame();
+    }
+    const int before = count;
+    pbtest::ThreadAllocations allocations;
+    for (int i = 0; i < 300; ++i) {
+        frame();
+    }
+    EXPECT_EQ(allocations.Count(), 0) << allocations.Where();
+    EXPECT_EQ(count - before, 300 * 3);
 }
 
 } // namespace
