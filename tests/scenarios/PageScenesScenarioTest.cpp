@@ -1,8 +1,7 @@
 // Every book page comes alive: each of the 37 targets is found in turn, its content is loaded by
 // the real loader, plays its introduction, its play and (on the finish button's trigger) its
 // ending in simulated time with no error in the log, and carries the behaviours the page table
-// promises. A behaviour this build does not have yet is named by
-// the page's template as optional and reported as pending, not failed.
+// promises, every one of them made (none left out of the page's template).
 #include "app/ar/ARPageScene.hpp"
 #include "app/ar/ImageTargetController.hpp"
 #include "app/core/MainScene.hpp"
@@ -16,11 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iostream>
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace {
 
@@ -123,7 +119,6 @@ bool HasComponent(engine::SceneObject& root, const std::string& type) {
 TEST_F(PageScenesScenario, EveryPageLoadsPlaysAndHasWhatItPromises) {
     app::BuildMainScene(world);
     headless.Step(3);
-    std::map<std::string, std::set<std::string>> pending;          // type -> pages
     std::set<std::pair<std::string, std::set<std::string>>> casts; // no two pages alike
     for (const PagePromise& promise : Promises()) {
         SCOPED_TRACE(promise.target);
@@ -168,7 +163,7 @@ TEST_F(PageScenesScenario, EveryPageLoadsPlaysAndHasWhatItPromises) {
         auto loaded = world.GetService<engine::Assets>().LoadTemplate(
             std::string("Prefabs/ARContent/Pages/") + promise.target);
         ASSERT_TRUE(loaded.Ok()) << loaded.ErrorText();
-        const std::vector<std::string>& missing = (*loaded)->MissingTypes();
+        EXPECT_TRUE((*loaded)->MissingTypes().empty()) << "a behaviour left out";
         std::vector<std::string> kinds = promise.does;
         kinds.push_back("scene");
         if (Components().count(std::string("sky.") + promise.theme)) {
@@ -177,19 +172,12 @@ TEST_F(PageScenesScenario, EveryPageLoadsPlaysAndHasWhatItPromises) {
         for (const std::string& kind : kinds) {
             ASSERT_TRUE(Components().count(kind)) << kind;
             for (const std::string& type : Components().at(kind)) {
-                if (engine::TypeRegistry::Find(type)) {
-                    EXPECT_TRUE(HasComponent(*scene, type)) << "no " << type;
-                } else {
-                    EXPECT_NE(std::find(missing.begin(), missing.end(), type), missing.end())
-                        << "the template does not name " << type;
-                    pending[type].insert(promise.target);
-                }
+                EXPECT_TRUE(engine::TypeRegistry::Find(type)) << type << " is not built";
+                EXPECT_TRUE(HasComponent(*scene, type)) << "no " << type;
             }
         }
         for (const std::string& behaviour : StoryBehaviours) {
-            if (!engine::StateMachineBehaviour::Create(behaviour)) {
-                pending[behaviour].insert(promise.target);
-            }
+            EXPECT_TRUE(engine::StateMachineBehaviour::Create(behaviour)) << behaviour;
         }
 
         // The ending: the cast bows, the goodbye shows, then the cast rests.
@@ -205,14 +193,6 @@ TEST_F(PageScenesScenario, EveryPageLoadsPlaysAndHasWhatItPromises) {
         target->NotifyLost();
         headless.Step(2);
         EXPECT_EQ(target->Object().FindChild("ARContent"), nullptr);
-    }
-    std::ostringstream report;
-    for (const auto& [type, pages] : pending) {
-        report << type << " (" << pages.size() << " pages)\n";
-    }
-    RecordProperty("pending", report.str());
-    if (!pending.empty()) {
-        std::cout << "Behaviours pending in this build:\n" << report.str();
     }
 }
 

@@ -5,8 +5,8 @@ A page scene is a pop-up book on the paper: standing cards of the page's charact
 (pictures from `pb_book cards`), lights, particles and projectors, a banner over the camera view
 with the page's greeting, task and goodbye (keys of texts.csv), and one animation state machine
 ("Story") that plays the introduction (the cards fold up), the play and the ending (the cast
-bows, sparkles, the goodbye). Behaviours are named by type with their fields; those this build
-may lack are marked "optional", so the page plays without them until they are built.
+bows, sparkles, the goodbye). Behaviours are named by type with their fields. Page 17's gift
+game is the one of Prefabs/ARContent/Play/GiftGame, taken from that template.
 
 The loader puts a page's content at (0, -d, 0) on the page (d from its offset table) and page
 17's at three times the size; each scene's root takes that back so the scene stands on the
@@ -167,22 +167,22 @@ def disc(name, position, size, color, order=-3):
 
 
 def solid(name, mesh, position, scale, color, emission=None, rotation=(0, 0, 0), order=0,
-          glow=None):
+          glow=None, glow_property="Glow"):
     material = {"color": color}
     if emission:
         material["emissionColor"] = emission
     if glow is not None:
-        # The light shows turn "Glow" up and down; this is its resting value.
-        material["emissionScaleProperty"] = "Glow"
-        material["floats"] = {"Glow": glow}
+        # The light shows turn the glow up and down; this is its resting value.
+        material["emissionScaleProperty"] = glow_property
+        material["floats"] = {glow_property: glow}
     return {"name": name, "position": list(position), "rotation": list(rotation),
             "scale": list(scale),
             "components": [{"type": "MeshRenderer", "fields": {
                 "mesh": mesh, "sortingOrder": order, "material": material}}]}
 
 
-def optional(type_name, fields=None):
-    c = {"type": type_name, "optional": True}
+def behaviour(type_name, fields=None):
+    c = {"type": type_name}
     if fields:
         c["fields"] = fields
     return c
@@ -219,7 +219,7 @@ def sky_decoration(theme):
                 rect((0.5, 1), (0.5, 1), (x, y), (220, 110)),
                 {"type": "Image", "fields": {"sprite": "Textures/PopUp/Cloud",
                                              "color": "#FFFFFFCC", "raycastTarget": False}},
-                optional("Cloud", {"limitCoord": 640, "speed": speed, "move": True})]})
+                behaviour("Cloud", {"limitCoord": 640, "speed": speed, "move": True})]})
         return [{"name": "Sky", "components": [rect((0, 0), (1, 1), (0, 0), (0, 0))],
                  "children": clouds}]
     if theme == "night":
@@ -235,10 +235,10 @@ def sky_decoration(theme):
                                                  "color": "#FFF1A8E6", "raycastTarget": False}}]})
             layers.append({"name": layer, "components": [
                 rect((0, 0), (1, 1), (0, 0), (0, 0)),
-                optional("Stars", {"init": True})], "children": stars})
+                behaviour("Stars", {"init": True})], "children": stars})
         return [{"name": "Sky", "components": [
             rect((0, 0), (1, 1), (0, 0), (0, 0)),
-            optional("ParallaxComponent", {
+            behaviour("ParallaxComponent", {
                 "parallaxPictures": [{"ref": "Banner/Sky"}, {"ref": "Banner/Sky/Far"},
                                      {"ref": "Banner/Sky/Near"}],
                 "offset": 0.5, "boardSize": 4})], "children": layers}]
@@ -369,7 +369,8 @@ SWAY = 2.4  # seconds of one sway of the cast
 SONG_SECONDS = 38.5  # the songs' length, as tools/sounds makes them
 
 
-def story_controller(cast, play_length, loop_play, hits, ambient_path, end_paths, cheering):
+def story_controller(cast, play_length, loop_play, hits, ambient_path, end_paths, cheering,
+                     game=False):
     """Intro: the cards fold up one after another and the greeting shows. Play: the cast sways,
     the task shows. Goodbye (a trigger, or a song's page at the song's end): the cast bows in its
     cheering pose, sparkles fly, the goodbye shows; then the cast rests."""
@@ -414,19 +415,30 @@ def story_controller(cast, play_length, loop_play, hits, ambient_path, end_paths
     bow_events = [{"time": 0.0, "function": "StartVFX"}, {"time": 2.45, "function": "EndVFX"}]
     if ambient_path:
         play.append({"path": ambient_path, "property": "active", "keys": [[0, 1]]})
+    intro_events = [{"type": "AnimatorDispatchEvent", "fields": {"eventName": "EndIntro"}}]
+    goodbye_events = []
+    if game:
+        # The game's start pop-up comes after the introduction; the game's object goes when the
+        # ending is over. The catcher grows out of the paper with the cards.
+        intro_events.append({"type": "AnimatorDispatchEvent",
+                             "fields": {"eventName": "E_IntroEnd"}})
+        goodbye_events.append({"type": "AnimatorDispatchEvent",
+                               "fields": {"eventName": "E_FinalEnd"}})
+        intro.append({"path": "Game/Catcher/Body", "property": "scale",
+                      "keys": keys([(0, (0.01, 0.01, 1)), (0.8, (0.01, 0.01, 1)),
+                                    (1.2, (0.24, 0.24, 1)), (1.5, (0.2, 0.2, 1))])})
     states = [
         {"name": "Intro", "clip": {"length": 1.5, "curves": intro},
-         "behaviours": [{"type": "AnimatorDispatchEvent", "fields": {"eventName": "EndIntro"}},
-                        {"type": "FXActivator", "fields": {"_audio": "Sounds/window_appear",
-                                                           "volume": 0.8}}],
+         "behaviours": intro_events + [
+             {"type": "FXActivator", "fields": {"_audio": "Sounds/window_appear", "volume": 0.8}}],
          "transitions": [{"to": "Play", "exitTime": 1}]},
         {"name": "Play", "loop": True, "clip": {"length": SWAY, "curves": play},
          "transitions": [{"to": "Goodbye", "conditions": [{"param": p}]}
                          for p in ("End", "Close", "Final")]},
         {"name": "Goodbye", "clip": {"length": 2.5, "curves": bow, "events": bow_events},
-         "behaviours": [{"type": "GoodJobAnim"},
-                        {"type": "FXActivator", "fields": {"_audio": "Sounds/toy_bell_3",
-                                                           "volume": 0.9}}],
+         "behaviours": goodbye_events + [
+             {"type": "GoodJobAnim"},
+             {"type": "FXActivator", "fields": {"_audio": "Sounds/toy_bell_3", "volume": 0.9}}],
          "transitions": [{"to": "Rest", "exitTime": 1}]},
         {"name": "Rest", "loop": True, "clip": {"length": 2, "curves": rest}},
     ]
@@ -544,8 +556,7 @@ PAGE_PLAN = {
     "marker016": {"cast": [("Cake", "Cake", -0.2, -0.1), ("Bunny", "Bunny", 0.25, -0.1),
                            ("Balloon", "Balloon", 0.0, 0.35, 0.2)],
                   "do": ["lights"], "lamps": 8, "program": 1},
-    "marker017": {"cast": [("Mouse", "Mouse", 0.0, -0.3, 0, 1.2), ("Sun", "Sun", 0.3, 0.4, 0.15),
-                           ("Tree", "Tree", -0.3, 0.3)],
+    "marker017": {"cast": [("Tree", "Tree", -0.32, 0.3), ("House", "House", 0.3, 0.32)],
                   "do": ["gift"]},
     "Brightmoor_markers_01": {"cast": [("Whale", "Whale", 0.0, 0.05, 0, 1.2),
                                        ("Sailor", "Sailor", -0.25, 0.35),
@@ -641,7 +652,7 @@ def lamp_row(count, y, program, colours):
         lamp["children"][0]["scale"] = [20, 20, 20]
         lamps.append(lamp)
     return {"name": "LightShow", "position": [0, y, 0], "children": lamps, "components": [
-        optional("ParticleLightMusicController",
+        behaviour("ParticleLightMusicController",
                  {"workState": program, "TimeClip": 0.3, "speed": 0.12, "TimeToOffLights": 0.5,
                   "Count": 4})]}
 
@@ -658,7 +669,7 @@ def dance_floor(nx, ny, y, colours):
                       c, emission=c, order=-1, glow=0.3)
             tiles.append(t)
     return {"name": "DanceFloor", "position": [0, y, 0], "children": tiles, "components": [
-        optional("FloorLight", {"countX": nx, "countY": ny})]}
+        behaviour("FloorLight", {"countX": nx, "countY": ny})]}
 
 
 def make_page(index, name):
@@ -705,7 +716,7 @@ def make_page(index, name):
         children.append(particles("Motes", (0, 0, z), colours, 14, kind, active=False))
     children.append({"name": "EndingVFX", "active": False, "children": [
         particles("Sparkles", (0, 0, -0.1), ["#FFF1A8", "#FFB347"], 90, burst=True)]})
-    root_components.append(optional("VFXController", {"VFX": {"ref": "EndingVFX"}}))
+    root_components.append(behaviour("VFXController", {"VFX": {"ref": "EndingVFX"}}))
     palette = ["#FF6B6B", "#FFC93C", "#4CD4A0", "#5B8CFF", "#C77DFF", "#FF9CC2"]
     if "lights" in does:
         children.append(lamp_row(plan.get("lamps", 6), -0.38 if "floor" not in does else 0.42,
@@ -730,38 +741,28 @@ def make_page(index, name):
         data = [{"TriggerName": "Jump"}, {"TriggerName": "Spin"}, {"TriggerName": "Wave"}]
         if "fx" in plan and "sparkle" in plan["fx"]:
             data[0].update({"VFX": {"ref": "TapSparkles"}, "VFXTime": 1})
-        root_components.append(optional("TapAnimation", {
+        root_components.append(behaviour("TapAnimation", {
             "_mainAnimator": {"ref": "Cast/%s/Hinge/Body" % star}, "_data": data}))
     if "hit" in does:
-        root_components.append(optional("HitToAnimator", {
+        root_components.append(behaviour("HitToAnimator", {
             "animator": {"ref": "."},
             "_colliders": [{"ref": "Cast/%s/Hinge/Body" % h} for h in hits],
             "_states": hits, "AutoFinishDalay": 20, "introLength": 2}))
     if "fx" in plan and "halos" in plan["fx"]:
-        children.append({"name": "Halos", "components": [optional("VFXSceneLightController", {
+        children.append({"name": "Halos", "components": [behaviour("VFXSceneLightController", {
             "Lamps": [{"ref": "Halos/Halo%d" % i} for i in range(4)], "Timer": 0.8})],
-            "children": [solid("Halo%d" % i, "Sphere", ((i - 1.5) * 0.2, 0.5, -0.3),
-                               (0.04, 0.04, 0.04), "#FFF1A8", emission="#FFE066")
-                         for i in range(4)]})
+            "children": [halo_lamp(i) for i in range(4)]})
         for c in children:
             if c["name"] == "Moonbeam":
-                c["components"].append(optional("LightCookieScaler"))
+                c["components"].append(behaviour("LightCookieScaler"))
     end_paths = ["EndingVFX"]
     has_finish = "hit" in does or "tap" in does or "floor" in does or "lights" in does
     if "gift" in does:
-        for cname, size, obj in cast:
-            if cname == "Mouse":
-                obj["components"] = [{"type": "Animator",
-                                      "fields": {"controller": lanes_controller(obj["position"])}}]
-                obj["children"].append({"name": "Sack", "position": [0, 0, -0.05], "components": [
-                    {"type": "BoxCollider", "fields": {"size": [0.12, 0.06, 0.08],
-                                                       "isTrigger": True}},
-                    optional("MeshokBehaviour")]})
-        children.extend(gift_game(name))
-        root_components.append(optional("FXManager"))
+        children.extend(gift_game())
+        root_components.append(behaviour("FXManager"))
         has_finish = False
     if has_finish:
-        root_components.append(optional("FinishButtonTrigger",
+        root_components.append(behaviour("FinishButtonTrigger",
                                         {"finishButton": {"ref": "Banner/Finish"}}))
     if "song" in does:
         children.append(song_panel(plan["song"]))
@@ -775,7 +776,8 @@ def make_page(index, name):
     controller = story_controller([(c[0], c[1]) for c in cast], play, loop_play,
                                   hits if "hit" in does else [],
                                   "Motes" if motes else None, end_paths,
-                                  {c[0] for c in plan["cast"] if c[1] in ANIMALS})
+                                  {c[0] for c in plan["cast"] if c[1] in ANIMALS},
+                                  "gift" in does)
     # Cast paths in the controller are under Cast/.
     for state in controller["states"]:
         for curve in state.get("clip", {}).get("curves", []):
@@ -795,124 +797,36 @@ def make_page(index, name):
     }
 
 
-def gift_game(name):
-    """The gift-catching game: presents slide down three paths from a balloon, the mouse with its
-    sack catches them in its lane, the score counts up; a start pop-up comes after the intro."""
-    paths = []
-    for lane, x in enumerate((-0.25, 0.0, 0.25)):
-        paths.append({"name": "Path%d" % lane, "children": [
-            {"name": "P0", "position": [x * 0.4, 0.45, -0.5]},
-            {"name": "P1", "position": [x * 0.8, 0.1, -0.3]},
-            {"name": "P2", "position": [x, -0.3, -0.05]}]})
-    game_ui = {"name": "GameUI", "components": [
-        rect((0, 0), (1, 1), (0, 0), (0, 0)),
-        {"type": "Canvas", "fields": {"renderMode": "ScreenSpaceOverlay", "sortingOrder": 4}},
-        {"type": "CanvasScaler", "fields": {"uiScaleMode": "ScaleWithScreenSize",
-                                            "referenceResolution": [1080, 1920],
-                                            "matchWidthOrHeight": 0.5}}],
-        "children": [
-            {"name": "Enter", "active": False, "components": [
-                rect((0.5, 0.5), (0.5, 0.5), (0, -200), (760, 420)),
-                {"type": "Image", "fields": {"color": "#3B2F5CE6", "raycastTarget": True,
-                                             "sprite": "UI/Sprites/Card"}}], "children": [
-                {"name": "Label", "components": [
-                    rect((0, 0.45), (1, 1), (0, 0), (-40, -20)),
-                    {"type": "Text", "fields": {"text": "", "fontSize": 60, "fontStyle": "Bold",
-                                                "color": "#FFFFFF",
-                                                "alignment": "MiddleCenter"}},
-                    {"type": "LocalizeUIText", "fields": {"localizeKey": "page.gift.start"}}]},
-                {"name": "Start", "components": [
-                    rect((0.5, 0), (0.5, 0), (0, 110), (300, 140)),
-                    {"type": "Image", "fields": {"color": "#FFC93C", "raycastTarget": True,
-                                                 "sprite": "UI/Sprites/Card"}},
-                    {"type": "Button", "fields": {"targetGraphic": {"ref": "GameUI/Enter/Start"}}}],
-                 "children": [{"name": "Go", "components": [
-                     rect((0, 0), (1, 1), (0, 0), (0, 0)),
-                     {"type": "Text", "fields": {"text": "", "fontSize": 64, "fontStyle": "Bold",
-                                                 "color": "#3B2F5C",
-                                                 "alignment": "MiddleCenter"}},
-                     {"type": "LocalizeUIText", "fields": {"localizeKey": "page.gift.go"}}]}]}]},
-            {"name": "Score", "active": False, "components": [
-                rect((0.5, 1), (0.5, 1), (0, -460), (360, 140), (0.5, 1)),
-                {"type": "Text", "fields": {"text": "0/25", "fontSize": 90, "fontStyle": "Bold",
-                                            "color": "#FFFFFF", "alignment": "MiddleCenter"}},
-                {"type": "Outline", "fields": {"effectColor": "#3B2F5C"}}]}]}
-    catch = particles("CatchFX", (0, -0.3, -0.1), ["#FFF1A8", "#FFB347"], 80, active=False,
-                      burst=True)
-    down = particles("DownFX", (0, -0.35, -0.02), ["#CCCCCC", "#FFFFFF"], 40, active=False,
-                     burst=True)
-    balloon, _ = card("Balloon", "Balloon", 0.0, 0.45, 0.45, 0, 1.4)
-    balloon["components"] = [{"type": "Animator", "fields": {"controller": {
-        "parameters": [{"name": "Final"}], "defaultState": "Float", "states": [
-            {"name": "Float", "loop": True, "clip": {"length": 2, "curves": [
-                {"property": "position", "keys": keys([(0, (0, 0.45, -0.45)), (1, (0, 0.45, -0.5)),
-                                                       (2, (0, 0.45, -0.45))])}]},
-             "transitions": [{"to": "Cheer", "conditions": [{"param": "Final"}]}]},
-            {"name": "Cheer", "loop": True, "clip": {"length": 1, "curves": [
-                {"property": "rotation", "keys": keys([(0, (0, 0, 0)), (0.5, (0, 0, 180)),
-                                                       (1, (0, 0, 360))])}]}}]}}}]
-    sky = {"name": "GiftBalloon", "children": [balloon]}
-    game = {"name": "Game", "components": [optional("SantaGame", {
-        "_mouseAnimator": {"ref": "Cast/Mouse"},
-        "_sceneAnimator": {"ref": "."},
-        "_santaAnimator": {"ref": "GiftBalloon/Balloon"},
-        "_maxCollectCount": 25, "_minSwipeDistancePercent": 10,
-        "pathContainer": [{"ref": "Game/Path%d" % i} for i in range(3)],
-        "enterPopup": {"ref": "GameUI/Enter"},
-        "startButton": {"ref": "GameUI/Enter/Start"},
-        "enableObjects": [{"ref": "GameUI/Score"}, {"ref": "Cast/Mouse/Sack"}],
-        "giftCount": 3, "giftResourcePath": "Prefabs/ARContent/Gifts/Gift",
-        "giftCatchVFX": {"ref": "CatchFX"}, "giftCatchVFXTime": 1,
-        "giftDownVFX": {"ref": "DownFX"}, "giftDownVFXTime": 1,
-        "downTime": 2, "speed": 0.15,
-        "_collectedCountText": {"ref": "GameUI/Score"}})],
-        "children": paths}
-    return [game, game_ui, catch, down, sky]
+def halo_lamp(i):
+    """A lamp of the halos: it glows through "PowerMagic" and shows its halo (its first child)
+    while it is its turn."""
+    lamp = solid("Halo%d" % i, "Sphere", ((i - 1.5) * 0.2, 0.5, -0.3), (0.04, 0.04, 0.04),
+                 "#FFF1A8", emission="#FFE066", glow=0, glow_property="PowerMagic")
+    lamp["children"] = [{"name": "Halo", "scale": [2.4, 2.4, 2.4], "active": False,
+                         "components": [{"type": "MeshRenderer", "fields": {
+                             "mesh": "Sphere", "material": {"color": "#FFF1A866",
+                                                            "alphaMode": "Additive"}}}]}]
+    return lamp
 
 
-def lanes_controller(home):
-    """The catching mouse: three lanes on its "Position" (-1, 0, 1), a hop on "Jump", a dance on
-    "Final"."""
-    x, y, z = home
-
-    def at(lane):
-        return {"property": "position", "keys": keys([(0, (x + 0.25 * lane, y, z))])}
-    lanes = {"Left": -1, "Middle": 0, "Right": 1}
-    states = []
-    for name, lane in lanes.items():
-        moves = []
-        if lane != -1:
-            moves.append({"to": "Left" if lane == 0 else "Middle",
-                          "conditions": [{"param": "Position", "mode": "Less",
-                                          "value": lane - 0.5}]})
-        if lane != 1:
-            moves.append({"to": "Right" if lane == 0 else "Middle",
-                          "conditions": [{"param": "Position", "mode": "Greater",
-                                          "value": lane + 0.5}]})
-        moves.append({"to": "Dance", "conditions": [{"param": "Final"}]})
-        states.append({"name": name, "loop": True, "clip": {"length": 0.2, "curves": [at(lane)]},
-                       "transitions": moves})
-    states.append({"name": "Dance", "loop": True, "clip": {"length": 0.8, "curves": [
-        {"property": "position", "keys": keys([(0, (x, y, z)), (0.4, (x, y, z - 0.1)),
-                                               (0.8, (x, y, z))])}]}})
-    return {"parameters": [{"name": "Position", "type": "Int"}, {"name": "Jump"},
-                           {"name": "Final"}], "defaultState": "Middle", "states": states}
+GIFT_PARTS = ("SunCard", "Game", "CatchSparkles", "MissPuff", "GameUI")
 
 
-def gift_templates():
-    """The presents the game drops: small wrapped boxes in three colours."""
-    out = {}
-    for i, (colour, ribbon) in enumerate((("#E8463A", "#FFD93C"), ("#4C7DF0", "#FFFFFF"),
-                                          ("#3FBF7F", "#FF9CC2")), 1):
-        out["Gift%d" % i] = {"name": "Gift%d" % i, "children": [
-            {"name": "Box", "scale": [0.07, 0.07, 0.07], "components": [
-                {"type": "MeshRenderer", "fields": {"mesh": "Box", "material": {
-                    "color": colour, "mainTexture": "Textures/PopUp/Gift", "lit": True}}},
-                {"type": "BoxCollider"}]},
-            {"name": "Ribbon", "position": [0, 0, -0.036], "scale": [0.072, 0.016, 0.002],
-             "components": [{"type": "MeshRenderer", "fields": {
-                 "mesh": "Box", "material": {"color": ribbon}}}]}]}
-    return out
+def gift_game():
+    """The gift-catching game of Play/GiftGame: the sun that sends the presents, three paths of
+    way points, the catcher (here the mouse) with its sack, the catch and miss effects, the start
+    pop-up and the score. Its references are made from the template's root, as this page's are;
+    the page's root scale (a third on page 17) makes it the size of the game page once shown."""
+    with open(os.path.join(CONTENT, "Play", "GiftGame.json"), encoding="utf-8") as f:
+        model = json.load(f)
+    parts = {c["name"]: copy.deepcopy(c) for c in model["children"] if c["name"] in GIFT_PARTS}
+    missing = [p for p in GIFT_PARTS if p not in parts]
+    if missing:
+        sys.exit("Play/GiftGame has no " + ", ".join(missing))
+    catcher = next(c for c in parts["Game"]["children"] if c["name"] == "Catcher")
+    body = next(c for c in catcher["children"] if c["name"] == "Body")
+    body["components"][0]["fields"]["material"]["mainTexture"] = "Textures/PopUp/Mouse"
+    return [parts[p] for p in GIFT_PARTS]
 
 
 # The tour: the start road, then every page in turn for TOUR_STEP seconds; the frame that
@@ -949,15 +863,15 @@ def dumps(value):
                   r"\s*\}", lambda m: "{" + m.group(1) + "}", text)
 
 
-# What a child does, as the README's page table says it; a star marks what this build lacks.
+# What a child does, as the README's page table says it.
 TABLE_DOES = {
     "song": "sings along ({song}): `KaraokeText`, `TimerKaraoke`, `CharacterUIKaraoke`",
     "toy": "plays a toy ({toy}): `UIMusicalView`, `UIMusicalButtonView`",
-    "tap": "taps the screen: `TapAnimation`* on {star}",
-    "hit": "taps a friend: `HitToAnimator`* ({hits})",
-    "lights": "watches the lamps: `ParticleLightMusicController`*",
-    "floor": "dances: `FloorLight`*",
-    "gift": "catches presents: `SantaGame`*, `MeshokBehaviour`*, `FXManager`*",
+    "tap": "taps the screen: `TapAnimation` on {star}",
+    "hit": "taps a friend: `HitToAnimator` ({hits})",
+    "lights": "watches the lamps: `ParticleLightMusicController`",
+    "floor": "dances: `FloorLight`",
+    "gift": "catches presents: `SantaGame`, `MeshokBehaviour`, `FXManager`",
 }
 
 
@@ -972,7 +886,7 @@ def table():
                                      hits=", ".join(plan.get("hits", [])))
                 for d in plan["do"]]
         if any(k in plan["do"] for k in ("hit", "tap", "floor", "lights")):
-            does.append("`FinishButtonTrigger`*")
+            does.append("`FinishButtonTrigger`")
         fx = plan.get("fx", [])
         decoration = ["lights, particles"]
         if plan.get("pond"):
@@ -982,11 +896,11 @@ def table():
         if plan.get("rain"):
             decoration.append("rain")
         if theme == "meadow":
-            decoration.append("`Cloud`*")
+            decoration.append("`Cloud`")
         if theme == "night":
-            decoration.append("`Stars`*, `ParallaxComponent`*")
+            decoration.append("`Stars`, `ParallaxComponent`")
         if "halos" in fx:
-            decoration.append("`VFXSceneLightController`*, `LightCookieScaler`*")
+            decoration.append("`VFXSceneLightController`, `LightCookieScaler`")
         if "sparkle" in fx:
             decoration.append("tap sparkles")
         rows.append("| %d | %s | %s | %s | %s | %s |" % (
@@ -1009,11 +923,6 @@ def main():
         page = make_page(index, name)
         with open(os.path.join(out, name + ".json"), "w", encoding="utf-8") as f:
             f.write(dumps(page) + "\n")
-    gifts = os.path.join(os.path.dirname(out), "Gifts")
-    os.makedirs(gifts, exist_ok=True)
-    for gname, g in gift_templates().items():
-        with open(os.path.join(gifts, gname + ".json"), "w", encoding="utf-8") as f:
-            f.write(dumps(g) + "\n")
     print("wrote %d pages to %s" % (len(PAGES), out))
 
 
