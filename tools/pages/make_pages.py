@@ -642,19 +642,25 @@ GOODBYES = ["page.goodbye.welldone", "page.goodbye.bravo", "page.goodbye.seeyou"
 
 
 def lamp_row(count, y, program, colours):
-    """A row of lamps for the light and music show: each a bulb with its own small light."""
-    lamps = []
+    """A row of lamps for the light and music show: each a bulb with its own small light, on a
+    string of dark bulbs that show where a lamp is while the show has it off."""
+    lamps, string = [], []
     for i in range(count):
         x = (i - (count - 1) / 2) * (0.7 / max(count - 1, 1))
         c = colours[i % len(colours)]
-        lamp = solid("Lamp%d" % i, "Sphere", (x, 0, -0.05), (0.05, 0.05, 0.05), c, emission=c)
+        lamp = solid("Lamp%d" % i, "Sphere", (x, 0, -0.05), (0.065, 0.065, 0.065), c, emission=c)
         lamp["children"] = [light("Glow", "Point", c, 0.5, (0, 0, 0), range=0.12, glow=0.5)]
-        lamp["children"][0]["scale"] = [20, 20, 20]
+        lamp["children"][0]["scale"] = [15.4, 15.4, 15.4]
         lamps.append(lamp)
-    return {"name": "LightShow", "position": [0, y, 0], "children": lamps, "components": [
+        string.append(solid("Bulb%d" % i, "Sphere", (x, 0, -0.05), (0.05, 0.05, 0.05),
+                            "#5A5470"))
+    string.append(solid("Cord", "Box", (0, 0, -0.05), (0.76, 0.006, 0.006), "#3B2F5C"))
+    show = {"name": "Lamps", "children": lamps, "components": [
         behaviour("ParticleLightMusicController",
-                 {"workState": program, "TimeClip": 0.3, "speed": 0.12, "TimeToOffLights": 0.5,
-                  "Count": 4})]}
+                  {"workState": program, "TimeClip": 0.3, "speed": 0.12, "TimeToOffLights": 0.5,
+                   "Count": 4})]}
+    return {"name": "LightShow", "position": [0, y, 0], "children": [
+        {"name": "String", "children": string}, show]}
 
 
 def dance_floor(nx, ny, y, colours):
@@ -826,6 +832,9 @@ def gift_game():
     catcher = next(c for c in parts["Game"]["children"] if c["name"] == "Catcher")
     body = next(c for c in catcher["children"] if c["name"] == "Body")
     body["components"][0]["fields"]["material"]["mainTexture"] = "Textures/PopUp/Mouse"
+    # NOTE: the page's banner is where the game page has its score; the score goes below it.
+    score = next(c for c in parts["GameUI"]["children"] if c["name"] == "Score")
+    score["components"][0]["fields"]["anchoredPosition"] = [0, -470]
     return [parts[p] for p in GIFT_PARTS]
 
 
