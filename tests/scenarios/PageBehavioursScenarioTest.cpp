@@ -183,18 +183,20 @@ TEST_P(PageBehavioursScenario, ThePagePlaysAndItsFinishButtonEndsIt) {
                     ++seen.tilesWithLight;
                 }
             }
-            if (auto* r = tiles.empty() ? nullptr : tiles[0]->GetComponent<engine::MeshRenderer>()) {
+            if (auto* r =
+                    tiles.empty() ? nullptr : tiles[0]->GetComponent<engine::MeshRenderer>()) {
                 if (!r->SharedMaterials().empty()) {
                     const engine::Color c = r->SharedMaterials().front()->color;
-                    seen.tileColours.insert(std::to_string(c.r) + " " + std::to_string(c.g) +
-                                            " " + std::to_string(c.b));
+                    seen.tileColours.insert(std::to_string(c.r) + " " + std::to_string(c.g) + " " +
+                                            std::to_string(c.b));
                 }
             }
         }
         if (auto* halos = scene->GetComponentInChildren<app::VFXSceneLightController>()) {
             std::string pattern;
             for (const auto& lamp : halos->Lamps) {
-                pattern += lamp && lamp->ChildCount() > 0 && lamp->Child(0)->ActiveSelf() ? '1' : '0';
+                pattern +=
+                    lamp && lamp->ChildCount() > 0 && lamp->Child(0)->ActiveSelf() ? '1' : '0';
             }
             seen.haloPatterns.insert(pattern);
         }
