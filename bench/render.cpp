@@ -1,9 +1,13 @@
 // The renderer's costs that matter on a phone-sized screen: composing one 540x960 frame
 // (camera picture scaled to cover, page sprites, a screen of widgets), writing a photo, and the
 // page scenes: the demo scene over a camera picture of a tilted page, the lights page (a dance
-// floor, a light show and a particle effect), particles, raycasts and trigger steps. Run on one
-// core (taskset -c N); OpenCV's warps are kept to one thread.
+// floor, a light show and a particle effect), particles, raycasts and trigger steps; and the book's
+// own pages: each page's scene composed over the camera picture, and a page's start (its template
+// loaded, made and drawn once). Run on one core (taskset -c N); OpenCV's warps are kept to one
+// thread.
 #include "app/RegisterTypes.hpp"
+#include "app/ar/EasyARLoadARContentCommand.hpp"
+#include "device/RegisterTypes.hpp"
 #include "device/gallery/Gallery.hpp"
 #include "device/gallery/MediaStore.hpp"
 #include "engine/RegisterTypes.hpp"
@@ -33,6 +37,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
 
@@ -329,6 +334,100 @@ void BM_PageSceneStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PageSceneStep)->Unit(benchmark::kMicrosecond);
+
+// The book's pages in the loader's order.
+std::string BookPage(int64_t index) {
+    char name[32];
+    if (index == 0) {
+        return "ARmerker0";
+    }
+    if (index == 1) {
+        return "game_sound";
+    }
+    if (index <= 18) {
+        std::snprintf(name, sizeof name, "marker%03d", static_cast<int>(index - 1));
+    } else {
+        std::snprintf(name, sizeof name, "Brightmoor_markers_%02d", static_cast<int>(index - 18));
+    }
+    return name;
+}
+
+// A book page's own scene on a camera picture of its tilted page, placed as the loader places
+// content (its offset, page 17 three times as large).
+struct BookPageBench {
+    pbtest::HeadlessWorld headless;
+    World& world = headless.world;
+    pbtest::PageStage stage;
+    SceneObject* content = nullptr;
+    std::string page;
+
+    explicit BookPageBench(int64_t index) : page(BookPage(index)) {
+        engine::RegisterTypes();
+        device::RegisterTypes();
+        app::RegisterTypes();
+        cv::setNumThreads(1);
+        const std::string source = PB_SOURCE_DIR;
+        world.GetService<Assets>().SetRoot(source + "/assets");
+        std::string pack = index < 19 ? "pack1" : "pack2";
+        stage = pbtest::MakePageStage(world, 540, 960,
+                                      source + "/assets/book/" + pack + "/" + page + ".png");
+        content = world.CreateObject("ARContent");
+        content->SetParent(stage.page, false);
+        app::EasyARLoadARContentCommand loader;
+        content->GetTransform().localPosition = loader.GetLocalPosition(page);
+        if (page == "marker017") {
+            content->GetTransform().localScale = {3, 3, 3};
+        }
+    }
+    // The page's template loaded and made; false when it does not load.
+    bool Start() {
+        auto scene = world.GetService<Assets>().LoadTemplate("Prefabs/ARContent/Pages/" + page);
+        if (!scene) {
+            std::fprintf(stderr, "%s\n", scene.ErrorText().c_str());
+            return false;
+        }
+        return Instantiate(world, **scene, content) != nullptr;
+    }
+};
+
+// The page's scene over the camera picture, 540 x 960, a few seconds into its play.
+void BM_BookPageCompose(benchmark::State& state) {
+    BookPageBench bench(state.range(0));
+    if (!bench.Start()) {
+        state.SkipWithError("the page's scene does not load");
+        return;
+    }
+    bench.headless.StepSeconds(4.0);
+    Renderer& renderer = bench.world.GetService<Renderer>();
+    renderer.RenderFrame(); // caches warm
+    for (auto _ : state) {
+        bench.stage.frame->version++;
+        renderer.RenderFrame();
+        benchmark::DoNotOptimize(renderer.Frame().pixels.data());
+    }
+    state.SetLabel(bench.page);
+}
+BENCHMARK(BM_BookPageCompose)->DenseRange(0, 36)->Unit(benchmark::kMillisecond);
+
+// A page's start: its template read (nothing cached), made, one frame stepped and drawn.
+void BM_BookPageStart(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bench = std::make_unique<BookPageBench>(state.range(0));
+        state.ResumeTiming();
+        if (!bench->Start()) {
+            state.SkipWithError("the page's scene does not load");
+            return;
+        }
+        bench->headless.Step();
+        bench->world.GetService<Renderer>().RenderFrame();
+        state.PauseTiming();
+        state.SetLabel(bench->page);
+        bench.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BookPageStart)->DenseRange(0, 36)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The lights page cut to its measured case: a 6 x 6 dance floor with a light per tile, a light
 // show of 12 lamps (each with its light) and a particle effect, over the camera picture of a

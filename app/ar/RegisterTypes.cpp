@@ -13,6 +13,7 @@ void RegisterTypes() {
         engine::render::RegisterTypes();
         RegisterARCameraBackground();
         RegisterARContentRoot();
+        RegisterARPageScene();
         RegisterAddEasyARCommands();
         RegisterCheckARKitCanvasHudShowCommand();
         RegisterClearARContentCommand();

@@ -8,6 +8,7 @@ void RegisterTypes();
 // One per file, called by RegisterTypes only.
 void RegisterARCameraBackground();
 void RegisterARContentRoot();
+void RegisterARPageScene();
 void RegisterAddEasyARCommands();
 void RegisterCheckARKitCanvasHudShowCommand();
 void RegisterClearARContentCommand();

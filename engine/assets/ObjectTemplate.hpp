@@ -7,6 +7,8 @@
 //    "position": [0,0,0], "rotation": [0,0,0], "scale": [1,1,1],
 //    "components": [{"type": "RectTransform", "enabled": true, "fields": {"sizeDelta": [100,
 //    50]}}], "children": [ ...the same shape... ]}
+// A component marked "optional": true whose type this build does not have is left out with a
+// warning instead of failing the load (its fields are not read).
 #include "engine/base/Math.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
@@ -47,6 +49,8 @@ class ObjectTemplate {
     const std::filesystem::path& File() const { return file_; }
     // Depth first, the root first; a node's children follow it in order.
     const std::vector<Node>& Nodes() const { return nodes_; }
+    // The optional component types that were left out, once per place in the file.
+    const std::vector<std::string>& MissingTypes() const { return missing_; }
 
   private:
     friend class TemplateReader;
@@ -54,6 +58,7 @@ class ObjectTemplate {
     std::string resourcePath_;
     std::filesystem::path file_;
     std::vector<Node> nodes_;
+    std::vector<std::string> missing_;
     std::vector<std::shared_ptr<void>> assets_;
 };
 

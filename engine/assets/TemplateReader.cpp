@@ -2,6 +2,7 @@
 
 #include "engine/assets/Assets.hpp"
 #include "engine/base/JsonText.hpp"
+#include "engine/base/PlatformLog.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -166,7 +167,21 @@ Status TemplateReader::ReadComponent(const Json& j, int node, const std::string&
         return Fail(At(pointer, "type"), "expected a type name");
     }
     const TypeInfo* type = TypeRegistry::Find(typeName->get<std::string>());
+    auto optional = j.find("optional");
+    if (optional != j.end() && !optional->is_boolean()) {
+        return Fail(At(pointer, "optional"),
+                    "expected bool, got " + std::string(optional->type_name()));
+    }
     if (!type) {
+        // NOTE: a page may name a behaviour another build has; it plays without that part.
+        if (optional != j.end() && optional->get<bool>()) {
+            PlatformLog::Warn(
+                Fail(At(pointer, "type"), "component type \"" + typeName->get<std::string>() +
+                                              "\" is not in this build; that part is left out")
+                    .message);
+            result_.missing_.push_back(typeName->get<std::string>());
+            return {};
+        }
         return Fail(At(pointer, "type"),
                     "unknown component type \"" + typeName->get<std::string>() + "\"");
     }
@@ -178,7 +193,7 @@ Status TemplateReader::ReadComponent(const Json& j, int node, const std::string&
     component.type = type;
     for (const auto& [key, value] : j.items()) {
         const std::string at = At(pointer, key);
-        if (key == "type") {
+        if (key == "type" || key == "optional") {
             continue;
         } else if (key == "enabled") {
             if (!value.is_boolean()) {

@@ -187,6 +187,10 @@ void Physics::Place(Body& b, bool force) {
     b.object.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
                                (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
     if (!force && b.hasShape && SameMatrix(m, b.placed) && wanted == b.made) {
+        // NOTE: told even when still: the broad phase moves a body it has not heard of for two
+        // steps to its tree of resting bodies, and taking it back from there when it moves
+        // again allocates. A scene animated per frame has steps between its frames.
+        impl_->world.updateSingleAabb(&b.object);
         return;
     }
     b.placed = m;
@@ -196,7 +200,10 @@ void Physics::Place(Body& b, bool force) {
     Vec3 ux = scale.x > 1e-12f ? cx / scale.x : Vec3{1, 0, 0};
     Vec3 uy = scale.y > 1e-12f ? cy / scale.y : Vec3{0, 1, 0};
     Vec3 uz = scale.z > 1e-12f ? cz / scale.z : Vec3{0, 0, 1};
-    if (!b.hasShape || !(wanted == b.made) || Vec3::Distance(scale, b.scale) > 1e-6f) {
+    // NOTE: a turning object's scale wobbles in the last bits of its matrix; a shape is made
+    // anew only for a change of scale one can see, not every step.
+    bool rescaled = Vec3::Distance(scale, b.scale) > 1e-4f * std::max(1e-3f, b.scale.Length());
+    if (!b.hasShape || !(wanted == b.made) || rescaled) {
         if (b.hasShape) {
             impl_->world.removeCollisionObject(&b.object);
         }

@@ -9,6 +9,7 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/PngEncoder.hpp"
 #include "engine/render/RenderTexture.hpp"
+#include "tests/scenarios/PageTargets.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 
 #include <gtest/gtest.h>
@@ -33,12 +34,7 @@ class PageVisitScenario : public ::testing::Test {
     engine::World& world = headless.world;
 
     app::ImageTargetController* Target(std::string_view name) {
-        for (auto* t : world.FindComponents<app::ImageTargetController>(true)) {
-            if (t->TargetName() == name) {
-                return t;
-            }
-        }
-        return nullptr;
+        return scenario::PageTarget(world, name);
     }
     // Steps until `done` holds, at most `frames` frames; the number of frames it took, or -1.
     template <typename F> int StepUntil(F done, int frames) {
@@ -127,17 +123,20 @@ TEST_F(PageVisitScenario, PageSceneIsDrawnOnThePaper) {
     if (const char* out = std::getenv("PB_SCENARIO_OUT")) {
         EXPECT_TRUE(engine::WritePng(shot, std::string(out) + "/page_scene.png"));
     }
-    // The poster's board covers the page centre: its cream colour is seen there, not the paper.
-    engine::Vec3 centre =
-        world.Find("ARContent")->FindChild("marker008")->GetTransform().Position();
-    engine::Vec3 screen = view->WorldToScreenPoint(centre);
+    // The page's own scene stands on it: the frog's pond is seen in front of the frog, not
+    // the paper.
+    engine::SceneObject* scene =
+        world.Find("ARContent")->FindChild("marker008")->FindChild("Scene_marker008");
+    ASSERT_NE(scene, nullptr);
+    engine::Vec3 pond = scene->GetTransform().TransformPoint({-0.05f, -0.2f, -0.002f});
+    engine::Vec3 screen = view->WorldToScreenPoint(pond);
     ASSERT_GT(screen.z, 0);
     int x = static_cast<int>(screen.x), y = 480 - 1 - static_cast<int>(screen.y);
     ASSERT_TRUE(x >= 0 && x < 640 && y >= 0 && y < 480);
     const uint8_t* px = shot.Row(y) + x * 3;
-    EXPECT_NEAR(px[0], 242, 30);
-    EXPECT_NEAR(px[1], 235, 30);
-    EXPECT_NEAR(px[2], 212, 30);
+    EXPECT_NEAR(px[0], 106, 30);
+    EXPECT_NEAR(px[1], 196, 30);
+    EXPECT_NEAR(px[2], 219, 30);
     // And the camera's picture is behind it everywhere else.
     const uint8_t* corner = shot.Row(2) + 2 * 3;
     const uint8_t* frame = camera.Frame()->Row(2) + 2 * 3;

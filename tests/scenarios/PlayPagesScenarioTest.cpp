@@ -8,94 +8,31 @@
 // the scripts are written there (gift-game.json, gift-game-no-swipes.json), for
 //   picturebook --headless --frames N --dt 0.033333 --script gift-game.json
 //               --page-scene Prefabs/ARContent/Play/GiftGame --skip-intro --frames-out DIR
-#include "app/core/MainScene.hpp"
-#include "app/intro/IntroScene.hpp"
 #include "app/page_behaviours/HitToAnimator.hpp"
 #include "app/page_behaviours/SantaGame.hpp"
 #include "app/page_behaviours/TapAnimation.hpp"
-#include "device/camera/CameraService.hpp"
 #include "engine/anim/Animator.hpp"
-#include "engine/base/Random.hpp"
-#include "engine/input/Input.hpp"
-#include "engine/input/InputScript.hpp"
-#include "engine/platform/Config.hpp"
-#include "engine/render/AppRunner.hpp"
 #include "engine/scene/SceneObject.hpp"
-#include "tests/support/HeadlessWorld.hpp"
-#include "tests/support/TempFolder.hpp"
+#include "tests/scenarios/PlayRun.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr float Dt = 1.0f / 30.0f;
+using scenario::FindGame;
+using scenario::PlayRun;
+using scenario::Text;
+using scenario::WayIn;
+
 constexpr const char* GiftGame = "Prefabs/ARContent/Play/GiftGame";
 constexpr const char* TapHit = "Prefabs/ARContent/Play/TapHit";
-
-// The way in at 540 x 960 (the notice's OK, a page turn, the third page, "Let's go!"), then
-// page marker008 in view from 5 s.
-nlohmann::json WayIn() {
-    return nlohmann::json::parse(R"([
-        {"at": 0.0, "type": "camera", "book": false},
-        {"at": 1.0, "type": "click", "pos": [270, 262]},
-        {"at": 2.0, "type": "drag", "from": [420, 570], "to": [150, 570], "duration": 0.3,
-         "touch": true},
-        {"at": 3.0, "type": "click", "pos": [350, 262]},
-        {"at": 4.0, "type": "click", "pos": [270, 177]},
-        {"at": 5.0, "type": "camera", "book": true, "page": "marker008", "distance": 2.3,
-         "tilt": 32, "rotation": 0}])");
-}
-
-std::string Text(const nlohmann::json& events) {
-    return nlohmann::json{{"events", events}}.dump(1);
-}
-
-// A whole run as main() makes it, on a script, with a look after every frame.
-class PlayRun {
-  public:
-    PlayRun(const std::string& page, const nlohmann::json& events, int frames)
-        : headless(Dt, engine::Random::DefaultSeed) {
-        engine::World& world = headless.world;
-        auto& config = world.GetService<engine::Config>();
-        EXPECT_TRUE(config.ApplyOverrides({"intro.skip=1", "ar.pageScene=" + page}).Ok());
-        auto& camera = world.GetService<device::CameraService>();
-        EXPECT_TRUE(camera.LoadScript(Text(events)).Ok());
-        EXPECT_TRUE(camera.Open().Ok());
-        std::ofstream(folder / "script.json") << Text(events);
-        world.RegisterScene(0, app::BuildIntroScene);
-        world.RegisterScene(1, app::BuildMainScene);
-        world.LoadScene(0);
-        options.headless = true;
-        options.frames = frames;
-        options.dt = Dt;
-        options.script = (folder / "script.json").string();
-    }
-    int Run(std::function<void(engine::World&)> look) {
-        options.afterFrame = [look = std::move(look)](engine::World& w) {
-            look(w);
-            return true;
-        };
-        return engine::RunLoop(headless.world, options);
-    }
-
-    pbtest::HeadlessWorld headless;
-    pbtest::TempFolder folder;
-    engine::RunOptions options;
-};
-
-app::SantaGame* FindGame(engine::World& world) {
-    return world.FindComponent<app::SantaGame>(true);
-}
 
 // What a gift-game run came to.
 struct GameEnd {
@@ -127,71 +64,6 @@ struct GameWatch {
     }
 };
 
-// Plays the game: clicks the start button when the pop-up is up, and for every present that
-// comes swipes the catcher to the present's lane, a drag per lane. It writes what it does as
-// script events, fed through input scripts of their own, as the replay will feed them.
-class Player {
-  public:
-    explicit Player(engine::World& world) : world_(world) {}
-
-    void Look(engine::World& w) {
-        app::SantaGame* game = FindGame(w);
-        if (!game) {
-            return;
-        }
-        const double next = w.GetTime().time + Dt / 2; // lands in the next frame
-        // NOTE: a second after the pop-up came, so a run whose page appears a little later
-        // (another machine's executable) still finds the button.
-        if (popupAt_ < 0 && game->enterPopup && game->enterPopup->ActiveSelf()) {
-            popupAt_ = next;
-        }
-        if (!started_ && popupAt_ >= 0 && next >= popupAt_ + 1) {
-            started_ = true;
-            Add({{"at", next}, {"type", "click"}, {"pos", {270, 405}}});
-        }
-        engine::SceneObject* gift = game->GiftInFlight();
-        if (!gift || gift == lastGift_.Get() || next < busyUntil_) {
-            return;
-        }
-        lastGift_ = gift;
-        // NOTE: the paths start 0.3 of their lane's offset apart (0.066 scene units).
-        const float x = gift->GetTransform().localPosition.x;
-        const int lane = std::abs(x) < 0.03f ? 0 : (x < 0 ? -1 : 1);
-        double at = next;
-        for (int from = game->_positionIndex; from != lane; from += lane > from ? 1 : -1) {
-            const bool right = lane > from;
-            Add({{"at", at},
-                 {"type", "drag"},
-                 {"from", {270, 600}},
-                 {"to", {right ? 420 : 120, 600}},
-                 {"duration", 0.1},
-                 {"touch", touch_}});
-            touch_ = !touch_;
-            at += 0.3;
-        }
-        busyUntil_ = at;
-    }
-    const nlohmann::json& Events() const { return events_; }
-
-  private:
-    void Add(nlohmann::json event) {
-        events_.push_back(event);
-        auto script = engine::InputScript::Parse(Text(nlohmann::json::array({event})));
-        ASSERT_TRUE(script.Ok()) << script.ErrorText();
-        scripts_.push_back(std::make_unique<engine::InputScript>(std::move(script.Value())));
-        world_.GetService<engine::Input>().AddSource(scripts_.back().get());
-    }
-
-    engine::World& world_;
-    nlohmann::json events_ = nlohmann::json::array();
-    std::vector<std::unique_ptr<engine::InputScript>> scripts_;
-    engine::Ref<engine::SceneObject> lastGift_;
-    double busyUntil_ = 0;
-    double popupAt_ = -1;
-    bool started_ = false;
-    bool touch_ = true;
-};
-
 void Keep(const std::string& name, const nlohmann::json& events) {
     if (const char* out = std::getenv("PB_PLAY_SCRIPTS")) {
         std::ofstream(std::string(out) + "/" + name) << Text(events) << "\n";
@@ -205,7 +77,7 @@ TEST(PlayPagesScenario, SwipesWinTheGiftGameAndNoSwipesCatchFewer) {
     GameEnd played;
     {
         PlayRun run(GiftGame, script, Frames);
-        Player player(run.headless.world);
+        scenario::Player player(run.headless.world);
         GameWatch watch;
         ASSERT_EQ(run.Run([&](engine::World& w) {
             player.Look(w);

@@ -730,6 +730,304 @@ void DrawPage(cairo_t* cr, const PageInfo& page, double width, double height) {
 
 namespace {
 
+// --- the page scenes' characters: round, bright, with faces ----------------------------------
+
+constexpr Rgb Ink{0.08, 0.08, 0.1};
+constexpr Rgb White{1, 1, 1};
+constexpr Rgb Cream{0.98, 0.94, 0.85};
+constexpr Rgb Rosy{0.96, 0.62, 0.70};
+
+// Eyes with a shine, rosy cheeks and a smile for a head of size s centred at (x, y); a happy
+// face closes its eyes in arcs and laughs with its mouth open.
+void Face(Painter& p, double x, double y, double s, bool cheeks = true, bool happy = false) {
+    for (int side = -1; side <= 1; side += 2) {
+        if (happy) {
+            cairo_new_sub_path(p.Cr());
+            cairo_arc(p.Cr(), x + side * s * 0.16, y - s * 0.03, s * 0.07, Tau / 2 + 0.3,
+                      Tau - 0.3);
+            cairo_set_source_rgb(p.Cr(), Ink.r, Ink.g, Ink.b);
+            cairo_set_line_width(p.Cr(), p.Unit() * 2.2);
+            cairo_stroke(p.Cr());
+        } else {
+            p.Circle(x + side * s * 0.16, y - s * 0.05, s * 0.075);
+            p.FillInk(Ink, 0.3);
+            p.Circle(x + side * s * 0.16 + s * 0.025, y - s * 0.075, s * 0.025);
+            p.Set(White);
+            cairo_fill(p.Cr());
+        }
+        if (cheeks) {
+            p.Ellipse(x + side * s * 0.27, y + s * 0.08, s * 0.06, s * 0.04);
+            p.Set(Rosy);
+            cairo_fill(p.Cr());
+        }
+    }
+    if (happy) {
+        cairo_new_sub_path(p.Cr());
+        cairo_arc(p.Cr(), x, y + s * 0.05, s * 0.12, 0, Tau / 2);
+        cairo_close_path(p.Cr());
+        p.FillInk({0.80, 0.12, 0.38}, 0.6);
+        return;
+    }
+    cairo_new_sub_path(p.Cr());
+    cairo_arc(p.Cr(), x, y + s * 0.04, s * 0.12, 0.35, Tau / 2 - 0.35);
+    cairo_set_source_rgb(p.Cr(), Ink.r, Ink.g, Ink.b);
+    cairo_set_line_width(p.Cr(), p.Unit() * 1.6);
+    cairo_stroke(p.Cr());
+}
+
+// A round animal standing up: body, belly, the ears or crest of its kind, arms and a face; in
+// its cheering pose the arms go up and the face laughs.
+void Animal(Painter& p, const std::string& kind, double x, double y, double s, bool cheer) {
+    struct Look {
+        const char* kind;
+        Rgb body, belly;
+    };
+    static const std::vector<Look> looks{
+        {"Frog", {0.55, 0.78, 0.24}, {0.80, 0.93, 0.55}},
+        {"Pig", {0.96, 0.66, 0.74}, {0.99, 0.82, 0.86}},
+        {"Cow", {0.98, 0.98, 0.97}, {0.96, 0.76, 0.80}},
+        {"Sheep", {0.98, 0.96, 0.92}, {0.40, 0.33, 0.30}},
+        {"Owl", {0.62, 0.42, 0.26}, {0.95, 0.82, 0.60}},
+        {"Bear", {0.62, 0.40, 0.24}, {0.90, 0.74, 0.55}},
+        {"Bunny", {0.92, 0.92, 0.96}, {0.99, 0.84, 0.90}},
+        {"Duck", {1.00, 0.84, 0.20}, {1.00, 0.94, 0.60}},
+        {"Crab", {0.93, 0.33, 0.25}, {0.98, 0.60, 0.45}},
+        {"Octopus", {0.62, 0.42, 0.85}, {0.80, 0.66, 0.95}},
+        {"Cat", {0.98, 0.60, 0.20}, {0.99, 0.88, 0.70}},
+        {"Dog", {0.80, 0.62, 0.42}, {0.96, 0.88, 0.74}},
+        {"Fox", {0.95, 0.45, 0.15}, {0.99, 0.95, 0.90}},
+        {"Mouse", {0.70, 0.70, 0.76}, {0.96, 0.80, 0.84}},
+        {"Hen", {0.99, 0.97, 0.92}, {0.99, 0.90, 0.70}},
+        {"Whale", {0.30, 0.55, 0.90}, {0.75, 0.88, 0.98}},
+    };
+    Look look = looks.front();
+    for (const Look& l : looks) {
+        if (kind == l.kind) {
+            look = l;
+        }
+    }
+    cairo_t* cr = p.Cr();
+    double r = s * 0.4;       // the body's radius
+    double hy = y - s * 0.05; // the face's centre
+    // Behind the body: ears, crests, legs and claws.
+    if (kind == "Cat" || kind == "Fox" || kind == "Pig") {
+        for (int side = -1; side <= 1; side += 2) {
+            p.Poly({{x + side * r * 0.85, hy - r * 0.35},
+                    {x + side * r * 0.75, hy - r * 1.25},
+                    {x + side * r * 0.2, hy - r * 0.85}});
+            p.FillInk(look.body);
+        }
+    } else if (kind == "Bear" || kind == "Mouse") {
+        for (int side = -1; side <= 1; side += 2) {
+            p.Circle(x + side * r * 0.72, hy - r * 0.78, r * (kind == "Mouse" ? 0.42 : 0.28));
+            p.FillInk(look.body);
+            p.Circle(x + side * r * 0.72, hy - r * 0.78, r * (kind == "Mouse" ? 0.26 : 0.15));
+            p.FillInk(look.belly, 0.6);
+        }
+    } else if (kind == "Bunny") {
+        for (int side = -1; side <= 1; side += 2) {
+            p.Ellipse(x + side * r * 0.38, hy - r * 1.25, r * 0.2, r * 0.6, side * 0.15);
+            p.FillInk(look.body);
+            p.Ellipse(x + side * r * 0.38, hy - r * 1.22, r * 0.1, r * 0.45, side * 0.15);
+            p.FillInk(look.belly, 0.5);
+        }
+    } else if (kind == "Cow") {
+        for (int side = -1; side <= 1; side += 2) {
+            p.Poly({{x + side * r * 0.45, hy - r * 0.8},
+                    {x + side * r * 0.75, hy - r * 1.25},
+                    {x + side * r * 0.7, hy - r * 0.7}});
+            p.FillInk({0.95, 0.85, 0.55});
+            p.Ellipse(x + side * r * 1.0, hy - r * 0.45, r * 0.28, r * 0.14, side * 0.4);
+            p.FillInk(look.body);
+        }
+    } else if (kind == "Dog") {
+        for (int side = -1; side <= 1; side += 2) {
+            p.Ellipse(x + side * r * 0.9, hy - r * 0.1, r * 0.22, r * 0.5, side * -0.3);
+            p.FillInk({0.55, 0.36, 0.22});
+        }
+    } else if (kind == "Hen") {
+        for (int i = -1; i <= 1; ++i) {
+            p.Circle(x + i * r * 0.22, hy - r * 0.95, r * 0.16);
+            p.FillInk({0.93, 0.26, 0.21});
+        }
+    } else if (kind == "Crab") {
+        for (int side = -1; side <= 1; side += 2) {
+            p.Circle(x + side * r * 1.15, hy - r * 0.5, r * 0.3);
+            p.FillInk(look.body);
+            p.Poly({{x + side * r * 1.15, hy - r * 0.5},
+                    {x + side * r * 1.45, hy - r * 0.85},
+                    {x + side * r * 1.2, hy - r * 0.9}});
+            p.Set(White);
+            cairo_fill(cr);
+        }
+    } else if (kind == "Octopus") {
+        for (int i = 0; i < 6; ++i) {
+            double lx = x + (i - 2.5) * r * 0.32;
+            p.Ellipse(lx, y + r * 0.85, r * 0.13, r * 0.4, (i - 2.5) * 0.15);
+            p.FillInk(look.body);
+        }
+    } else if (kind == "Whale") {
+        p.Poly(
+            {{x + r * 0.8, y + r * 0.2}, {x + r * 1.45, y - r * 0.3}, {x + r * 1.4, y + r * 0.5}});
+        p.FillInk(look.body);
+    }
+    if (kind != "Octopus" && kind != "Whale") {
+        for (int side = -1; side <= 1; side += 2) {
+            p.Ellipse(x + side * r * 0.4, y + r * 0.95, r * 0.26, r * 0.14);
+            p.FillInk(kind == "Duck" || kind == "Hen" || kind == "Owl" ? Rgb{0.98, 0.55, 0.13}
+                                                                       : look.body);
+        }
+    }
+    // The body, with sheep's wool or owl's tufts around it.
+    if (kind == "Sheep") {
+        for (int i = 0; i < 10; ++i) {
+            double a = i * Tau / 10;
+            p.Circle(x + std::cos(a) * r * 0.85, y + std::sin(a) * r * 0.85, r * 0.32);
+        }
+        p.FillInk(look.body);
+    }
+    if (kind == "Owl") {
+        for (int side = -1; side <= 1; side += 2) {
+            p.Poly({{x + side * r * 0.3, hy - r * 0.85},
+                    {x + side * r * 0.75, hy - r * 1.2},
+                    {x + side * r * 0.8, hy - r * 0.5}});
+            p.FillInk(look.body);
+        }
+    }
+    if (kind == "Whale") {
+        p.Ellipse(x, y, r * 1.05, r * 0.8);
+    } else {
+        p.Ellipse(x, y, r, r * 1.02);
+    }
+    p.FillInk(kind == "Sheep" ? look.belly : look.body, 1.3);
+    if (kind == "Cow") {
+        p.Ellipse(x - r * 0.5, y + r * 0.45, r * 0.22, r * 0.16, 0.4);
+        p.Ellipse(x + r * 0.55, y - r * 0.55, r * 0.18, r * 0.14, -0.3);
+        p.Set({0.30, 0.22, 0.18});
+        cairo_fill(cr);
+    }
+    if (kind == "Whale") {
+        p.Ellipse(x - r * 0.1, y + r * 0.4, r * 0.7, r * 0.3);
+    } else {
+        p.Ellipse(x, y + r * 0.48, r * 0.55, r * 0.42);
+    }
+    p.FillInk(kind == "Sheep" ? Cream : look.belly, 0.8);
+    // Arms, waving, or up in the air.
+    if (kind != "Octopus" && kind != "Whale" && kind != "Crab") {
+        for (int side = -1; side <= 1; side += 2) {
+            if (cheer) {
+                p.Ellipse(x + side * r * 0.98, y - r * 0.55, r * 0.16, r * 0.34, side * 0.5);
+            } else {
+                p.Ellipse(x + side * r * 0.95, y + r * 0.2, r * 0.16, r * 0.3, side * -0.6);
+            }
+            p.FillInk(kind == "Sheep" ? look.belly : look.body);
+        }
+    }
+    Face(p, x, hy, r * 1.6, kind != "Sheep", cheer);
+    // Noses, beaks and snouts over the face.
+    if (kind == "Pig" || kind == "Cow") {
+        p.Ellipse(x, hy + r * 0.3, r * 0.3, r * 0.18);
+        p.FillInk(kind == "Pig" ? Rgb{0.93, 0.50, 0.60} : Rgb{0.96, 0.76, 0.80}, 0.8);
+        for (int side = -1; side <= 1; side += 2) {
+            p.Ellipse(x + side * r * 0.1, hy + r * 0.3, r * 0.04, r * 0.06);
+            p.Set(Ink);
+            cairo_fill(cr);
+        }
+    } else if (kind == "Duck" || kind == "Owl" || kind == "Hen") {
+        p.Poly({{x - r * 0.14, hy + r * 0.08}, {x + r * 0.14, hy + r * 0.08}, {x, hy + r * 0.3}});
+        p.FillInk({0.98, 0.55, 0.13}, 0.8);
+    } else if (kind != "Frog" && kind != "Octopus" && kind != "Whale" && kind != "Crab") {
+        p.Ellipse(x, hy + r * 0.06, r * 0.09, r * 0.06);
+        p.FillInk(Ink, 0.3);
+    }
+    if (kind == "Frog") {
+        for (int side = -1; side <= 1; side += 2) {
+            p.Circle(x + side * r * 0.32, hy - r * 0.62, r * 0.2);
+            p.FillInk(look.body);
+            p.Circle(x + side * r * 0.32, hy - r * 0.62, r * 0.1);
+            p.FillInk(Ink, 0.3);
+        }
+    }
+}
+
+bool IsAnimal(const std::string& name) {
+    static const std::vector<std::string> animals{
+        "Frog", "Pig",     "Cow", "Sheep", "Owl", "Bear",  "Bunny", "Duck",
+        "Crab", "Octopus", "Cat", "Dog",   "Fox", "Mouse", "Hen",   "Whale"};
+    return std::find(animals.begin(), animals.end(), name) != animals.end();
+}
+
+// A thing of the book's world made friendly: the figure, then a face on it.
+void Friendly(Painter& p, const std::string& name, double w, double h, double s) {
+    double x = w / 2, y = h / 2;
+    if (name == "Moon") {
+        p.Circle(x, y, s * 0.38);
+        p.FillInk({1.00, 0.93, 0.55}, 1.3);
+        p.Circle(x + s * 0.18, y - s * 0.14, s * 0.06);
+        p.Circle(x - s * 0.2, y + s * 0.2, s * 0.05);
+        p.Set({0.95, 0.84, 0.45});
+        cairo_fill(p.Cr());
+        Face(p, x, y, s * 0.6);
+    } else if (name == "Starry") {
+        p.Star(x, y + s * 0.03, s * 0.46, 5, -Tau / 4);
+        p.FillInk({1.00, 0.82, 0.15}, 1.3);
+        Face(p, x, y + s * 0.05, s * 0.42);
+    } else if (name == "Puff") {
+        Cloud(p, x, y + s * 0.05, s * 0.95);
+        Face(p, x, y + s * 0.05, s * 0.4);
+    } else if (name == "Motor") {
+        Car(p, x, y + s * 0.05, s * 0.9);
+        Face(p, x - s * 0.02, y - s * 0.05, s * 0.3, false);
+    } else if (name == "Sailor") {
+        Boat(p, x, y + s * 0.05, s * 0.95);
+        Face(p, x, y + s * 0.22, s * 0.28, false);
+    } else if (name == "Zoom") {
+        Rocket(p, x, y, s * 0.95);
+        Face(p, x, y - s * 0.02, s * 0.22, false);
+    } else if (name == "Bouncy") {
+        p.Circle(x, y, s * 0.4);
+        p.FillInk({0.93, 0.26, 0.21}, 1.3);
+        cairo_rectangle(p.Cr(), x - s * 0.4, y - s * 0.08, s * 0.8, s * 0.16);
+        p.Set({1, 1, 1});
+        cairo_fill(p.Cr());
+        Face(p, x, y, s * 0.5);
+    } else if (name == "Blocky") {
+        cairo_rectangle(p.Cr(), x - s * 0.36, y - s * 0.36, s * 0.72, s * 0.72);
+        p.FillInk({0.20, 0.45, 0.85}, 1.3);
+        p.Text("A", x + s * 0.22, y - s * 0.22, s * 0.18, {1.00, 0.82, 0.15}, true, true);
+        Face(p, x, y + s * 0.05, s * 0.55);
+    } else if (name == "Drum") {
+        p.Ellipse(x, y + s * 0.28, s * 0.36, s * 0.12);
+        p.FillInk({0.93, 0.26, 0.21});
+        cairo_rectangle(p.Cr(), x - s * 0.36, y - s * 0.2, s * 0.72, s * 0.48);
+        p.FillInk({0.93, 0.26, 0.21}, 1.3);
+        p.Ellipse(x, y - s * 0.2, s * 0.36, s * 0.12);
+        p.FillInk(Cream);
+        Face(p, x, y + s * 0.08, s * 0.45, true);
+    } else if (name == "Cake") {
+        cairo_rectangle(p.Cr(), x - s * 0.36, y - s * 0.08, s * 0.72, s * 0.4);
+        p.FillInk({0.96, 0.62, 0.70}, 1.3);
+        cairo_rectangle(p.Cr(), x - s * 0.36, y - s * 0.14, s * 0.72, s * 0.1);
+        p.FillInk(Cream);
+        for (int i = -1; i <= 1; ++i) {
+            cairo_rectangle(p.Cr(), x + i * s * 0.2 - s * 0.025, y - s * 0.36, s * 0.05, s * 0.22);
+            p.FillInk({0.20, 0.45, 0.85}, 0.7);
+            p.Ellipse(x + i * s * 0.2, y - s * 0.41, s * 0.035, s * 0.06);
+            p.FillInk({0.98, 0.55, 0.13}, 0.6);
+        }
+        Face(p, x, y + s * 0.14, s * 0.4);
+    } else if (name == "Lamp") {
+        cairo_rectangle(p.Cr(), x - s * 0.04, y, s * 0.08, s * 0.4);
+        p.FillInk({0.35, 0.35, 0.40});
+        p.Circle(x, y - s * 0.12, s * 0.26);
+        p.FillInk({1.00, 0.93, 0.55}, 1.3);
+        Face(p, x, y - s * 0.12, s * 0.4);
+    } else if (name == "Shroom") {
+        Mushroom(p, x, y, s * 0.95);
+        Face(p, x, y + s * 0.2, s * 0.25, false);
+    }
+}
+
 // Wrapping paper for a present: warm red with golden dots and a green ribbon across.
 void GiftPaper(Painter& p, double w, double h) {
     cairo_rectangle(p.Cr(), 0, 0, w, h);
@@ -854,11 +1152,65 @@ void DieCut(cairo_surface_t* art, cairo_t* cr, int r) {
 
 const std::vector<CardInfo>& Cards() {
     static const std::vector<CardInfo> cards{
-        {"Tree", 256, 256, true},    {"House", 256, 256, true},    {"Friend", 256, 256, true},
-        {"Flower", 128, 128, true},  {"Sun", 256, 256, true},      {"Cloud", 256, 128, true},
-        {"Balloon", 128, 192, true}, {"Grass", 512, 96, true},     {"Gift", 128, 128, false},
-        {"Stars", 128, 128, false},  {"Rainbow", 256, 128, false}, {"Twinkle", 32, 32, false},
+        {"Tree", 256, 256, true},
+        {"House", 256, 256, true},
+        {"Friend", 256, 256, true},
+        {"Flower", 128, 128, true},
+        {"Sun", 256, 256, true},
+        {"Cloud", 256, 128, true},
+        {"Balloon", 128, 192, true},
+        {"Grass", 512, 96, true},
+        {"Gift", 128, 128, false},
+        {"Stars", 128, 128, false},
+        {"Rainbow", 256, 128, false},
+        {"Twinkle", 32, 32, false},
         {"Shadow", 64, 64, false},
+        // The page scenes' characters.
+        {"Frog", 128, 128, true},
+        {"Pig", 128, 128, true},
+        {"Cow", 128, 128, true},
+        {"Sheep", 128, 128, true},
+        {"Owl", 128, 128, true},
+        {"Bear", 128, 128, true},
+        {"Bunny", 128, 160, true},
+        {"Duck", 128, 128, true},
+        {"Crab", 128, 128, true},
+        {"Octopus", 128, 128, true},
+        {"Cat", 128, 128, true},
+        {"Dog", 128, 128, true},
+        {"Fox", 128, 128, true},
+        {"Mouse", 128, 128, true},
+        {"Hen", 128, 128, true},
+        {"Whale", 160, 128, true},
+        {"Moon", 128, 128, true},
+        {"Starry", 128, 128, true},
+        {"Puff", 160, 112, true},
+        {"Motor", 160, 128, true},
+        {"Sailor", 160, 160, true},
+        {"Zoom", 128, 160, true},
+        {"Bouncy", 128, 128, true},
+        {"Blocky", 128, 128, true},
+        {"Drum", 128, 128, true},
+        {"Cake", 128, 128, true},
+        {"Lamp", 96, 128, true},
+        {"Shroom", 128, 128, true},
+        // The animals' cheering poses, for the endings.
+        {"FrogCheer", 128, 128, true},
+        {"PigCheer", 128, 128, true},
+        {"CowCheer", 128, 128, true},
+        {"SheepCheer", 128, 128, true},
+        {"OwlCheer", 128, 128, true},
+        {"BearCheer", 128, 128, true},
+        {"BunnyCheer", 128, 160, true},
+        {"DuckCheer", 128, 128, true},
+        {"CrabCheer", 128, 128, true},
+        {"OctopusCheer", 128, 128, true},
+        {"CatCheer", 128, 128, true},
+        {"DogCheer", 128, 128, true},
+        {"FoxCheer", 128, 128, true},
+        {"MouseCheer", 128, 128, true},
+        {"HenCheer", 128, 128, true},
+        {"WhaleCheer", 160, 128, true},
     };
     return cards;
 }
@@ -901,6 +1253,13 @@ void DrawCard(cairo_t* cr, const CardInfo& card) {
         Twinkle(p, w, h);
     } else if (name == "Shadow") {
         SoftShadow(p, w, h);
+    } else if (IsAnimal(name)) {
+        Animal(p, name, w / 2, h * 0.56, fs * 0.82, false);
+    } else if (name.size() > 5 && name.ends_with("Cheer") &&
+               IsAnimal(name.substr(0, name.size() - 5))) {
+        Animal(p, name.substr(0, name.size() - 5), w / 2, h * 0.6, fs * 0.78, true);
+    } else {
+        Friendly(p, name, w, h, fs);
     }
     cairo_restore(cr);
     if (card.dieCut) {

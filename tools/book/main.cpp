@@ -1,6 +1,7 @@
 // pb_book: draws the book's page images (the pictures the targets are made from) and prints the
 // whole book as a PDF or as A4 PNG sheets with each page's name under its picture; also draws
-// the pictures of the page scenes' pop-up cards in the same style.
+// the pictures of the page scenes' pop-up cards in the same style, and lays frames out as a
+// labelled contact sheet.
 #include "tools/book/BookPages.hpp"
 #include "tools/book/PageArt.hpp"
 #include "tools/common/TrackedFiles.hpp"
@@ -132,6 +133,87 @@ bool WritePages(const fs::path& out, int width, bool force) {
         }
         std::printf("%s\n", file.c_str());
     }
+    return true;
+}
+
+// One picture per tile, scaled to fit, its label under it: a contact sheet of frames.
+bool WriteContactSheet(const fs::path& out, const std::vector<std::string>& tiles, int columns,
+                       int tileWidth) {
+    if (tiles.empty()) {
+        std::fprintf(stderr, "pb_book contact: no tiles\n");
+        return false;
+    }
+    struct Tile {
+        std::string label;
+        cairo_surface_t* picture;
+    };
+    std::vector<Tile> loaded;
+    double aspect = 16.0 / 9.0;
+    for (const std::string& t : tiles) {
+        size_t eq = t.find('=');
+        if (eq == std::string::npos) {
+            std::fprintf(stderr, "pb_book contact: %s is not LABEL=FILE\n", t.c_str());
+            return false;
+        }
+        std::string file = t.substr(eq + 1);
+        cairo_surface_t* picture = cairo_image_surface_create_from_png(file.c_str());
+        if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+            std::fprintf(stderr, "pb_book contact: cannot read %s\n", file.c_str());
+            cairo_surface_destroy(picture);
+            for (Tile& l : loaded) {
+                cairo_surface_destroy(l.picture);
+            }
+            return false;
+        }
+        if (loaded.empty()) {
+            aspect = static_cast<double>(cairo_image_surface_get_height(picture)) /
+                     cairo_image_surface_get_width(picture);
+        }
+        loaded.push_back({t.substr(0, eq), picture});
+    }
+    const int gap = 6, labelHeight = 20;
+    const int tileHeight = static_cast<int>(tileWidth * aspect + 0.5);
+    const int rows = (static_cast<int>(loaded.size()) + columns - 1) / columns;
+    const int width = gap + columns * (tileWidth + gap);
+    const int height = gap + rows * (tileHeight + labelHeight + gap);
+    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(sheet);
+    cairo_set_source_rgb(cr, 0.23, 0.18, 0.36);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 12);
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        int x = gap + static_cast<int>(i % columns) * (tileWidth + gap);
+        int y = gap + static_cast<int>(i / columns) * (tileHeight + labelHeight + gap);
+        cairo_save(cr);
+        cairo_rectangle(cr, x, y, tileWidth, tileHeight);
+        cairo_clip(cr);
+        double sx =
+            static_cast<double>(tileWidth) / cairo_image_surface_get_width(loaded[i].picture);
+        double sy =
+            static_cast<double>(tileHeight) / cairo_image_surface_get_height(loaded[i].picture);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, sx, sy);
+        cairo_set_source_surface(cr, loaded[i].picture, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_text_extents_t ext;
+        cairo_text_extents(cr, loaded[i].label.c_str(), &ext);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_move_to(cr, x + (tileWidth - ext.width) / 2 - ext.x_bearing,
+                      y + tileHeight + labelHeight * 0.75);
+        cairo_show_text(cr, loaded[i].label.c_str());
+        cairo_surface_destroy(loaded[i].picture);
+    }
+    cairo_destroy(cr);
+    bool ok = WriteIndexedPng(sheet, out);
+    cairo_surface_destroy(sheet);
+    if (!ok) {
+        std::fprintf(stderr, "cannot write %s\n", out.c_str());
+        return false;
+    }
+    std::printf("%s\n", out.c_str());
     return true;
 }
 
@@ -289,7 +371,25 @@ int main(int argc, char** argv) {
         app.add_subcommand("cards", "write the pop-up cards' pictures as <out>/<name>.png");
     cards->add_option("--out", cardsOut, "output folder")->capture_default_str();
 
+    std::string contactOut;
+    std::vector<std::string> contactTiles;
+    int columns = 8, tileWidth = 120;
+    auto* contact = app.add_subcommand(
+        "contact", "lay pictures out as a labelled contact sheet (an indexed PNG)");
+    contact->add_option("--out", contactOut, "the sheet's file")->required();
+    contact->add_option("--columns", columns, "tiles per row")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 20));
+    contact->add_option("--tile", tileWidth, "tile width in pixels")
+        ->capture_default_str()
+        ->check(CLI::Range(16, 1000));
+    contact->add_option("tiles", contactTiles, "LABEL=FILE.png, in order")->required();
+
     CLI11_PARSE(app, argc, argv);
+
+    if (*contact) {
+        return WriteContactSheet(contactOut, contactTiles, columns, tileWidth) ? 0 : 1;
+    }
 
     if (*pages) {
         return WritePages(pagesOut, width, force) ? 0 : 1;

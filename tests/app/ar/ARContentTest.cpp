@@ -1,4 +1,5 @@
 #include "app/ar/ARContentRoot.hpp"
+#include "app/ar/ARPageScene.hpp"
 #include "app/ar/ClearARContentCommand.hpp"
 #include "app/ar/EasyARLoadARContentCommand.hpp"
 #include "app/ar/IGameSpeed.hpp"
@@ -110,6 +111,65 @@ TEST_F(ARContentTest, PageSeventeenPlaysItsGameBigAndFast) {
     EXPECT_EQ(Content("marker016")->GetTransform().localScale, Vec3::One());
     EXPECT_FLOAT_EQ(Content("marker016")->FindChild("Game")->GetComponent<FakeSantaGame>()->speed,
                     2);
+}
+
+// A page's own scene goes under its content and puts the poster away; a page without one keeps
+// the poster, and one that does not load says why and keeps it too.
+TEST_F(ARContentTest, APagesOwnSceneStandsInForThePoster) {
+    struct Case {
+        const char* target;
+        const char* scene; // the page's scene template, or null for none
+        bool placed;
+        const char* logged;
+    } cases[] = {
+        {"marker004", R"({"name": "Scene", "children": [{"name": "Frog"}]})", true, nullptr},
+        {"marker005", nullptr, false, nullptr},
+        {"marker006", R"({"name": "Scene", "components": [{"type": "Nope"}]})", false,
+         "unknown component type \"Nope\""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(root / "Resources/Prefabs/ARContent/Pages" /
+                                (std::string(c.target) + ".json"));
+        if (c.scene) {
+            WriteTemplate(std::string("Prefabs/ARContent/Pages/") + c.target, c.scene);
+        }
+    }
+    StartApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        Found(c.target);
+        Settle();
+        engine::SceneObject* page = Content(c.target);
+        ASSERT_NE(page, nullptr);
+        engine::SceneObject* scene = page->FindChild("Scene");
+        EXPECT_EQ(scene != nullptr, c.placed);
+        if (scene) {
+            EXPECT_NE(scene->FindChild("Frog"), nullptr);
+            EXPECT_EQ(page->GetComponent<app::ARPageScene>()->Scene(), scene);
+        }
+        EXPECT_EQ(page->FindChild("Poster")->ActiveSelf(), !c.placed);
+        if (c.logged) {
+            EXPECT_TRUE(pbtest::AnyLineHolds(headless.log, std::string("ARPageScene ") + c.target))
+                << "the page is named";
+            EXPECT_TRUE(pbtest::AnyLineHolds(headless.log, c.logged));
+        }
+        Lost(c.target);
+        Step();
+        EXPECT_EQ(world.Find("ARContent"), nullptr);
+    }
+}
+
+// Page 17's game in the page's own scene is found by the loader's rule: three times as fast.
+TEST_F(ARContentTest, PageSeventeensOwnSceneGameIsFastToo) {
+    WriteTemplate("Prefabs/ARContent/Pages/marker017", R"({"name": "Scene", "children": [
+        {"name": "Game", "components": [{"type": "SantaGame", "fields": {"speed": 1.5}}]}]})");
+    StartApp();
+    Found("marker017");
+    Settle();
+    engine::SceneObject* game =
+        Content("marker017") ? Content("marker017")->FindChild("Scene/Game") : nullptr;
+    ASSERT_NE(game, nullptr);
+    EXPECT_FLOAT_EQ(game->GetComponent<FakeSantaGame>()->speed, 4.5f);
 }
 
 TEST_F(ARContentTest, LosingThePageBeforeItLoadsPlacesNothing) {

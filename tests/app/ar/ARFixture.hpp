@@ -45,8 +45,8 @@ class ARContextTest : public pbtest::WorldTest {
                  fs::copy_options::recursive);
         fs::copy(from / "ARContent", root / "Resources" / "Prefabs" / "ARContent",
                  fs::copy_options::recursive);
-        // What the page scenes' templates name: their pictures and materials.
-        for (const char* folder : {"Textures", "Materials"}) {
+        // What the page scenes' templates name: pictures, materials, sounds, songs, sprites.
+        for (const char* folder : {"Textures", "Materials", "Sounds", "Songs", "UI"}) {
             fs::copy(fs::path(PB_SOURCE_DIR) / "assets" / "Resources" / folder,
                      root / "Resources" / folder, fs::copy_options::recursive);
         }

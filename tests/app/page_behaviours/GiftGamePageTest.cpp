@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 namespace {
 
 using engine::Vec3;
@@ -18,10 +16,7 @@ using engine::Vec3;
 class GiftGamePageTest : public artest::ARContextTest {
   protected:
     void SetUp() override {
-        artest::ARContextTest::SetUp();
-        namespace fs = std::filesystem;
-        fs::copy(fs::path(PB_SOURCE_DIR) / "assets" / "Resources" / "UI", root / "Resources" / "UI",
-                 fs::copy_options::recursive);
+        artest::ARContextTest::SetUp(); // the page's sprites come with the fixture's folders
         ASSERT_TRUE(world.GetService<engine::Config>()
                         .Set("ar.pageScene=Prefabs/ARContent/Play/GiftGame")
                         .Ok());

@@ -221,6 +221,10 @@ TEST_F(ObjectTemplateTest, BadTemplatesFailWithFileAndPlaceAndCreateNothing) {
          "/children/0: missing \"name\""},
         {"BadPosition", R"({"position": [1, 2]})", "/position: expected an array of 3 numbers"},
         {"BadActive", R"({"active": 1})", "/active: expected bool, got number"},
+        {"BadOptional", R"({"components": [{"type": "Nope", "optional": "yes"}]})",
+         "/components/0/optional: expected bool, got string"},
+        {"NotOptional", R"({"components": [{"type": "Nope", "optional": false}]})",
+         "/components/0/type: unknown component type \"Nope\""},
         {"TooDeep", deep, "nested deeper than 256 levels"},
     };
     for (const Case& c : cases) {
@@ -237,6 +241,32 @@ TEST_F(ObjectTemplateTest, BadTemplatesFailWithFileAndPlaceAndCreateNothing) {
         EXPECT_FALSE(assets.IsCached(typeid(engine::ObjectTemplate), std::string("Bad/") + c.name));
     }
     Step(); // the run goes on
+}
+
+// A part a build lacks is left out: the rest of the template loads and plays, the warning names
+// the file and the place; a part the build has is made as usual, optional or not.
+TEST_F(ObjectTemplateTest, OptionalPartsThisBuildLacksAreLeftOutWithAWarning) {
+    folder.Write("Resources/Prefabs/Stage.json", R"({"name": "Stage", "children": [
+        {"name": "Show", "components": [
+            {"type": "LampShow", "optional": true, "fields": {"speed": {"ref": "Nowhere"}}},
+            {"type": "TestLabel", "optional": true, "fields": {"text": "lamps"}}]},
+        {"name": "Floor", "components": [{"type": "DanceFloor", "optional": true}]}]})");
+    auto stage = Load("Prefabs/Stage");
+    ASSERT_NE(stage, nullptr);
+    EXPECT_THAT(stage->MissingTypes(), ElementsAre("LampShow", "DanceFloor"));
+    EXPECT_TRUE(pbtest::AnyLineHolds(headless.log, "Stage.json: /children/0/components/0/type: "
+                                                   "component type \"LampShow\" is not in this "
+                                                   "build; that part is left out"));
+    EXPECT_EQ(headless.log.Count("is not in this build"), 2);
+    SceneObject* copy = engine::Instantiate(world, *stage);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->FindChild("Show")->GetComponent<Label>()->text, "lamps");
+    EXPECT_NE(copy->FindChild("Floor"), nullptr);
+    EXPECT_THAT(awakes, ElementsAre("Label:lamps"));
+
+    // Loaded once, told once.
+    (void)Load("Prefabs/Stage");
+    EXPECT_EQ(headless.log.Count("is not in this build"), 2);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/scene/SceneObject.hpp"
+#include "tests/support/CountingAllocator.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 
 #include <gmock/gmock.h>
@@ -188,6 +189,30 @@ TEST_F(TriggerTest, CollidersFollowScaleAndCapsulesReachAlongTheirAxis) {
     top->GetTransform().localPosition = {0, 6.75f, 0};
     FixedStep();
     EXPECT_THAT(log, ElementsAre("Pole exit Top", "Top exit Pole"));
+}
+
+// A scene animated per frame moves its colliders on some fixed steps and not on others (two
+// steps fit in some frames); a moving body costs no allocation either way.
+TEST_F(TriggerTest, BodiesMovedBetweenSomeStepsAllocateNothing) {
+    SceneObject* volume = Volume("Volume", {0, 0, 0}, true);
+    SceneObject* card = Ball("Card", {2, 0, 0});
+    card->AddComponent<BoxCollider>();
+    FixedStep(2);
+    auto frame = [&](int i) {
+        card->GetTransform().localPosition = {2.0f + 0.01f * static_cast<float>(i % 50), 0, 0};
+        card->GetTransform().SetLocalEulerAngles({0, 0, static_cast<float>(i)});
+        FixedStep(i % 3 == 0 ? 2 : 1);
+    };
+    for (int i = 0; i < 20; ++i) {
+        frame(i);
+    }
+    pbtest::ThreadAllocations count;
+    for (int i = 20; i < 200; ++i) {
+        frame(i);
+    }
+    EXPECT_EQ(count.Count(), 0) << count.Where();
+    EXPECT_THAT(log, IsEmpty());
+    EXPECT_NE(volume, nullptr);
 }
 
 } // namespace
