@@ -7,6 +7,7 @@
 // HUD quits). A run that ends starts again until the frames are done.
 // PB_SCREEN_MONKEY_FRAMES sets the frames (8,000 of 1/20 s unless set), PB_SCREEN_MONKEY_SEED
 // the seed.
+#include "app/ar/ARPageScene.hpp"
 #include "app/core/MainScene.hpp"
 #include "device/camera/CameraService.hpp"
 #include "engine/input/Input.hpp"
@@ -50,7 +51,10 @@ long FromEnvironment(const char* name, long otherwise) {
 std::vector<engine::Canvas*> Shown(engine::World& world) {
     std::vector<engine::Canvas*> out;
     for (engine::Canvas* c : world.FindComponents<engine::Canvas>(false)) {
-        if (c->IsActiveAndEnabled() && c->IsScreenSpace()) {
+        // A page's own panels (its song, its toy) go with the page when the camera leaves it;
+        // they are not screens to be left by a button.
+        if (c->IsActiveAndEnabled() && c->IsScreenSpace() &&
+            !c->Object().GetComponentInParent<app::ARPageScene>()) {
             out.push_back(c);
         }
     }
