@@ -129,6 +129,7 @@ void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offs
     if (bend_.Flat()) {
         return;
     }
+    const cv::Matx33d start = raw_;
     for (int round = 0; round < SurfaceRounds && !bend_.Flat() && View() != nullptr; ++round) {
         if (!align.MeasureSurface(*model_, frame, gain, offset, SurfaceReach, *View(), bend_)) {
             return;
@@ -160,12 +161,74 @@ void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offs
         // points of a flat page does not survive that.
         if (const PageView* view = View()) {
             const bool judge = confirm && round + 1 == SurfaceRounds;
-            bend_ = FitBend(*view, reference, measured, bend_, judge, judge);
+            if (judge) {
+                JudgeBend(*view, reference, measured);
+            } else {
+                bend_ = FitBend(*view, reference, measured, bend_, false);
+                Refine(reference, measured);
+            }
         }
+    }
+    // A guess that did not stand leaves the pose as it was.
+    if (confirm && bend_.Flat()) {
+        raw_ = start;
+        UpdateView();
     }
     seedPoints_.clear();
     seedReference_.clear();
     Seed(seedPoints_, seedReference_);
+}
+
+void TargetFollower::Refine(const std::vector<cv::Point2f>& reference,
+                            const std::vector<cv::Point2f>& measured) {
+    const PageView* view = View();
+    if (bend_.Flat() || view == nullptr) {
+        return;
+    }
+    PageView refined = *view;
+    (void)RefineSurface(refined, bend_, reference, measured);
+    const cv::Matx33d h = refined.Homography();
+    if (PageCheck::Plausible(h, model_->data->size, frame_)) {
+        raw_ = h;
+        UpdateView();
+    }
+}
+
+void TargetFollower::JudgeBend(const PageView& view, const std::vector<cv::Point2f>& reference,
+                               const std::vector<cv::Point2f>& measured) {
+    // NOTE: the flat part's pose came from a fit that may have taken in part of the bend; the
+    // bend and the pose are refined together, from the bend just followed and from the best
+    // one found anywhere, and judged against the flat page refined alike.
+    PageView flatView = view;
+    PageBend flat{};
+    const double flatCost = RefineSurface(flatView, flat, reference, measured);
+    const PageBend candidates[2] = {bend_, FitBend(view, reference, measured, bend_, true)};
+    PageBend best{};
+    PageView bestView = view;
+    double bestCost = flatCost;
+    for (const PageBend& c : candidates) {
+        if (c.Flat()) {
+            continue;
+        }
+        PageView v = view;
+        PageBend b = c;
+        const double cost = RefineSurface(v, b, reference, measured);
+        if (cost < bestCost && std::fabs(b.curvature) * float(view.reference.width) >= 0.3f) {
+            bestCost = cost;
+            best = b;
+            bestView = v;
+        }
+    }
+    if (best.Flat() || !BendStands(flatView, bestView, best, reference, measured)) {
+        bend_ = {};
+        return;
+    }
+    bend_ = best;
+    const cv::Matx33d h = bestView.Homography();
+    if (PageCheck::Plausible(h, model_->data->size, frame_)) {
+        raw_ = h;
+        UpdateView();
+    }
 }
 
 void TargetFollower::Seed(const std::vector<cv::Point2f>& framePoints,
