@@ -130,7 +130,8 @@ void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offs
         return;
     }
     const cv::Matx33d start = raw_;
-    for (int round = 0; round < SurfaceRounds && !bend_.Flat() && View() != nullptr; ++round) {
+    const int rounds = confirm ? SurfaceRounds : 1;
+    for (int round = 0; round < rounds && !bend_.Flat() && View() != nullptr; ++round) {
         if (!align.MeasureSurface(*model_, frame, gain, offset, SurfaceReach, *View(), bend_)) {
             return;
         }
