@@ -17,11 +17,12 @@ constexpr int MaxPoints = 96;
 constexpr int MinPoints = 10;
 constexpr float FlowInlier = 3.0f; // pixels from where the page's surface puts a point
 constexpr int SurfaceRounds = 3;
-constexpr int Surveys = 5; // frames after a find that look for a bend once more
+constexpr int Surveys = 7; // frames after a find that look for a bend once more
 constexpr float MinFlatShare = 0.85f;
 constexpr int SurveyEvery = 4;         // alignments
 constexpr int SurfaceInterval = 8;     // frames between measurements of a bent page
 constexpr float GuessFrom = 0.55f;     // of the width, for a bend tried blind
+constexpr float OuterGuessFrom = 0.7f; // the same for the outer third's bend
 constexpr float GuessCurvature = 2.5f; // per page width
 constexpr int SurfaceReach = 2;
 constexpr float Margin = 6.0f;
@@ -399,7 +400,8 @@ TargetFollower::Outcome TargetFollower::Step(const std::vector<cv::Mat>& previou
     } else if (surveysLeft_ > 0 && bend_.Flat()) {
         // NOTE: a survey can miss a bend (few points on the bent part measure), so the first
         // frames after a find look again, one way each: the flat copy reaching far, then a
-        // bend of each side tried blind, away from the camera and toward it.
+        // bend of each side tried blind, away from the camera and toward it, then one bending
+        // away over the outer third only.
         const int guess = Surveys - surveysLeft_--;
         if (guess == 0) {
             cv::Matx33d surveyed = raw_;
@@ -409,8 +411,9 @@ TargetFollower::Outcome TargetFollower::Step(const std::vector<cv::Mat>& previou
         } else {
             const float width = float(model_->data->size.width);
             const int side = guess % 2 == 1 ? 1 : -1;
-            const float sign = guess <= 2 ? 1.0f : -1.0f;
-            bend_ = {side, side > 0 ? GuessFrom * width : (1 - GuessFrom) * width,
+            const float sign = guess <= 2 || guess > 4 ? 1.0f : -1.0f;
+            const float from = guess > 4 ? OuterGuessFrom : GuessFrom;
+            bend_ = {side, side > 0 ? from * width : (1 - from) * width,
                      sign * GuessCurvature / width};
         }
         MeasureSurface(current[0], c.gain, c.offset, align, true);
