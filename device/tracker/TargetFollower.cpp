@@ -134,6 +134,12 @@ void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offs
     const int rounds = confirm ? SurfaceRounds : 1;
     for (int round = 0; round < rounds && !bend_.Flat() && View() != nullptr; ++round) {
         if (!align.MeasureSurface(*model_, frame, gain, offset, SurfaceReach, *View(), bend_)) {
+            // A guess that cannot be measured is no bend.
+            if (confirm) {
+                bend_ = {};
+                raw_ = start;
+                UpdateView();
+            }
             return;
         }
         const std::vector<cv::Point2f>& reference = align.MeasuredReference();

@@ -357,6 +357,7 @@ TEST_F(SteadyTracking, ACurledPageFilmedAsByAPhoneIsFollowedAlongItsBend) {
         {"Brightmoor_markers_12", 2.6f, 0.10f, 24, 0, -18},
         {"marker013", 2.4f, 0.08f, 12, -5, 8},
         {"ARmerker0", 1.9f, 0.12f, 18, 8, -5},
+        {"marker009", 2.9f, 0.02f, 15, 5, -10},
     };
     for (const CurledPhoto& c : cases) {
         book->Restart();
