@@ -8,6 +8,7 @@
 // error on the pose table, frames to found and to lost, wrong pages and false founds. Loading
 // is timed from the target files.
 #include "tests/device/tracker/BookTargets.hpp"
+#include "tests/device/tracker/PhotoControls.hpp"
 #include "tests/device/tracker/SyntheticView.hpp"
 
 #include "device/camera/SyntheticCamera.hpp"
@@ -472,18 +473,9 @@ void FalseFounds(device::ImageTracker& tracker) {
 
 // ---- photo-like frames from the synthetic camera ----
 
-// The book as a phone films it: the page printed on paper with a margin and its name, a slightly
-// distorting lens with vignetting, sensor noise, sharpening and JPEG; held at a varied distance,
-// rotation and tilt.
+// The book as a phone films it (pbtest::PhonePhoto), held at a varied distance, rotation and tilt.
 void PhotoLike(device::SyntheticControls& c, cv::RNG& rng) {
-    c = {};
-    c.margin = 0.06f;
-    c.printedName = true;
-    c.distortion = -0.03f;
-    c.vignette = 0.3f;
-    c.noise = 2.5f;
-    c.sharpen = 0.4f;
-    c.jpegQuality = 80;
+    pbtest::PhonePhoto(c);
     c.distance = float(rng.uniform(2.2, 3.0));
     c.rotation = float(rng.uniform(-20.0, 20.0));
     c.tilt = float(rng.uniform(5.0, 25.0));
@@ -567,6 +559,47 @@ const CameraRow CameraRows[] = {
          c.cover = 0.2f;
      }},
 };
+
+// A curled page followed (only): its surface is measured against the reference every few
+// frames. The camera drifts slowly over 16 frames and back.
+void BM_BentPageTracked(benchmark::State& state) {
+    device::TrackerSettings settings;
+    settings.searchInterval = 1 << 30;
+    device::ImageTracker tracker(settings);
+    AttachBook(tracker, false);
+    device::CameraOptions options;
+    options.bookFolder = std::string(PB_SOURCE_DIR) + "/assets/book";
+    options.seed = 5;
+    auto camera = std::move(device::SyntheticCamera::Open(options)).Value();
+    tracker.SetCameraIntrinsics(device::CameraIntrinsics::FromFieldOfView(
+        options.width, options.height, options.horizontalFieldOfView));
+    cv::RNG rng(3);
+    PhotoLike(camera->Controls(), rng);
+    camera->Controls().bend = 2.2f;
+    camera->Controls().bendFrom = 0.1f;
+    camera->Controls().page = camera->PageIndex(Lib().pages[5].name);
+    std::vector<cv::Mat> frames;
+    cv::Mat rgb(options.height, options.width, CV_8UC3);
+    for (int i = 0; i < 32; ++i) {
+        camera->Controls().offsetX += i < 16 ? 0.002f : -0.002f;
+        camera->Render(i / 30.0, rgb);
+        cv::cvtColor(rgb, frames.emplace_back(), cv::COLOR_RGB2GRAY);
+    }
+    for (int i = 0; i < 16; ++i) {
+        tracker.ProcessFrame(frames[i]); // found, then surveyed for its bend
+    }
+    size_t i = 16;
+    int tracked = 0, bent = 0;
+    for (auto _ : state) {
+        tracker.ProcessFrame(frames[++i % frames.size()]);
+        tracked += Lib().book[5]->IsTracked() ? 1 : 0;
+        bent += Lib().book[5]->Pose().bend.Flat() ? 0 : 1;
+    }
+    state.counters["tracked"] = benchmark::Counter(tracked, benchmark::Counter::kAvgIterations);
+    state.counters["bent"] = benchmark::Counter(bent, benchmark::Counter::kAvgIterations);
+    tracker.SetCameraIntrinsics({});
+}
+BENCHMARK(BM_BentPageTracked)->Unit(benchmark::kMillisecond);
 
 void CameraTable(device::ImageTracker& tracker) {
     std::printf("\nPhoto table (synthetic camera: paper, lens, noise, sharpening, JPEG; every page "

@@ -51,6 +51,9 @@ void ImageTargetController::NotifyLost() {
 
 void ImageTargetController::ApplyPose(const engine::Transform& camera) {
     const device::TargetPose& pose = target_.Pose();
+    // FIXME: the content is placed by the flat part's pose only; on a curled page what lies on
+    // its bent part (and the paper's glows) should follow pose.bend (TargetPose::Project), which
+    // needs the painter to draw the page plane in strips across the bend.
     engine::Transform& t = GetTransform();
     t.SetPosition(camera.TransformPoint(pose.position));
     t.SetRotation(camera.Rotation() * pose.rotation);

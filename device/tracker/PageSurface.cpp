@@ -159,6 +159,140 @@ cv::Point2f PageView::Project(cv::Point2f r, const PageBend& bend) const {
     return {static_cast<float>(p[0] / p[2]), static_cast<float>(p[1] / p[2])};
 }
 
+cv::Matx33d PageView::Homography() const {
+    const cv::Matx33d toPage(unit, 0, -reference.width / 2.0 * unit, 0, unit,
+                             -reference.height / 2.0 * unit, 0, 0, 1);
+    const cv::Matx33d plane(rotation(0, 0), rotation(0, 1), translation[0], rotation(1, 0),
+                            rotation(1, 1), translation[1], rotation(2, 0), rotation(2, 1),
+                            translation[2]);
+    return camera * plane * toPage;
+}
+
+double RefineSurface(PageView& view, PageBend& bend,
+                     const std::vector<cv::Point2f>& referencePoints,
+                     const std::vector<cv::Point2f>& framePoints) {
+    const size_t n = referencePoints.size();
+    const bool bent = !bend.Flat();
+    const int unknowns = bent ? 8 : 6;
+    const double width = view.reference.width;
+    // Steps: rotation (radians), translation (page units), start (reference pixels), curvature
+    // (per page width).
+    const double steps[8] = {1e-4, 1e-4, 1e-4, 1e-4, 1e-4, 1e-4, 0.25, 1e-3};
+    auto apply = [&](const double* d, PageView& v, PageBend& b) {
+        cv::Matx33d turn;
+        cv::Rodrigues(cv::Vec3d(d[0], d[1], d[2]), turn);
+        v.rotation = turn * view.rotation;
+        v.translation = view.translation + cv::Vec3d(d[3], d[4], d[5]);
+        b = bend;
+        if (bent) {
+            b.from = static_cast<float>(std::clamp(bend.from + d[6], 0.0, width));
+            b.curvature = static_cast<float>(std::clamp(
+                bend.curvature + d[7] / width, -MaxCurvature / width, MaxCurvature / width));
+        }
+    };
+    auto cost = [&](const PageView& v, const PageBend& b) {
+        double c = 0;
+        for (size_t i = 0; i < n; ++i) {
+            c += Cost(SquaredError(v.Project(referencePoints[i], b), framePoints[i]));
+        }
+        return c;
+    };
+    double best = cost(view, bend);
+    if (n < static_cast<size_t>(unknowns) * 2) {
+        return best;
+    }
+    constexpr int Iterations = 6;
+    constexpr double Soft = 2.0; // pixels; errors beyond weigh less and less
+    double lambda = 1e-3;
+    std::vector<cv::Point2f> at(n);
+    std::vector<cv::Vec<double, 8>> jx(n), jy(n);
+    for (int it = 0; it < Iterations; ++it) {
+        PageView v = view;
+        PageBend b = bend;
+        for (size_t i = 0; i < n; ++i) {
+            at[i] = view.Project(referencePoints[i], bend);
+        }
+        for (int k = 0; k < unknowns; ++k) {
+            double d[8] = {};
+            d[k] = steps[k];
+            apply(d, v, b);
+            for (size_t i = 0; i < n; ++i) {
+                const cv::Point2f q = v.Project(referencePoints[i], b);
+                jx[i][k] = (q.x - at[i].x) / steps[k];
+                jy[i][k] = (q.y - at[i].y) / steps[k];
+            }
+        }
+        cv::Matx<double, 8, 8> a;
+        cv::Vec<double, 8> g;
+        for (size_t i = 0; i < n; ++i) {
+            const double ex = framePoints[i].x - at[i].x, ey = framePoints[i].y - at[i].y;
+            const double e2 = ex * ex + ey * ey;
+            const double w = 1.0 / (1.0 + e2 / (Soft * Soft));
+            for (int r = 0; r < unknowns; ++r) {
+                g[r] += w * (jx[i][r] * ex + jy[i][r] * ey);
+                for (int c = 0; c < unknowns; ++c) {
+                    a(r, c) += w * (jx[i][r] * jx[i][c] + jy[i][r] * jy[i][c]);
+                }
+            }
+        }
+        bool improved = false;
+        for (int tries = 0; tries < 4 && !improved; ++tries) {
+            cv::Matx<double, 8, 8> damped = a;
+            for (int r = 0; r < 8; ++r) {
+                damped(r, r) = r < unknowns ? a(r, r) * (1 + lambda) + 1e-9 : 1;
+            }
+            cv::Vec<double, 8> d;
+            if (!cv::solve(damped, g, d, cv::DECOMP_CHOLESKY)) {
+                break;
+            }
+            apply(d.val, v, b);
+            const double c = cost(v, b);
+            if (c < best) {
+                best = c;
+                view = v;
+                bend = b;
+                lambda = std::max(1e-6, lambda * 0.3);
+                improved = true;
+            } else {
+                lambda *= 10;
+            }
+        }
+        if (!improved) {
+            break;
+        }
+    }
+    return best;
+}
+
+bool BendStands(const PageView& flatView, const PageView& bentView, const PageBend& bend,
+                const std::vector<cv::Point2f>& referencePoints,
+                const std::vector<cv::Point2f>& framePoints) {
+    // NOTE: on a flat page the bend's two more unknowns take off little of the points' noise;
+    // a real bend leaves the flat page, even refitted to every point, a few times further off.
+    // Points neither explains (flow gone astray) say nothing either way.
+    constexpr double MaxShare = 0.4;
+    constexpr double MinGainPerPoint = 0.1; // squared pixels
+    if (bend.Flat()) {
+        return false;
+    }
+    int bent = 0, counted = 0;
+    double flatCost = 0, bentCost = 0;
+    for (size_t i = 0; i < referencePoints.size(); ++i) {
+        const cv::Point2f r = referencePoints[i];
+        const double f = SquaredError(flatView.Project(r, {}), framePoints[i]);
+        const double b = SquaredError(bentView.Project(r, bend), framePoints[i]);
+        if (std::min(f, b) >= Robust * Robust) {
+            continue;
+        }
+        ++counted;
+        flatCost += Cost(f);
+        bentCost += Cost(b);
+        bent += (bend.side > 0 ? r.x - bend.from : bend.from - r.x) > 0 ? 1 : 0;
+    }
+    return bent >= MinBentPoints && bentCost < MaxShare * flatCost &&
+           flatCost - bentCost > MinGainPerPoint * counted;
+}
+
 cv::Point2f BentPoint(const cv::Matx33d& homography, const PageView& view, const PageBend& bend,
                       cv::Point2f reference) {
     const double w =

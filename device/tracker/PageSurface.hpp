@@ -32,6 +32,8 @@ struct PageView {
                         const CameraIntrinsics& intrinsics);
     // Where a reference point on the page's surface shows in the picture.
     cv::Point2f Project(cv::Point2f reference, const PageBend& bend) const;
+    // Reference pixels to picture pixels for the flat part's plane.
+    cv::Matx33d Homography() const;
 };
 
 // Where a page point shows: the flat part's homography moved by what the bend adds to the
@@ -46,5 +48,18 @@ cv::Point2f BentPoint(const cv::Matx33d& homography, const PageView& view, const
 PageBend FitBend(const PageView& view, const std::vector<cv::Point2f>& referencePoints,
                  const std::vector<cv::Point2f>& framePoints, const PageBend& prior,
                  bool fullSearch, bool afresh = false);
+
+// Refines the flat part's view and the bend's start and curvature together (its side kept; a
+// flat bend refines the view alone) to the points, weighting down points far off. Returns the
+// points' robust cost as FitBend counts it.
+double RefineSurface(PageView& view, PageBend& bend,
+                     const std::vector<cv::Point2f>& referencePoints,
+                     const std::vector<cv::Point2f>& framePoints);
+
+// Whether a bend refined with RefineSurface explains the points clearly better than the flat
+// page refined alike.
+bool BendStands(const PageView& flatView, const PageView& bentView, const PageBend& bend,
+                const std::vector<cv::Point2f>& referencePoints,
+                const std::vector<cv::Point2f>& framePoints);
 
 } // namespace device

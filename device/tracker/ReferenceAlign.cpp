@@ -13,6 +13,8 @@ namespace device {
 namespace {
 
 constexpr size_t AlignPoints = 56;
+// NOTE: a bend is told by the points on its bent part, often under half the page.
+constexpr size_t SurfacePoints = 96;
 constexpr size_t MinPoints = 20;
 constexpr int BoxMargin = 24;
 constexpr float ResidualFactor = 2.5f;
@@ -47,7 +49,7 @@ double MeanDetail(const cv::Mat& grey) {
 } // namespace
 
 template <typename WhereFn>
-void ReferenceAlign::Pick(const TargetModel& model, cv::Size frame, WhereFn&& where) {
+void ReferenceAlign::Pick(const TargetModel& model, cv::Size frame, WhereFn&& where, size_t most) {
     measuredReference_.clear();
     measuredFrame_.clear();
     reference_.clear();
@@ -60,14 +62,14 @@ void ReferenceAlign::Pick(const TargetModel& model, cv::Size frame, WhereFn&& wh
         }
     }
     // An even pick of at most AlignPoints keeps the cost flat for large pages.
-    if (reference_.size() > AlignPoints) {
-        const double step = double(reference_.size()) / AlignPoints;
-        for (size_t i = 0; i < AlignPoints; ++i) {
+    if (reference_.size() > most) {
+        const double step = double(reference_.size()) / most;
+        for (size_t i = 0; i < most; ++i) {
             reference_[i] = reference_[static_cast<size_t>(i * step)];
             predicted_[i] = predicted_[static_cast<size_t>(i * step)];
         }
-        reference_.resize(AlignPoints);
-        predicted_.resize(AlignPoints);
+        reference_.resize(most);
+        predicted_.resize(most);
     }
 }
 
@@ -149,7 +151,9 @@ bool ReferenceAlign::Track(const cv::Mat& frame, const cv::Rect& box, int reach,
 
 bool ReferenceAlign::Draw(const TargetModel& model, const cv::Mat& frame, float gain, float offset,
                           const cv::Matx33d& h, cv::Rect& box) {
-    Pick(model, frame.size(), [&](cv::Point2f r) { return cv::Point2f(Project(h, r)); });
+    Pick(
+        model, frame.size(), [&](cv::Point2f r) { return cv::Point2f(Project(h, r)); },
+        AlignPoints);
     if (reference_.size() < MinPoints) {
         return false;
     }
@@ -325,7 +329,8 @@ bool ReferenceAlign::MeasureSurface(const TargetModel& model, const cv::Mat& fra
                                     float offset, int reach, const PageView& view,
                                     const PageBend& bend) {
     detail_ = 1;
-    Pick(model, frame.size(), [&](cv::Point2f r) { return view.Project(r, bend); });
+    Pick(
+        model, frame.size(), [&](cv::Point2f r) { return view.Project(r, bend); }, SurfacePoints);
     if (reference_.size() < MinPoints) {
         return false;
     }

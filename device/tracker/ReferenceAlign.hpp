@@ -71,9 +71,9 @@ class ReferenceAlign {
     void StreakCopy(const cv::Mat& frame, const cv::Rect& box);
     // A line of `length` pixels along dir, centred, in kernel_.
     void StreakKernel(float length, cv::Point2d dir);
-    // Picks at most AlignPoints spread page points and where `where` puts them in the frame.
+    // Picks at most `most` spread page points and where `where` puts them in the frame.
     template <typename WhereFn>
-    void Pick(const TargetModel& model, cv::Size frame, WhereFn&& where);
+    void Pick(const TargetModel& model, cv::Size frame, WhereFn&& where, size_t most);
     // The frame box around the picked points.
     cv::Rect Box(cv::Size frame) const;
     // The reference level not much finer than the page at `scale` frame pixels per reference

@@ -17,11 +17,12 @@ constexpr int MaxPoints = 96;
 constexpr int MinPoints = 10;
 constexpr float FlowInlier = 3.0f; // pixels from where the page's surface puts a point
 constexpr int SurfaceRounds = 3;
-constexpr int Surveys = 5; // frames after a find that look for a bend once more
+constexpr int Surveys = 7; // frames after a find that look for a bend once more
 constexpr float MinFlatShare = 0.85f;
 constexpr int SurveyEvery = 4;         // alignments
 constexpr int SurfaceInterval = 8;     // frames between measurements of a bent page
 constexpr float GuessFrom = 0.55f;     // of the width, for a bend tried blind
+constexpr float OuterGuessFrom = 0.7f; // the same for the outer third's bend
 constexpr float GuessCurvature = 2.5f; // per page width
 constexpr int SurfaceReach = 2;
 constexpr float Margin = 6.0f;
@@ -129,8 +130,16 @@ void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offs
     if (bend_.Flat()) {
         return;
     }
-    for (int round = 0; round < SurfaceRounds && !bend_.Flat() && View() != nullptr; ++round) {
+    const cv::Matx33d start = raw_;
+    const int rounds = confirm ? SurfaceRounds : 1;
+    for (int round = 0; round < rounds && !bend_.Flat() && View() != nullptr; ++round) {
         if (!align.MeasureSurface(*model_, frame, gain, offset, SurfaceReach, *View(), bend_)) {
+            // A guess that cannot be measured is no bend.
+            if (confirm) {
+                bend_ = {};
+                raw_ = start;
+                UpdateView();
+            }
             return;
         }
         const std::vector<cv::Point2f>& reference = align.MeasuredReference();
@@ -160,12 +169,74 @@ void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offs
         // points of a flat page does not survive that.
         if (const PageView* view = View()) {
             const bool judge = confirm && round + 1 == SurfaceRounds;
-            bend_ = FitBend(*view, reference, measured, bend_, judge, judge);
+            if (judge) {
+                JudgeBend(*view, reference, measured);
+            } else {
+                bend_ = FitBend(*view, reference, measured, bend_, false);
+                Refine(reference, measured);
+            }
         }
+    }
+    // A guess that did not stand leaves the pose as it was.
+    if (confirm && bend_.Flat()) {
+        raw_ = start;
+        UpdateView();
     }
     seedPoints_.clear();
     seedReference_.clear();
     Seed(seedPoints_, seedReference_);
+}
+
+void TargetFollower::Refine(const std::vector<cv::Point2f>& reference,
+                            const std::vector<cv::Point2f>& measured) {
+    const PageView* view = View();
+    if (bend_.Flat() || view == nullptr) {
+        return;
+    }
+    PageView refined = *view;
+    (void)RefineSurface(refined, bend_, reference, measured);
+    const cv::Matx33d h = refined.Homography();
+    if (PageCheck::Plausible(h, model_->data->size, frame_)) {
+        raw_ = h;
+        UpdateView();
+    }
+}
+
+void TargetFollower::JudgeBend(const PageView& view, const std::vector<cv::Point2f>& reference,
+                               const std::vector<cv::Point2f>& measured) {
+    // NOTE: the flat part's pose came from a fit that may have taken in part of the bend; the
+    // bend and the pose are refined together, from the bend just followed and from the best
+    // one found anywhere, and judged against the flat page refined alike.
+    PageView flatView = view;
+    PageBend flat{};
+    const double flatCost = RefineSurface(flatView, flat, reference, measured);
+    const PageBend candidates[2] = {bend_, FitBend(view, reference, measured, bend_, true)};
+    PageBend best{};
+    PageView bestView = view;
+    double bestCost = flatCost;
+    for (const PageBend& c : candidates) {
+        if (c.Flat()) {
+            continue;
+        }
+        PageView v = view;
+        PageBend b = c;
+        const double cost = RefineSurface(v, b, reference, measured);
+        if (cost < bestCost && std::fabs(b.curvature) * float(view.reference.width) >= 0.3f) {
+            bestCost = cost;
+            best = b;
+            bestView = v;
+        }
+    }
+    if (best.Flat() || !BendStands(flatView, bestView, best, reference, measured)) {
+        bend_ = {};
+        return;
+    }
+    bend_ = best;
+    const cv::Matx33d h = bestView.Homography();
+    if (PageCheck::Plausible(h, model_->data->size, frame_)) {
+        raw_ = h;
+        UpdateView();
+    }
 }
 
 void TargetFollower::Seed(const std::vector<cv::Point2f>& framePoints,
@@ -335,7 +406,8 @@ TargetFollower::Outcome TargetFollower::Step(const std::vector<cv::Mat>& previou
     } else if (surveysLeft_ > 0 && bend_.Flat()) {
         // NOTE: a survey can miss a bend (few points on the bent part measure), so the first
         // frames after a find look again, one way each: the flat copy reaching far, then a
-        // bend of each side tried blind, away from the camera and toward it.
+        // bend of each side tried blind, away from the camera and toward it, then one bending
+        // away over the outer third only.
         const int guess = Surveys - surveysLeft_--;
         if (guess == 0) {
             cv::Matx33d surveyed = raw_;
@@ -345,8 +417,9 @@ TargetFollower::Outcome TargetFollower::Step(const std::vector<cv::Mat>& previou
         } else {
             const float width = float(model_->data->size.width);
             const int side = guess % 2 == 1 ? 1 : -1;
-            const float sign = guess <= 2 ? 1.0f : -1.0f;
-            bend_ = {side, side > 0 ? GuessFrom * width : (1 - GuessFrom) * width,
+            const float sign = guess <= 2 || guess > 4 ? 1.0f : -1.0f;
+            const float from = guess > 4 ? OuterGuessFrom : GuessFrom;
+            bend_ = {side, side > 0 ? from * width : (1 - from) * width,
                      sign * GuessCurvature / width};
         }
         MeasureSurface(current[0], c.gain, c.offset, align, true);

@@ -68,6 +68,12 @@ class TargetFollower {
     void Seed(const std::vector<cv::Point2f>& framePoints,
               const std::vector<cv::Point2f>& referencePoints);
     void UpdateView();
+    // The bend and the flat part's pose refined together to measured points; raw_ follows.
+    void Refine(const std::vector<cv::Point2f>& reference,
+                const std::vector<cv::Point2f>& measured);
+    // Keeps the bend (refined) only if it explains the points clearly better than a flat page.
+    void JudgeBend(const PageView& view, const std::vector<cv::Point2f>& reference,
+                   const std::vector<cv::Point2f>& measured);
     // The camera's view of raw_'s plane; null when there is none.
     const PageView* View() const;
     // Fits the bend to the points the last alignment measured.

@@ -3,6 +3,7 @@
 // it has really gone, and its corners keep still on a still page.
 #include "tests/device/tracker/BookTargets.hpp"
 #include "tests/device/tracker/CaseName.hpp"
+#include "tests/device/tracker/PhotoControls.hpp"
 #include "tests/device/tracker/SyntheticView.hpp"
 
 #include "device/camera/SyntheticCamera.hpp"
@@ -340,6 +341,42 @@ TEST_F(SteadyTracking, ABentPageIsFollowedAlongItsBend) {
                            target.Pose().corners[0]),
                   0.01)
             << c.page;
+    }
+}
+
+struct CurledPhoto {
+    const char* page;
+    float bend, from, tilt, turn, rotation;
+};
+
+TEST_F(SteadyTracking, ACurledPageFilmedAsByAPhoneIsFollowedAlongItsBend) {
+    // Paper with a margin and the page's name, a slightly distorting lens, noise, sharpening
+    // and JPEG, as a phone films the printed book; the bend starts at the middle or further out.
+    const CurledPhoto cases[] = {
+        {"Brightmoor_markers_03", 2.1f, 0.17f, 20, -10, 15},
+        {"Brightmoor_markers_12", 2.6f, 0.10f, 24, 0, -18},
+        {"marker013", 2.4f, 0.08f, 12, -5, 8},
+        {"ARmerker0", 1.9f, 0.12f, 18, 8, -5},
+        {"marker009", 2.9f, 0.02f, 15, 5, -10},
+    };
+    for (const CurledPhoto& c : cases) {
+        book->Restart();
+        device::SyntheticControls& k = camera->Controls();
+        pbtest::PhonePhoto(k);
+        k.distance = 2.5f;
+        k.tilt = c.tilt;
+        k.turn = c.turn;
+        k.rotation = c.rotation;
+        k.bend = c.bend;
+        k.bendFrom = c.from;
+        ASSERT_TRUE(Lock(c.page)) << c.page;
+        device::ImageTarget& target = Target(c.page);
+        for (int i = 0; i < 15; ++i) {
+            Frame();
+        }
+        ASSERT_TRUE(target.IsTracked()) << c.page;
+        EXPECT_LE(CornerError(target), 5.0f) << c.page;
+        EXPECT_EQ(target.Pose().bend.side, 1) << c.page;
     }
 }
 
