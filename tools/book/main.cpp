@@ -107,6 +107,29 @@ bool WriteIndexedPng(cairo_surface_t* surface, const fs::path& file) {
     return WritePalettePng(file, w, h, palette, pixels);
 }
 
+// Says which file was written, or that it could not be.
+bool Reported(bool written, const fs::path& file) {
+    if (!written) {
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        return false;
+    }
+    std::printf("%s\n", file.c_str());
+    return true;
+}
+
+// A picture drawn by `draw` on a new Cairo image of `format`, written to `file` by `write`.
+template <typename Draw>
+bool DrawToFile(cairo_format_t format, int width, int height, const fs::path& file, Draw draw,
+                bool (*write)(cairo_surface_t*, const fs::path&)) {
+    cairo_surface_t* surface = cairo_image_surface_create(format, width, height);
+    cairo_t* cr = cairo_create(surface);
+    draw(cr);
+    cairo_destroy(cr);
+    bool ok = write(surface, file);
+    cairo_surface_destroy(surface);
+    return Reported(ok, file);
+}
+
 bool WritePages(const fs::path& out, int width, bool force) {
     std::vector<fs::path> files;
     for (const book::PageInfo& page : book::BookPages()) {
@@ -120,18 +143,11 @@ bool WritePages(const fs::path& out, int width, bool force) {
         fs::path dir = out / page.folder;
         std::error_code ec;
         fs::create_directories(dir, ec);
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-        cairo_t* cr = cairo_create(surface);
-        book::DrawPage(cr, page, width, height);
-        cairo_destroy(cr);
-        fs::path file = dir / (page.name + ".png");
-        bool ok = WriteIndexedPng(surface, file);
-        cairo_surface_destroy(surface);
-        if (!ok) {
-            std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        if (!DrawToFile(
+                CAIRO_FORMAT_RGB24, width, height, dir / (page.name + ".png"),
+                [&](cairo_t* cr) { book::DrawPage(cr, page, width, height); }, WriteIndexedPng)) {
             return false;
         }
-        std::printf("%s\n", file.c_str());
     }
     return true;
 }
@@ -209,12 +225,7 @@ bool WriteContactSheet(const fs::path& out, const std::vector<std::string>& tile
     cairo_destroy(cr);
     bool ok = WriteIndexedPng(sheet, out);
     cairo_surface_destroy(sheet);
-    if (!ok) {
-        std::fprintf(stderr, "cannot write %s\n", out.c_str());
-        return false;
-    }
-    std::printf("%s\n", out.c_str());
-    return true;
+    return Reported(ok, out);
 }
 
 // A Cairo image (premultiplied) as an RGBA PNG with straight alpha.
@@ -249,19 +260,12 @@ bool WriteCards(const fs::path& out) {
     std::error_code ec;
     fs::create_directories(out, ec);
     for (const book::CardInfo& card : book::Cards()) {
-        cairo_surface_t* surface =
-            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, card.width, card.height);
-        cairo_t* cr = cairo_create(surface);
-        book::DrawCard(cr, card);
-        cairo_destroy(cr);
-        fs::path file = out / (std::string(card.name) + ".png");
-        bool ok = WriteRgbaPng(surface, file);
-        cairo_surface_destroy(surface);
-        if (!ok) {
-            std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        if (!DrawToFile(
+                CAIRO_FORMAT_ARGB32, card.width, card.height,
+                out / (std::string(card.name) + ".png"),
+                [&](cairo_t* cr) { book::DrawCard(cr, card); }, WriteRgbaPng)) {
             return false;
         }
-        std::printf("%s\n", file.c_str());
     }
     return true;
 }
