@@ -9,22 +9,14 @@ std::string RequestModel::ErrorLine(const NetworkRequest& request) const {
     return URL + "\n" + request.ErrorText();
 }
 
-JSONRequestModel::JSONRequestModel(std::string url, TextHandler callback,
-                                   std::shared_ptr<const nlohmann::json> data,
-                                   NetworkHeaders headers, TextHandler errorHandler)
-    : RequestModel(std::move(url), std::move(data), std::move(headers)),
-      callback_(std::move(callback)), errorHandler_(std::move(errorHandler)) {}
-
-void JSONRequestModel::Callback() const {
-    if (callback_) {
-        callback_(json);
+void RequestModel::CallErrorHandler(const NetworkRequest& request) const {
+    if (errorHandler_) {
+        errorHandler_(request.ErrorText());
     }
 }
 
 void JSONRequestModel::Error(const NetworkRequest& request) const {
-    if (errorHandler_) {
-        errorHandler_(request.ErrorText());
-    }
+    CallErrorHandler(request);
     engine::PlatformLog::Error(ErrorLine(request));
 }
 
@@ -32,9 +24,9 @@ FileRequestModel::FileRequestModel(std::string url, FileHandler callback,
                                    ProgressHandler progressCallback,
                                    std::shared_ptr<const nlohmann::json> data,
                                    NetworkHeaders headers, TextHandler errorHandler, int priority)
-    : RequestModel(std::move(url), std::move(data), std::move(headers)), priority(priority),
-      callback_(std::move(callback)), progressCallback_(std::move(progressCallback)),
-      errorHandler_(std::move(errorHandler)) {}
+    : RequestModel(std::move(url), std::move(data), std::move(headers), std::move(errorHandler)),
+      priority(priority), callback_(std::move(callback)),
+      progressCallback_(std::move(progressCallback)) {}
 
 void FileRequestModel::Callback() {
     if (callback_) {
@@ -51,9 +43,7 @@ void FileRequestModel::ProgressCallback(float progress) {
 
 void FileRequestModel::Error(const NetworkRequest& request) const {
     engine::PlatformLog::Warn(ErrorLine(request));
-    if (errorHandler_) {
-        errorHandler_(request.ErrorText());
-    }
+    CallErrorHandler(request);
 }
 
 void FileRequestModel::Dispose() {
@@ -61,41 +51,13 @@ void FileRequestModel::Dispose() {
     rawFile.shrink_to_fit();
 }
 
-TextureRequestModel::TextureRequestModel(std::string url, TextureHandler callback,
-                                         std::shared_ptr<const nlohmann::json> data,
-                                         NetworkHeaders headers, TextHandler errorHandler)
-    : RequestModel(std::move(url), std::move(data), std::move(headers)),
-      callback_(std::move(callback)), errorHandler_(std::move(errorHandler)) {}
-
-void TextureRequestModel::Callback() const {
-    if (callback_) {
-        callback_(texture);
-    }
-}
-
 void TextureRequestModel::Error(const NetworkRequest& request) const {
-    if (errorHandler_) {
-        errorHandler_(request.ErrorText());
-    }
+    CallErrorHandler(request);
     Log::Warning(ErrorLine(request));
 }
 
-AssetRequestModel::AssetRequestModel(std::string url, AssetHandler callback,
-                                     std::shared_ptr<const nlohmann::json> data,
-                                     NetworkHeaders headers, TextHandler errorHandler)
-    : RequestModel(std::move(url), std::move(data), std::move(headers)),
-      callback_(std::move(callback)), errorHandler_(std::move(errorHandler)) {}
-
-void AssetRequestModel::Callback() const {
-    if (callback_) {
-        callback_(asset);
-    }
-}
-
 void AssetRequestModel::Error(const NetworkRequest& request) const {
-    if (errorHandler_) {
-        errorHandler_(request.ErrorText());
-    }
+    CallErrorHandler(request);
     Log::Error(ErrorLine(request));
 }
 

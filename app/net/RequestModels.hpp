@@ -16,8 +16,8 @@ namespace app {
 
 using TextHandler = std::function<void(const std::string&)>;
 
-// What every download record carries: the address, the pairs of its query, and data that is
-// not sent.
+// What every download record carries: the address, the pairs of its query, data that is not
+// sent, and what to call with an error.
 class RequestModel {
   public:
     std::string URL;
@@ -26,28 +26,51 @@ class RequestModel {
 
   protected:
     RequestModel(std::string url, std::shared_ptr<const nlohmann::json> data,
-                 NetworkHeaders headers)
-        : URL(std::move(url)), Headers(std::move(headers)), Data(std::move(data)) {}
+                 NetworkHeaders headers, TextHandler errorHandler)
+        : URL(std::move(url)), Headers(std::move(headers)), Data(std::move(data)),
+          errorHandler_(std::move(errorHandler)) {}
     // The address, a line feed and the request's error text.
     std::string ErrorLine(const NetworkRequest& request) const;
+    // The error handler, when there is one, with the request's error text.
+    void CallErrorHandler(const NetworkRequest& request) const;
+
+  private:
+    TextHandler errorHandler_;
 };
 
-class JSONRequestModel : public RequestModel {
+// A record whose download ends in one value, handed to its callback.
+template <typename Value> class ValueRequestModel : public RequestModel {
   public:
-    JSONRequestModel(std::string url, TextHandler callback,
-                     std::shared_ptr<const nlohmann::json> data = {}, NetworkHeaders headers = {},
-                     TextHandler errorHandler = {});
+    using Handler = std::function<void(const Value&)>;
+
+    ValueRequestModel(std::string url, Handler callback,
+                      std::shared_ptr<const nlohmann::json> data = {}, NetworkHeaders headers = {},
+                      TextHandler errorHandler = {})
+        : RequestModel(std::move(url), std::move(data), std::move(headers),
+                       std::move(errorHandler)),
+          callback_(std::move(callback)) {}
+
+  protected:
+    void Deliver(const Value& value) const {
+        if (callback_) {
+            callback_(value);
+        }
+    }
+
+  private:
+    Handler callback_;
+};
+
+class JSONRequestModel : public ValueRequestModel<std::string> {
+  public:
+    using ValueRequestModel::ValueRequestModel;
 
     std::string json;
 
     void SetJSON(std::string text) { json = std::move(text); }
-    void Callback() const;
+    void Callback() const { Deliver(json); }
     // The error handler with the error text, then an error line in the engine's log.
     void Error(const NetworkRequest& request) const;
-
-  private:
-    TextHandler callback_;
-    TextHandler errorHandler_;
 };
 
 class FileRequestModel : public RequestModel {
@@ -74,47 +97,32 @@ class FileRequestModel : public RequestModel {
   private:
     FileHandler callback_;
     ProgressHandler progressCallback_;
-    TextHandler errorHandler_;
 };
 
-class TextureRequestModel : public RequestModel {
+class TextureRequestModel : public ValueRequestModel<std::shared_ptr<engine::Texture>> {
   public:
-    using TextureHandler = std::function<void(const std::shared_ptr<engine::Texture>&)>;
-
-    TextureRequestModel(std::string url, TextureHandler callback,
-                        std::shared_ptr<const nlohmann::json> data = {},
-                        NetworkHeaders headers = {}, TextHandler errorHandler = {});
+    using TextureHandler = Handler;
+    using ValueRequestModel::ValueRequestModel;
 
     std::shared_ptr<engine::Texture> texture;
 
     void SetTexture(std::shared_ptr<engine::Texture> value) { texture = std::move(value); }
-    void Callback() const;
+    void Callback() const { Deliver(texture); }
     // The error handler, then a warning through Log.
     void Error(const NetworkRequest& request) const;
-
-  private:
-    TextureHandler callback_;
-    TextHandler errorHandler_;
 };
 
-class AssetRequestModel : public RequestModel {
+class AssetRequestModel : public ValueRequestModel<std::shared_ptr<AssetBundle>> {
   public:
-    using AssetHandler = std::function<void(const std::shared_ptr<AssetBundle>&)>;
-
-    AssetRequestModel(std::string url, AssetHandler callback,
-                      std::shared_ptr<const nlohmann::json> data = {}, NetworkHeaders headers = {},
-                      TextHandler errorHandler = {});
+    using AssetHandler = Handler;
+    using ValueRequestModel::ValueRequestModel;
 
     std::shared_ptr<AssetBundle> asset;
 
     void SetFile(std::shared_ptr<AssetBundle> value) { asset = std::move(value); }
-    void Callback() const;
+    void Callback() const { Deliver(asset); }
     // The error handler, then an error through Log.
     void Error(const NetworkRequest& request) const;
-
-  private:
-    AssetHandler callback_;
-    TextHandler errorHandler_;
 };
 
 // A form to post: its pairs go in insertion order after the API token.
