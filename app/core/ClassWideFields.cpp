@@ -6,10 +6,6 @@
 #include "app/core/Log.hpp"
 #include "app/core/MainContextView.hpp"
 #include "app/core/StartupCommands.hpp"
-#include "app/intro/intro.hpp"
-
-#include <algorithm>
-#include <vector>
 
 #include <algorithm>
 #include <vector>
@@ -42,7 +38,6 @@ void ResetClassWideFields() {
     AppDataModel::isDebug = false;
     AppLoadCommand::isNormalStart = true;
     CoroutineExecutor::instance = nullptr;
-    intro::isGame = false;
 
     GestureRecognizer::touchClear1 = {};
     GestureRecognizer::touchClear2 = {};

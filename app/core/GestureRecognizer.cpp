@@ -1,6 +1,6 @@
 #include "app/core/GestureRecognizer.hpp"
 
-#include "app/intro/DeviceTools.hpp"
+#include "app/core/DeviceTools.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/World.hpp"
 

@@ -1,9 +1,9 @@
 #include "app/core/MainContextInput.hpp"
 
+#include "app/core/DeviceTools.hpp"
 #include "app/core/GestureRecognizer.hpp"
 #include "app/core/Log.hpp"
 #include "app/core/MainContextView.hpp"
-#include "app/intro/DeviceTools.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/scene/World.hpp"
 

@@ -1,11 +1,11 @@
 // A headless run of the application as the executable makes it, with a scripted touch: the
 // desktop becomes a touch device at that touch, for the device record and for the gesture
 // recogniser alike.
+#include "app/core/DeviceTools.hpp"
 #include "app/core/EventDispatcher.hpp"
 #include "app/core/MainContextInput.hpp"
 #include "app/core/MainContextView.hpp"
 #include "app/core/MainScene.hpp"
-#include "app/intro/DeviceTools.hpp"
 #include "device/info/Info.hpp"
 #include "engine/render/AppRunner.hpp"
 #include "tests/support/HeadlessWorld.hpp"

@@ -1,6 +1,6 @@
 #include "app/core/GestureRecognizer.hpp"
 #include "app/core/ClassWideFields.hpp"
-#include "app/intro/DeviceTools.hpp"
+#include "app/core/DeviceTools.hpp"
 #include "device/info/Info.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/scene/RectTransform.hpp"

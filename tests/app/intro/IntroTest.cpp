@@ -1,5 +1,6 @@
 #include "app/intro/intro.hpp"
 
+#include "app/core/ClassWideFields.hpp"
 #include "app/intro/IntroScene.hpp"
 #include "app/intro/versiontext.hpp"
 #include "device/info/Info.hpp"
@@ -304,6 +305,14 @@ TEST_F(IntroTest, TheVersionLabelShowsTheBuildsVersionAndTheModel) {
     label->SetActive(false);
     label->SetActive(true);
     EXPECT_EQ(text->text, std::string("version: ") + PB_VERSION + " device: ThinkPad X1");
+}
+
+// The intro's registration adds isGame to the class-wide fields every run of the context starts
+// from (the core puts them back without knowing the intro).
+TEST(IntroClassWideFields, PutBackWithTheCoresFields) {
+    intro::isGame = true;
+    app::ResetClassWideFields();
+    EXPECT_FALSE(intro::isGame);
 }
 
 } // namespace

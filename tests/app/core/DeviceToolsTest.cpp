@@ -1,4 +1,4 @@
-#include "app/intro/DeviceTools.hpp"
+#include "app/core/DeviceTools.hpp"
 #include "device/info/Info.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/Screen.hpp"
