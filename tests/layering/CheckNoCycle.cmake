@@ -1,0 +1,33 @@
+# cmake -DLINKS=<file> -P CheckNoCycle.cmake: fails, naming the way round, when the module links
+# in <file> (it sets PB_MODULES and one PB_LINKS_<module> per module) go round in a cycle.
+include(${LINKS})
+
+# Depth first; a module still open when it is reached again closes a cycle.
+function(pb_visit module)
+    get_property(state GLOBAL PROPERTY PB_VISIT_${module})
+    if(state STREQUAL "done")
+        return()
+    endif()
+    get_property(path GLOBAL PROPERTY PB_VISIT_PATH)
+    if(state STREQUAL "open")
+        list(FIND path ${module} at)
+        list(SUBLIST path ${at} -1 cycle)
+        list(APPEND cycle ${module})
+        list(JOIN cycle " -> " text)
+        message(FATAL_ERROR "the module links go round: ${text}")
+    endif()
+    set_property(GLOBAL PROPERTY PB_VISIT_${module} open)
+    set_property(GLOBAL APPEND PROPERTY PB_VISIT_PATH ${module})
+    foreach(next ${PB_LINKS_${module}})
+        pb_visit(${next})
+    endforeach()
+    list(POP_BACK path)
+    set_property(GLOBAL PROPERTY PB_VISIT_PATH ${path})
+    set_property(GLOBAL PROPERTY PB_VISIT_${module} done)
+endfunction()
+
+foreach(module ${PB_MODULES})
+    pb_visit(${module})
+endforeach()
+list(LENGTH PB_MODULES count)
+message(STATUS "${count} modules, no cycle")
