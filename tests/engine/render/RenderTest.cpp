@@ -9,14 +9,12 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Image.hpp"
+#include "tests/engine/render/ReferencePicture.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <unistd.h>
 
@@ -25,18 +23,6 @@ namespace {
 using namespace engine;
 
 const std::string DataDir = std::string(PB_SOURCE_DIR) + "/tests/engine/render/data";
-
-// Reads a PNG with libpng into 8-bit RGB or RGBA.
-bool ReadPng(const std::vector<uint8_t>& bytes, PixelFormat format, Texture& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-        return false;
-    }
-    image.format = format == PixelFormat::RGB24 ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
-    out = Texture(static_cast<int>(image.width), static_cast<int>(image.height), format);
-    return png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) != 0;
-}
 
 Texture Noise(int w, int h, PixelFormat f, unsigned seed) {
     Texture t(w, h, f);
@@ -65,7 +51,7 @@ TEST(PngEncoder, FilesReadBackIdenticalThroughLibpng) {
         auto png = EncodePng(t, {c.level, c.filter});
         ASSERT_TRUE(png.Ok()) << png.ErrorText();
         Texture back;
-        ASSERT_TRUE(ReadPng(*png, c.format, back)) << c.w << "x" << c.h;
+        ASSERT_TRUE(pbtest::ReadPng(*png, c.format, back)) << c.w << "x" << c.h;
         EXPECT_EQ(back.width, c.w);
         EXPECT_EQ(back.height, c.h);
         EXPECT_EQ(back.pixels, t.pixels)
@@ -280,27 +266,8 @@ TEST_F(RenderTest, SmallScreenMatchesTheReviewedReference) {
     ASSERT_EQ(frame.width, 180);
     ASSERT_EQ(frame.height, 320);
 
-    std::string reference = DataDir + "/SmallScreen.png";
-    if (std::getenv("PB_UPDATE_REFERENCE")) {
-        ASSERT_TRUE(WritePng(frame, reference).Ok());
-    }
-    std::ifstream in(reference, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    Texture expected;
-    ASSERT_TRUE(ReadPng(bytes, PixelFormat::RGB24, expected)) << reference;
-    ASSERT_EQ(expected.pixels.size(), frame.pixels.size());
-    // NOTE: font rasterising may differ by a shade between library versions; shapes may not.
-    long total = 0;
-    int far = 0;
-    for (size_t i = 0; i < frame.pixels.size(); ++i) {
-        int d = std::abs(int(frame.pixels[i]) - int(expected.pixels[i]));
-        total += d;
-        far += d > 64;
-    }
-    double mean = static_cast<double>(total) / static_cast<double>(frame.pixels.size());
-    EXPECT_LT(mean, 1.5);
-    EXPECT_LT(far, static_cast<int>(frame.pixels.size() / 200));
+    pbtest::ExpectMatchesPicture(frame, DataDir + "/SmallScreen.png",
+                                 {.mean = 1.5, .farOneIn = 200});
 }
 
 } // namespace
