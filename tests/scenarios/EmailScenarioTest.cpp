@@ -14,15 +14,13 @@
 #include "engine/input/Input.hpp"
 #include "engine/input/InputScript.hpp"
 #include "engine/platform/Config.hpp"
-#include "engine/render/PngEncoder.hpp"
-#include "engine/render/Renderer.hpp"
+#include "tests/scenarios/StartRoad.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 #include "tests/support/TempFolder.hpp"
 #include "tests/support/TestHttpsServer.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -52,22 +50,7 @@ constexpr const char* Script = R"({"events": [
     {"at": 10.0, "type": "click", "pos": [360, 307]},
     {"at": 12.0, "type": "click", "pos": [360, 393]}]})";
 
-class EmailScenario : public ::testing::Test, protected pbtest::TestSite {
-  protected:
-    pbtest::HeadlessWorld headless{1.0f / 30.0f};
-    engine::World& world = headless.world;
-
-    void Shot(const std::string& name) {
-        const char* out = std::getenv("PB_SCREEN_SHOTS");
-        if (!out) {
-            return;
-        }
-        auto& renderer = world.GetService<engine::Renderer>();
-        renderer.RenderFrame();
-        ASSERT_TRUE(engine::WritePng(renderer.ReadFrame(), std::string(out) + "/" + name).Ok());
-    }
-    void Until(double time) { headless.StepSeconds(time - world.GetTime().time); }
-};
+class EmailScenario : protected pbtest::TestSite, public scenario::ScriptedRun {};
 
 TEST_F(EmailScenario, FromAnEmptyFormToTheSentPopUp) {
     auto& config = world.GetService<engine::Config>();
@@ -78,11 +61,7 @@ TEST_F(EmailScenario, FromAnEmptyFormToTheSentPopUp) {
     world.GetService<device::Info>().SetDeviceModel("Test Tablet");
     pbtest::Gate& answer = server.HoldAt("/api/apps/9/send_email.json", "queued");
 
-    auto input = engine::InputScript::Parse(Script);
-    ASSERT_TRUE(input.Ok()) << input.ErrorText();
-    world.GetService<engine::Input>().AddSource(&input.Value());
-    ASSERT_TRUE(world.GetService<device::CameraService>().LoadScript(Script).Ok());
-    app::BuildMainScene(world);
+    ASSERT_TRUE(Start(Script));
 
     // Into the camera view, then the form, as the settings screen's e-mail button opens it.
     Until(5.0);
@@ -136,7 +115,7 @@ TEST_F(EmailScenario, FromAnEmptyFormToTheSentPopUp) {
     EXPECT_NE(world.Find("UICanvasEmail"), nullptr);
     Shot("email-6-after-ok.png");
     EXPECT_FALSE(pbtest::AnyLineHolds(headless.log, Token));
-    world.GetService<engine::Input>().RemoveSource(&input.Value());
+    world.GetService<engine::Input>().RemoveSource(&*input);
 }
 
 } // namespace

@@ -40,13 +40,8 @@ void Announced(const app::EventRecord&) {
     ++announced;
 }
 
-class LanguageScenario : public ::testing::Test {
+class LanguageScenario : public scenario::ScriptedRun {
   protected:
-    pbtest::HeadlessWorld headless{1.0f / 30.0f};
-    engine::World& world = headless.world;
-
-    void Shot(const std::string& name) { scenario::Shot(world, name); }
-    void Until(double time) { headless.StepSeconds(time - world.GetTime().time); }
     engine::Localization& Layer() { return world.GetService<engine::Localization>(); }
 
     // Every localized text of the screen shows its key's text in `code`; there is at least one.
@@ -71,11 +66,7 @@ class LanguageScenario : public ::testing::Test {
 };
 
 TEST_F(LanguageScenario, ThePopUpTurnsTheWholeInterfacePolish) {
-    auto input = engine::InputScript::Parse(Script);
-    ASSERT_TRUE(input.Ok()) << input.ErrorText();
-    world.GetService<engine::Input>().AddSource(&input.Value());
-    ASSERT_TRUE(world.GetService<device::CameraService>().LoadScript(Script).Ok());
-    app::BuildMainScene(world);
+    ASSERT_TRUE(Start(Script));
     headless.Step();
     auto& bus = *app::MainContextView::instance->context->GetDispatcher();
     announced = 0;
@@ -134,7 +125,7 @@ TEST_F(LanguageScenario, ThePopUpTurnsTheWholeInterfacePolish) {
     }
     EXPECT_FALSE(headless.log.Contains("NO TEXT"));
     EXPECT_FALSE(headless.log.Contains("NO LOCALIZATION KEY"));
-    world.GetService<engine::Input>().RemoveSource(&input.Value());
+    world.GetService<engine::Input>().RemoveSource(&*input);
 }
 
 } // namespace

@@ -33,13 +33,8 @@ const std::string Script = std::string(R"({"events": [)") + scenario::StartRoadE
     {"at": 8.7, "type": "click", "pos": [503, 240]},
     {"at": 9.8, "type": "click", "pos": [203, 373]}]})";
 
-class PhotoScenario : public ::testing::Test {
+class PhotoScenario : public scenario::ScriptedRun {
   protected:
-    pbtest::HeadlessWorld headless{1.0f / 30.0f};
-    engine::World& world = headless.world;
-
-    void Until(double time) { headless.StepSeconds(time - world.GetTime().time); }
-    void Shot(const std::string& name) { scenario::Shot(world, name); }
     app::UISharePopUpView* PopUp() {
         engine::SceneObject* o = world.Find("UICanvasSharePopUp");
         return o ? o->GetComponent<app::UISharePopUpView>() : nullptr;
@@ -49,11 +44,7 @@ class PhotoScenario : public ::testing::Test {
 TEST_F(PhotoScenario, APhotoOfAPageIsPreviewedSavedAndSentByEmail) {
     // NOTE: the clock runs with the world: the photo is taken 7.5 s later.
     world.GetService<engine::LocalClock>().Fix({2024, 5, 1, 15, 4, 7});
-    auto input = engine::InputScript::Parse(Script);
-    ASSERT_TRUE(input.Ok()) << input.ErrorText();
-    world.GetService<engine::Input>().AddSource(&input.Value());
-    ASSERT_TRUE(world.GetService<device::CameraService>().LoadScript(Script).Ok());
-    app::BuildMainScene(world);
+    ASSERT_TRUE(Start(Script));
 
     Until(7.4);
     ASSERT_NE(world.Find("ARContent"), nullptr) << "the page was found";
@@ -111,7 +102,7 @@ TEST_F(PhotoScenario, APhotoOfAPageIsPreviewedSavedAndSentByEmail) {
         files += e.is_regular_file() ? 1 : 0;
     }
     EXPECT_EQ(files, 1) << "one photo, saved three times, no temporary files left";
-    world.GetService<engine::Input>().RemoveSource(&input.Value());
+    world.GetService<engine::Input>().RemoveSource(&*input);
 }
 
 } // namespace

@@ -1,10 +1,19 @@
 #pragma once
 // What the whole-run scenarios share: the reader's way in as input script events (720 x 1280
 // screen pixels, bottom-left origin: the notice's OK, a page turn, the third page, "Let's go!",
-// then page marker008 shown to the camera at 5 s), and writing the screen to PB_SCREEN_SHOTS.
+// then page marker008 shown to the camera at 5 s), writing the screen to PB_SCREEN_SHOTS, and
+// the fixture of a run that one script drives.
+#include "app/core/MainScene.hpp"
+#include "device/camera/CameraService.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/input/InputScript.hpp"
 #include "engine/scene/World.hpp"
+#include "tests/support/HeadlessWorld.hpp"
 #include "tests/support/ScreenShot.hpp"
 
+#include <gtest/gtest.h>
+
+#include <optional>
 #include <string>
 
 namespace scenario {
@@ -23,5 +32,32 @@ inline constexpr const char* StartRoadEvents = R"({"at": 0.0, "type": "camera", 
 inline void Shot(engine::World& world, const std::string& name) {
     pbtest::ScreenShot(world, name);
 }
+
+// The whole application at 30 frames a second, its input and its camera following one script.
+class ScriptedRun : public ::testing::Test {
+  protected:
+    // Gives `script` to the input and the camera, then builds the main scene.
+    ::testing::AssertionResult Start(const std::string& script) {
+        auto parsed = engine::InputScript::Parse(script);
+        if (!parsed.Ok()) {
+            return ::testing::AssertionFailure() << parsed.ErrorText();
+        }
+        input.emplace(std::move(parsed.Value()));
+        world.GetService<engine::Input>().AddSource(&*input);
+        engine::Status camera = world.GetService<device::CameraService>().LoadScript(script);
+        if (!camera.Ok()) {
+            return ::testing::AssertionFailure() << camera.ErrorText();
+        }
+        app::BuildMainScene(world);
+        return ::testing::AssertionSuccess();
+    }
+    void Until(double time) { headless.StepSeconds(time - world.GetTime().time); }
+    void Shot(const std::string& name) { scenario::Shot(world, name); }
+
+    // NOTE: made before the world, so it outlasts the world that reads it.
+    std::optional<engine::InputScript> input;
+    pbtest::HeadlessWorld headless{1.0f / 30.0f};
+    engine::World& world = headless.world;
+};
 
 } // namespace scenario

@@ -43,13 +43,8 @@ void Record(const app::EventRecord& r) {
 const std::string Script = std::string(R"({"events": [)") + scenario::StartRoadEvents + R"(,
     {"at": 8.0, "type": "camera", "offset": [3.0, 0], "over": 0.3}]})";
 
-class StartRoadScenario : public ::testing::Test {
+class StartRoadScenario : public scenario::ScriptedRun {
   protected:
-    pbtest::HeadlessWorld headless{1.0f / 30.0f};
-    engine::World& world = headless.world;
-
-    void Shot(const std::string& name) { scenario::Shot(world, name); }
-    void Until(double time) { headless.StepSeconds(time - world.GetTime().time); }
     std::vector<app::EventKey> Keys() const {
         std::vector<app::EventKey> out;
         for (const Seen& s : seen) {
@@ -69,12 +64,7 @@ class StartRoadScenario : public ::testing::Test {
 
 TEST_F(StartRoadScenario, FromTheLoadingScreenToAPageAndBack) {
     seen.clear();
-    auto input = engine::InputScript::Parse(Script);
-    ASSERT_TRUE(input.Ok()) << input.ErrorText();
-    world.GetService<engine::Input>().AddSource(&input.Value());
-    ASSERT_TRUE(world.GetService<device::CameraService>().LoadScript(Script).Ok());
-
-    app::BuildMainScene(world);
+    ASSERT_TRUE(Start(Script));
     headless.Step(); // the context starts in the root's first frame
     auto& bus = *app::MainContextView::instance->context->GetDispatcher();
     for (EventGlobal e :
@@ -161,7 +151,7 @@ TEST_F(StartRoadScenario, FromTheLoadingScreenToAPageAndBack) {
         from = std::find(from, texts.end(), line);
         EXPECT_NE(from, texts.end()) << line;
     }
-    world.GetService<engine::Input>().RemoveSource(&input.Value());
+    world.GetService<engine::Input>().RemoveSource(&*input);
 }
 
 } // namespace
