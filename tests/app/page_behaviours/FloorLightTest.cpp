@@ -4,7 +4,7 @@
 #include "engine/render/Light.hpp"
 #include "engine/scene/SceneObject.hpp"
 
-#include "tests/support/HeadlessWorld.hpp"
+#include "tests/app/page_behaviours/BehaviourOnRow.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,28 +16,24 @@ namespace {
 
 constexpr float Dt = 0.05f;
 
-struct Floor {
-    pbtest::HeadlessWorld headless{Dt};
-    engine::World& world = headless.world;
-    engine::SceneObject* root = nullptr;
-    app::FloorLight* floor = nullptr;
-    std::vector<engine::SceneObject*> tiles;
+struct Floor : pbtest::BehaviourOnRow<app::FloorLight> {
+    // A grid given as countX by countY with `tileCount` tiles; tile k has the colour (k/10, 0, 0).
+    Floor(int countX, int countY, int tileCount, bool start)
+        : BehaviourOnRow(
+              Dt, "Floor", "Tile", tileCount,
+              [](engine::SceneObject& tile, int k) {
+                  auto* r = tile.AddComponent<engine::MeshRenderer>();
+                  r->GetMaterial().color = {static_cast<float>(k) / 10, 0, 0, 1};
+              },
+              [&](app::FloorLight& f) {
+                  f.countX = countX;
+                  f.countY = countY;
+                  f.SetEnabled(start);
+              }) {}
 
-    // A grid given as countX by countY with `children` tiles; tile k has the colour (k/10, 0, 0).
-    Floor(int countX, int countY, int children, bool start) {
-        root = world.CreateObjectUnderConstruction("Floor");
-        for (int k = 0; k < children; ++k) {
-            engine::SceneObject* tile = world.CreateObject("Tile" + std::to_string(k), root);
-            auto* r = tile->AddComponent<engine::MeshRenderer>();
-            r->GetMaterial().color = {static_cast<float>(k) / 10, 0, 0, 1};
-            tiles.push_back(tile);
-        }
-        floor = root->AddComponent<app::FloorLight>();
-        floor->countX = countX;
-        floor->countY = countY;
-        floor->SetEnabled(start);
-        world.EndConstruction(root);
-    }
+    app::FloorLight* floor = behaviour;
+    const std::vector<engine::SceneObject*>& tiles = children;
+
     // Set-up alone, as the first frame does it, without starting the cycle.
     void SetUpOnly() {
         engine::SceneObject* l = world.CreateObject("Light");

@@ -4,7 +4,7 @@
 #include "engine/routine/RoutineScheduler.hpp"
 #include "engine/scene/SceneObject.hpp"
 
-#include "tests/support/HeadlessWorld.hpp"
+#include "tests/app/page_behaviours/BehaviourOnRow.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +18,16 @@ namespace {
 // Frames of 0.05 s: every wait of the show is a whole number of them.
 constexpr float Dt = 0.05f;
 
-struct Show {
-    pbtest::HeadlessWorld headless{Dt};
-    engine::World& world = headless.world;
-    engine::SceneObject* row = nullptr;
-    app::ParticleLightMusicController* show = nullptr;
+struct Show : pbtest::BehaviourOnRow<app::ParticleLightMusicController> {
+    Show(int lamps, bool lampsActive, void (*configure)(app::ParticleLightMusicController&))
+        : BehaviourOnRow(
+              Dt, "Lamps", "Lamp", lamps,
+              [&](engine::SceneObject& lamp, int) { lamp.SetActive(lampsActive); }, configure) {}
+
+    engine::SceneObject* row = root;
+    app::ParticleLightMusicController* show = behaviour;
     std::vector<std::string> states; // lamp states after each frame, '1' for active
 
-    Show(int lamps, bool lampsActive, void (*configure)(app::ParticleLightMusicController&)) {
-        row = world.CreateObjectUnderConstruction("Lamps");
-        for (int i = 0; i < lamps; ++i) {
-            world.CreateObject("Lamp" + std::to_string(i), row)->SetActive(lampsActive);
-        }
-        show = row->AddComponent<app::ParticleLightMusicController>();
-        configure(*show);
-        world.EndConstruction(row);
-    }
     std::string Lamps() const {
         std::string s;
         for (engine::SceneObject* lamp : row->Children()) {
