@@ -108,10 +108,9 @@ Physics::Physics(World& world) : world_(world), impl_(std::make_unique<Impl>()) 
 
 Physics::~Physics() {
     world_.RemoveSystem(this);
-    for (Body* b : bodies_) {
+    for (const auto& b : bodies_) {
         impl_->world.removeCollisionObject(&b->object);
         b->collider->body_ = nullptr;
-        delete b;
     }
 }
 
@@ -140,7 +139,8 @@ void Physics::Add(Collider* collider) {
     if (collider->body_) {
         return;
     }
-    auto* b = new Body;
+    auto owned = std::make_unique<Body>();
+    Body* b = owned.get();
     b->collider = collider;
     b->serial = nextSerial_++;
     b->object.setUserPointer(collider);
@@ -149,7 +149,7 @@ void Physics::Add(Collider* collider) {
         (collider->isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
     b->object.setActivationState(DISABLE_DEACTIVATION);
     collider->body_ = b;
-    bodies_.push_back(b);
+    bodies_.push_back(std::move(owned));
     Place(*b, true);
 }
 
@@ -162,9 +162,8 @@ void Physics::Remove(Collider* collider) {
     if (b->hasShape) {
         impl_->world.removeCollisionObject(&b->object);
     }
-    std::erase(bodies_, b);
     collider->body_ = nullptr;
-    delete b;
+    std::erase_if(bodies_, [b](const std::unique_ptr<Body>& owned) { return owned.get() == b; });
     // NOTE: its pairs go silently; nothing is told of a collider that has left.
     std::erase_if(overlapping_,
                   [serial](const Pair& p) { return p.first == serial || p.second == serial; });
@@ -227,28 +226,29 @@ void Physics::Place(Body& b, bool force) {
 void Physics::SyncTransforms() {
     // Colliders of objects marked for destruction leave now, not at the end of the frame.
     leaving_.clear();
-    for (Body* b : bodies_) {
+    for (const auto& b : bodies_) {
         if (b->collider->Object().MarkedForDestroy()) {
-            leaving_.push_back(b);
+            leaving_.push_back(b.get());
         }
     }
     for (Body* b : leaving_) {
         Remove(b->collider);
     }
-    for (Body* b : bodies_) {
+    for (const auto& b : bodies_) {
         Place(*b, false);
     }
     refilter_ = false;
 }
 
 Physics::Body* Physics::Live(uint64_t serial) const {
-    auto it = std::lower_bound(bodies_.begin(), bodies_.end(), serial,
-                               [](const Body* b, uint64_t s) { return b->serial < s; });
+    auto it =
+        std::lower_bound(bodies_.begin(), bodies_.end(), serial,
+                         [](const std::unique_ptr<Body>& b, uint64_t s) { return b->serial < s; });
     if (it == bodies_.end() || (*it)->serial != serial) {
         return nullptr;
     }
     Collider* c = (*it)->collider;
-    return c->Destroyed() || c->Object().MarkedForDestroy() ? nullptr : *it;
+    return c->Destroyed() || c->Object().MarkedForDestroy() ? nullptr : it->get();
 }
 
 namespace {

@@ -82,7 +82,7 @@ class Physics : public Service, public System {
 
     World& world_;
     std::unique_ptr<Impl> impl_;
-    std::vector<Body*> bodies_; // by serial, oldest first
+    std::vector<std::unique_ptr<Body>> bodies_; // by serial, oldest first
     std::vector<Pair> overlapping_;
     std::vector<Pair> current_;
     std::vector<Told> told_;
