@@ -64,7 +64,7 @@ const std::vector<CommandRow> commands = {
     {E_UICanvasISBNPopUpShow, {"UICanvasISBNPopUpShowCommand"}, P},
     {E_UICanvaISBNsPopUpHide, {"UICanvasISBNPopUpHideCommand"}, P},
     {E_OpenISBNwww, {"ISBNPopUpWWWCommand"}, P},
-    // NOTE: the rules leave the rating question unbound; it is asked when the check passes.
+    // NOTE: the rating question follows its check, whose failure ends the sequence.
     {E_UICanvasCheckRatePopUp,
      {"UICanvasCheckRatePopUpCommand", "UICanvasRatePopUpShowCommand"},
      PS},

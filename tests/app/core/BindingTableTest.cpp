@@ -65,7 +65,7 @@ const std::vector<Expected> expectedCommands = {
     {"E_UICanvasISBNPopUpShow / E_UICanvaISBNsPopUpHide",
      "UICanvasISBNPopUpShowCommand / UICanvasISBNPopUpHideCommand", "pooled"},
     {"E_OpenISBNwww", "ISBNPopUpWWWCommand", "pooled"},
-    // The rating question, which the rules leave to be bound.
+    // The rating question, after its check.
     {"E_UICanvasCheckRatePopUp", "UICanvasCheckRatePopUpCommand, UICanvasRatePopUpShowCommand",
      "pooled, sequence"},
     {"E_UICanvasRatePopUpShow / E_UICanvasRatePopUpHide",
