@@ -29,11 +29,11 @@ using E = app::EventGlobal;
 
 // After the start road, screen pixels (720 x 1280, bottom-left origin): the HUD's language
 // button, "Polski", the start menu's Start, the HUD's instructions button.
-const std::string Script = std::string(R"({"events": [)") + scenario::StartRoadEvents + R"(,
+const std::string Script = scenario::AfterStartRoad(R"(
     {"at": 6.0, "type": "click", "pos": [187, 1200]},
     {"at": 7.0, "type": "click", "pos": [360, 740]},
     {"at": 8.0, "type": "click", "pos": [360, 613]},
-    {"at": 9.0, "type": "click", "pos": [647, 1200]}]})";
+    {"at": 9.0, "type": "click", "pos": [647, 1200]})");
 
 int announced = 0;
 void Announced(const app::EventRecord&) {

@@ -27,11 +27,11 @@ namespace fs = std::filesystem;
 
 // After the way in (720 x 1280 screen pixels, bottom-left origin): the HUD's photo button, the
 // pop-up's save and share, the sheet's e-mail.
-const std::string Script = std::string(R"({"events": [)") + scenario::StartRoadEvents + R"(,
+const std::string Script = scenario::AfterStartRoad(R"(
     {"at": 7.5, "type": "click", "pos": [360, 127]},
     {"at": 8.5, "type": "click", "pos": [216, 240]},
     {"at": 8.7, "type": "click", "pos": [503, 240]},
-    {"at": 9.8, "type": "click", "pos": [203, 373]}]})";
+    {"at": 9.8, "type": "click", "pos": [203, 373]})");
 
 class PhotoScenario : public scenario::ScriptedRun {
   protected:

@@ -28,6 +28,11 @@ inline constexpr const char* StartRoadEvents = R"({"at": 0.0, "type": "camera", 
     {"at": 5.0, "type": "camera", "book": true, "page": "marker008", "distance": 2.0,
      "tilt": 10, "rotation": 5})";
 
+// A whole script: the start road, then `events` (a list's items without its brackets).
+inline std::string AfterStartRoad(const std::string& events) {
+    return std::string(R"({"events": [)") + StartRoadEvents + "," + events + "]}";
+}
+
 // Renders the frame and writes it as `name` into PB_SCREEN_SHOTS, when that is set.
 inline void Shot(engine::World& world, const std::string& name) {
     pbtest::ScreenShot(world, name);

@@ -40,8 +40,8 @@ void Record(const app::EventRecord& r) {
     seen.push_back({r.key, engine::World::Current()->GetTime().time});
 }
 
-const std::string Script = std::string(R"({"events": [)") + scenario::StartRoadEvents + R"(,
-    {"at": 8.0, "type": "camera", "offset": [3.0, 0], "over": 0.3}]})";
+const std::string Script = scenario::AfterStartRoad(R"(
+    {"at": 8.0, "type": "camera", "offset": [3.0, 0], "over": 0.3})");
 
 class StartRoadScenario : public scenario::ScriptedRun {
   protected:
