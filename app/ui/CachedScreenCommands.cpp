@@ -106,10 +106,6 @@ void ui::RegisterCachedScreenCommands() {
     RegisterAll(std::make_index_sequence<static_cast<size_t>(S::Count)>());
 }
 
-std::span<const CachedScreenRow> CachedScreenRows() {
-    return rows;
-}
-
 const CachedScreenRow& CachedScreenRowOf(CachedScreen screen) {
     return rows[static_cast<size_t>(screen)];
 }

@@ -9,7 +9,6 @@
 #include "engine/scene/Ref.hpp"
 #include "engine/ui/Canvas.hpp"
 
-#include <span>
 #include <string_view>
 
 namespace app {
@@ -47,7 +46,6 @@ struct CachedScreenRow {
     bool releaseOnHide = false;     // hide releases resources nobody holds any more
 };
 
-std::span<const CachedScreenRow> CachedScreenRows();
 const CachedScreenRow& CachedScreenRowOf(CachedScreen screen);
 
 void RunCachedShow(CachedScreen screen, BaseCommand& command, engine::Ref<engine::Canvas>& canvas);

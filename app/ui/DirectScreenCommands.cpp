@@ -84,10 +84,6 @@ void ui::RegisterDirectScreenCommands() {
     RegisterAll(std::make_index_sequence<static_cast<size_t>(S::Count)>());
 }
 
-std::span<const DirectScreenRow> DirectScreenRows() {
-    return rows;
-}
-
 const DirectScreenRow& DirectScreenRowOf(DirectScreen screen) {
     return rows[static_cast<size_t>(screen)];
 }

@@ -3,7 +3,6 @@
 // and per-screen steps for load failure, canvas, mediation and hiding, one row per screen.
 #include "app/core/BaseCommand.hpp"
 
-#include <span>
 #include <string_view>
 
 namespace app {
@@ -44,7 +43,6 @@ struct DirectScreenRow {
     std::string_view hideEnd;
 };
 
-std::span<const DirectScreenRow> DirectScreenRows();
 const DirectScreenRow& DirectScreenRowOf(DirectScreen screen);
 
 void RunDirectShow(DirectScreen screen, BaseCommand& command);

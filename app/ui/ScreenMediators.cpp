@@ -103,10 +103,6 @@ void ui::RegisterScreenMediators() {
     Pair<UIEmailSentView, M::EmailSent>("UIEmailSentView");
 }
 
-std::span<const MediatorRow> MediatorRows() {
-    return rows;
-}
-
 const MediatorRow& MediatorRowOf(MediatorId id) {
     return rows[static_cast<size_t>(id)];
 }

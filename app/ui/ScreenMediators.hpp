@@ -4,7 +4,6 @@
 // is ScreenMediator<V, its row>.
 #include "app/core/BaseMediator.hpp"
 
-#include <span>
 #include <string_view>
 
 namespace app {
@@ -56,7 +55,6 @@ struct MediatorRow {
     BackStep back;
 };
 
-std::span<const MediatorRow> MediatorRows();
 const MediatorRow& MediatorRowOf(MediatorId id);
 
 // The parts of a mediator's work that do not depend on the view class.

@@ -95,10 +95,6 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
 
 } // namespace
 
-std::span<const FolderMapping> FolderMappings() {
-    return mappings;
-}
-
 std::filesystem::path Gallery::DesktopPath(std::string_view phonePath) const {
     for (const FolderMapping& row : mappings) {
         if (!phonePath.starts_with(row.phonePath)) {

@@ -28,8 +28,6 @@ struct FolderMapping {
     std::filesystem::path (*desktop)(const engine::UserFolders& folders);
 };
 
-std::span<const FolderMapping> FolderMappings();
-
 class Gallery : public engine::Service {
   public:
     // Declares the configuration keys it reads (device::RegisterTypes).

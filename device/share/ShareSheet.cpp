@@ -66,10 +66,6 @@ std::vector<std::string> Arguments(const ShareProgram& p, const std::string& pro
 
 } // namespace
 
-std::span<const ShareActionRow> ShareActionRows() {
-    return rows;
-}
-
 const ShareActionRow& ShareActionRowOf(ShareAction action) {
     return rows[static_cast<size_t>(action)];
 }

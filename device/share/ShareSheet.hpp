@@ -14,7 +14,6 @@
 #include "engine/scene/Ref.hpp"
 #include "engine/scene/World.hpp"
 
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +49,6 @@ struct ShareActionRow {
     std::string_view missing;
 };
 
-std::span<const ShareActionRow> ShareActionRows();
 const ShareActionRow& ShareActionRowOf(ShareAction action);
 
 // A program as it was started (or, by the base, recorded).

@@ -138,7 +138,6 @@ class World {
     void DestroyNow(SceneObject* object);
     void DestroyComponentNow(Component* component);
     void DeactivateForDestroy(SceneObject* object);
-    void FreeObject(SceneObject* object);
     void CompactLists();
     void DoLoadScene(int index);
     Service* ServiceSlot(std::type_index type) const;
