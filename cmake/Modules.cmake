@@ -11,7 +11,8 @@
 # has an include root of its own, <build>/inc/<name>/, holding one link, <layer>/<folder>, to its
 # source folder; linking a module gives its root. So an include across the layers (engine ->
 # device or app, device -> app) or of a module not linked fails to build (the layering.* tests
-# prove it).
+# prove it). The links between modules point one way only: no module links, directly or
+# through others, a module that links it (layering.ModuleLinksHaveNoCycle).
 #
 # Registration: a module whose files register types by name (components, commands, mediators,
 # asset loaders ...) has <folder>/RegisterTypes.hpp declaring <layer>::<folder>::RegisterTypes():
