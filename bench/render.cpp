@@ -13,6 +13,7 @@
 #include "engine/RegisterTypes.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/assets/ObjectTemplate.hpp"
+#include "engine/base/DurableFile.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/platform/Screen.hpp"
@@ -243,7 +244,7 @@ void BM_PhotoCaptureToFile(benchmark::State& state) {
                                       nullptr);
             png.resize(size);
         }
-        if (!device::WriteFileDurably(file, png)) {
+        if (!engine::WriteFileDurably(file, png)) {
             state.SkipWithError("cannot write the photo");
             return;
         }

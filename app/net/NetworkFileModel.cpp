@@ -1,37 +1,12 @@
 #include "app/net/NetworkFileModel.hpp"
 
+#include "engine/base/DurableFile.hpp"
 #include "engine/settings/StoredSettings.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 
 namespace app {
-namespace {
-
-engine::Error Failed(const std::string& what) {
-    return engine::Error{what + ": " + std::strerror(errno)};
-}
-
-bool WriteAll(int fd, std::span<const uint8_t> bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-} // namespace
 
 std::string NetworkFileModel::Name() const {
     std::string name = originalName;
@@ -73,19 +48,7 @@ engine::Status NetworkFileModel::SaveToCache(std::span<const uint8_t> bytes) con
     }
     std::error_code ec;
     std::filesystem::create_directories(FILES_DIRECTORY, ec);
-    std::string temporary = file + ".part-XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        return Failed("cannot write into " + FILES_DIRECTORY);
-    }
-    const bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), file.c_str()) != 0) {
-        engine::Error error = Failed("cannot cache " + Name());
-        unlink(temporary.c_str());
-        return error;
-    }
-    return engine::Status::Success();
+    return engine::WriteFileDurably(file, bytes);
 }
 
 } // namespace app

@@ -47,12 +47,4 @@ class Gallery : public engine::Service {
     std::set<std::filesystem::path> swept_;
 };
 
-// Writes through a fresh temporary file in the same folder: the bytes, flushed to the disk,
-// then renamed over `file` and the folder's entry flushed too. On failure nothing is left.
-engine::Status WriteFileDurably(const std::filesystem::path& file, std::span<const uint8_t> bytes);
-
-// Removes the temporary files of writers that died in `folder` before their rename (named
-// ".<file>.<process>-<n>"); those of a running process are left alone.
-void RemoveStaleTemporaries(const std::filesystem::path& folder);
-
 } // namespace device

@@ -1,6 +1,6 @@
 #include "device/gallery/MediaStore.hpp"
 
-#include "device/gallery/Gallery.hpp"
+#include "engine/base/DurableFile.hpp"
 #include "engine/base/PlatformLog.hpp"
 #include "engine/platform/LocalClock.hpp"
 #include "engine/platform/UserFolders.hpp"
@@ -101,7 +101,7 @@ engine::Status MediaStore::OpenFile() {
         return engine::Error{"media store: cannot create " + CopiesFolder().string() + ": " +
                              ec.message()};
     }
-    RemoveStaleTemporaries(CopiesFolder());
+    engine::RemoveStaleTemporaries(CopiesFolder());
     db_ = std::make_unique<Database>();
     if (sqlite3_open_v2(DatabaseFile().c_str(), &db_->db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
@@ -173,7 +173,7 @@ engine::Result<std::string> MediaStore::InsertImage(const MediaImage& image, std
     if (s) {
         id = sqlite3_last_insert_rowid(db_->db);
         copy = CopiesFolder() / (std::to_string(id) + ".png");
-        s = WriteFileDurably(copy, image.png);
+        s = engine::WriteFileDurably(copy, image.png);
     }
     if (s) {
         auto update = db_->Prepare("UPDATE images SET path = ?1 WHERE id = ?2");

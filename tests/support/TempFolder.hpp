@@ -1,9 +1,11 @@
 #pragma once
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the system's temporary folder, removed with everything in it, and the
+// names a folder holds.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace pbtest {
 
@@ -30,5 +32,15 @@ class TempFolder {
   private:
     std::filesystem::path path_;
 };
+
+// The names of what `folder` holds, in the order the system lists them; none when it cannot.
+inline std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        out.push_back(e.path().filename());
+    }
+    return out;
+}
 
 } // namespace pbtest

@@ -1,6 +1,7 @@
 #include "device/gallery/Gallery.hpp"
 
 #include "device/gallery/RecentFiles.hpp"
+#include "engine/base/DurableFile.hpp"
 #include "engine/platform/Config.hpp"
 #include "engine/platform/UserFolders.hpp"
 #include "tests/support/HeadlessWorld.hpp"
@@ -9,11 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -22,14 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> FilesIn(const fs::path& folder) {
-    std::vector<fs::path> out;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) {
-        out.push_back(e.path().filename());
-    }
-    return out;
-}
+using pbtest::FilesIn;
 
 class GalleryTest : public pbtest::WorldTest {
   protected:
@@ -96,34 +88,6 @@ TEST_F(GalleryTest, ADamagedRecentListIsLeftAloneAndThePictureStillSaved) {
     EXPECT_TRUE(headless.log.Contains("gallery: recent files"));
 }
 
-// A write cut short (here by a file size limit, which binds root too) leaves neither a part of
-// the new file nor a change to the old one.
-TEST_F(GalleryTest, AWriteCutShortLeavesTheOldFileAndNoPart) {
-    pbtest::TempFolder folder;
-    fs::path file = folder / "photo.png";
-    std::ofstream(file) << "old";
-    std::vector<uint8_t> big(64 * 1024, 9);
-
-    auto old = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    engine::Status s = device::WriteFileDurably(file, big);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, old);
-
-    EXPECT_FALSE(s.Ok());
-    EXPECT_NE(s.ErrorText().find("photo.png"), std::string::npos) << s.ErrorText();
-    EXPECT_EQ(pbtest::ReadFile(file), "old");
-    EXPECT_EQ(FilesIn(folder.Path()), std::vector<fs::path>{"photo.png"});
-
-    ASSERT_TRUE(device::WriteFileDurably(file, big).Ok());
-    EXPECT_EQ(fs::file_size(file), big.size());
-    EXPECT_EQ(FilesIn(folder.Path()), std::vector<fs::path>{"photo.png"});
-}
-
 TEST_F(GalleryTest, TemporariesOfDeadWritersGoOthersStay) {
     pid_t dead = fork();
     if (dead == 0) {
@@ -147,7 +111,7 @@ TEST_F(GalleryTest, TemporariesOfDeadWritersGoOthersStay) {
     }
     std::ofstream(folder / stale) << "half a pic";
 
-    device::RemoveStaleTemporaries(folder.Path());
+    engine::RemoveStaleTemporaries(folder.Path());
     EXPECT_FALSE(fs::exists(folder / stale));
     for (const std::string& name : kept) {
         EXPECT_TRUE(fs::exists(folder / name)) << name;
