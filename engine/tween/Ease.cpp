@@ -27,7 +27,8 @@ float OutBounce(float t) {
     return 7.5625f * t * t + 0.984375f;
 }
 
-// Amplitude below 1 is raised to 1 and the phase starts at a quarter period, as in the original.
+// Amplitude below 1 is raised to 1 and the phase starts at a quarter period, as in Penner's
+// equations.
 float ElasticPhase(float& a, float p) {
     if (a < 1) {
         a = 1;
