@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 namespace fs = std::filesystem;

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace engine {
