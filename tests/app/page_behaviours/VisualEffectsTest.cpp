@@ -73,6 +73,29 @@ TEST_F(VisualEffects, FXActivatorPlaysWhileTheStateRunsAndLetsGoAfterIt) {
     EXPECT_FALSE(kept);
 }
 
+// Disabled by its machine while the state still runs (the page switched off): the sound goes as
+// on leaving the state, and a later exit or disable lets nothing go twice.
+TEST_F(VisualEffects, FXActivatorDisabledLetsItsSoundGoATenthOfASecondLater) {
+    app::FXActivator fx;
+    fx._audio = Clip(2);
+    engine::SceneObject* o = world.CreateObject("Toy");
+    auto* animator = o->AddComponent<engine::Animator>();
+    fx.OnStateEnter(*animator, State(true));
+    engine::Ref<engine::SceneObject> holder = fx._SFX;
+    ASSERT_TRUE(holder);
+
+    engine::StateMachineBehaviour& hooks = fx;
+    hooks.OnDisable(*animator);
+    EXPECT_EQ(fx._SFX.Get(), nullptr);
+    fx.OnStateExit(*animator, State(true));
+    hooks.OnDisable(*animator);
+    headless.StepSeconds(0.05);
+    EXPECT_TRUE(holder);
+    headless.StepSeconds(0.1);
+    EXPECT_FALSE(holder);
+    EXPECT_EQ(o->ChildCount(), 0);
+}
+
 TEST_F(VisualEffects, FXActivatorWithoutAClipSaysSoAndPlaysNothing) {
     app::FXActivator fx;
     engine::SceneObject* o = world.CreateObject("Toy");
