@@ -410,11 +410,23 @@ void BM_BookPageCompose(benchmark::State& state) {
 }
 BENCHMARK(BM_BookPageCompose)->DenseRange(0, 36)->Unit(benchmark::kMillisecond);
 
-// A page's start: its template read (nothing cached), made, one frame stepped and drawn.
-void BM_BookPageStart(benchmark::State& state) {
+enum class Prepared { No, AtOnce, Ready };
+
+// A page's start: its template read, made, one frame stepped and drawn. Without preparing,
+// nothing is cached; else its assets were prepared in the background when the page was found,
+// as the content loader has them, and either the loader's frames of asynchronous loading let
+// the preparation end (Ready) or the page's frame comes at once, waiting for what is left.
+void PageStart(benchmark::State& state, Prepared prepared) {
     for (auto _ : state) {
         state.PauseTiming();
         auto bench = std::make_unique<BookPageBench>(state.range(0));
+        Assets& assets = bench->world.GetService<Assets>();
+        if (prepared != Prepared::No) {
+            assets.PrepareTemplateAssets("Prefabs/ARContent/Pages/" + bench->page);
+        }
+        if (prepared == Prepared::Ready) {
+            assets.FinishPreparing();
+        }
         state.ResumeTiming();
         if (!bench->Start()) {
             state.SkipWithError("the page's scene does not load");
@@ -428,7 +440,18 @@ void BM_BookPageStart(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+void BM_BookPageStart(benchmark::State& state) {
+    PageStart(state, Prepared::No);
+}
 BENCHMARK(BM_BookPageStart)->DenseRange(0, 36)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Second argument 1: the preparation had the loader's frames; 0: the page's frame came at once.
+void BM_BookPageStartPrepared(benchmark::State& state) {
+    PageStart(state, state.range(1) != 0 ? Prepared::Ready : Prepared::AtOnce);
+}
+BENCHMARK(BM_BookPageStartPrepared)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 36, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // The lights page cut to its measured case: a 6 x 6 dance floor with a light per tile, a light
 // show of 12 lamps (each with its light) and a particle effect, over the camera picture of a

@@ -9,12 +9,14 @@
 #include "engine/scene/SceneObject.hpp"
 
 #include <string>
+#include <string_view>
 
 namespace app {
 
 class ARPageScene : public engine::Component {
   public:
-    std::string folder = "Prefabs/ARContent/Pages/";
+    static constexpr std::string_view DefaultFolder = "Prefabs/ARContent/Pages/";
+    std::string folder{DefaultFolder};
 
     // The page's scene, once made.
     engine::SceneObject* Scene() const { return scene_.Get(); }

@@ -1,5 +1,6 @@
 #include "app/ar/EasyARLoadARContentCommand.hpp"
 
+#include "app/ar/ARPageScene.hpp"
 #include "app/ar/IGameSpeed.hpp"
 #include "app/ar/RegisterTypes.hpp"
 #include "app/core/IExecutor.hpp"
@@ -121,9 +122,9 @@ engine::Routine EasyARLoadARContentCommand::loadFromResourcesFolder(
         path = "Prefabs/ARContent/Brumlefjell";
     }
     // NOTE: so a page scene can be tried on any page (the headless demo of the engine's pieces).
-    if (std::string chosen = world->GetService<engine::Config>().GetString(PageSceneSetting);
-        !chosen.empty()) {
-        path = chosen;
+    const std::string chosenScene = world->GetService<engine::Config>().GetString(PageSceneSetting);
+    if (!chosenScene.empty()) {
+        path = chosenScene;
     }
     offset = GetLocalPosition(name);
     isStop = false;
@@ -132,6 +133,11 @@ engine::Routine EasyARLoadARContentCommand::loadFromResourcesFolder(
     engine::Assets& assets = world->GetService<engine::Assets>();
     loadAsync = assets.LoadAsync<engine::ObjectTemplate>(path);
     auto extra = assets.LoadAsync<engine::ObjectTemplate>(std::string(ExtraTemplateFolder) + name);
+    if (path != chosenScene) {
+        // NOTE: the page's own scene is made at once with the content, so that the page 17 rule
+        // below finds its game; its song and pictures are read meanwhile, off the main thread.
+        assets.PrepareTemplateAssets(std::string(ARPageScene::DefaultFolder) + name);
+    }
     co_await engine::WaitFor(*extra);
 
     while (!loadAsync->IsDone()) {

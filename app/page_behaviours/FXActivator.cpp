@@ -86,11 +86,11 @@ void FXActivator::OnStateUpdate(engine::Animator& animator, const engine::Animat
     }
 }
 
-void FXActivator::OnStateExit(engine::Animator&, const engine::AnimatorStateInfo&) {
-    OnDisable();
+void FXActivator::OnStateExit(engine::Animator& animator, const engine::AnimatorStateInfo&) {
+    OnDisable(animator);
 }
 
-void FXActivator::OnDisable() {
+void FXActivator::OnDisable(engine::Animator&) {
     if (engine::SceneObject* holder = _SFX.Get()) {
         holder->GetWorld().Destroy(holder, 0.1f);
     }

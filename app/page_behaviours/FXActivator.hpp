@@ -33,10 +33,9 @@ class FXActivator : public engine::StateMachineBehaviour {
     void OnStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo& state) override;
     void OnStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& state) override;
     void OnStateExit(engine::Animator& animator, const engine::AnimatorStateInfo& state) override;
-    // What disabling the state behaviour does: the holder goes 0.1 s later.
-    // FIXME: the engine's state behaviours have no disable hook yet; nothing calls this but the
-    // state's exit.
-    void OnDisable();
+    // The state machine disabled (its object switched off, or it is going): the holder goes 0.1 s
+    // later, as on leaving the state.
+    void OnDisable(engine::Animator& animator) override;
 };
 
 class FXManager : public engine::Component {

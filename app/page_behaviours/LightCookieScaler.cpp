@@ -5,6 +5,8 @@
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
+#include <cmath>
+
 namespace app {
 
 void page_behaviours::RegisterLightCookieScaler() {
@@ -41,6 +43,7 @@ void LightCookieScaler::Awake() {
 }
 
 void LightCookieScaler::ReInitialise() {
+    awaitingScale_ = false;
     if (!active) {
         activePrevious = false;
         return;
@@ -51,14 +54,21 @@ void LightCookieScaler::ReInitialise() {
         thisProjector = GetComponent<engine::Projector>();
         return;
     }
-    activePrevious = true;
     thisLight = GetComponent<engine::Light>();
     thisProjector = GetComponent<engine::Projector>();
     if (!thisLight && !thisProjector) {
+        activePrevious = true;
         engine::PlatformLog::Error(Missing);
         return;
     }
     const float s = GlobalScale();
+    if (!std::isnormal(s)) {
+        // NOTE: sizes per unit of scale taken at scale 0 would be infinite, and every size after
+        // them not a number; the parts keep their own sizes until the object has one.
+        awaitingScale_ = true;
+        return;
+    }
+    activePrevious = true;
     defaultGlobalScale = s;
     if (engine::Projector* p = thisProjector.Get()) {
         emmiterType = 1;
@@ -77,6 +87,12 @@ void LightCookieScaler::ReInitialise() {
 }
 
 void LightCookieScaler::Update() {
+    if (awaitingScale_) {
+        ReInitialise();
+        if (awaitingScale_) {
+            return;
+        }
+    }
     if (!active || emmiterType == 0) {
         return;
     }

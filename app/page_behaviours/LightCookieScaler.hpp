@@ -5,7 +5,8 @@
 //
 // Set-up (ReInitialise) stores the sizes per unit of scale. It runs when the component is made,
 // before the loader gives the content its size, unless the template already holds its results
-// (activePrevious set, with the stored values).
+// (activePrevious set, with the stored values). Content made at scale 0 has no size per unit of
+// scale yet: set-up then waits for the first frame on which the object has a size.
 #include "engine/render/Light.hpp"
 #include "engine/render/Projector.hpp"
 #include "engine/scene/Component.hpp"
@@ -39,6 +40,7 @@ class LightCookieScaler : public engine::Component {
 
   private:
     bool reported_ = false;
+    bool awaitingScale_ = false;
 };
 
 } // namespace app

@@ -20,6 +20,9 @@ void page_behaviours::RegisterParallaxComponent() {
 }
 
 engine::Vec2 DeviceTilt(engine::World& world) {
+    // NOTE: held arrow keys stand in for tilting on the desktop, the mouse does not: there it is
+    // the finger (taps, holds, swipes, drags), and a pointer moved to tap a card would sway the
+    // layers.
     const engine::Input& input = world.GetService<engine::Input>();
     using engine::KeyCode;
     const float x = (input.GetKey(KeyCode::RightArrow) ? 1.0f : 0.0f) -

@@ -360,6 +360,11 @@ void Animator::OnEnable() {
 void Animator::OnDisable() {
     Exit();
     current_ = -1;
+    for (auto& state : behaviours_) {
+        for (auto& b : state) {
+            b->OnDisable(*this);
+        }
+    }
     if (auto* s = GetWorld().FindService<Animators>()) {
         s->Remove(this);
     }

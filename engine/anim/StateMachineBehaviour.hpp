@@ -1,7 +1,9 @@
 #pragma once
 // Code attached to a state of an animation state machine: hooks when the state is entered,
-// on every frame it runs, and when it is left. Types register by name; a controller's state
-// names them and gives their fields as JSON, read by Load.
+// on every frame it runs, and when it is left, and when the machine is disabled (every state's
+// behaviours, after the current state's exit). The machine owns them: being destroyed is the
+// destructor. Types register by name; a controller's state names them and gives their fields as
+// JSON, read by Load.
 #include <nlohmann/json_fwd.hpp>
 
 #include <functional>
@@ -34,6 +36,7 @@ class StateMachineBehaviour {
     virtual void OnStateExit(Animator& animator, const AnimatorStateInfo& state) {
         (void)animator, (void)state;
     }
+    virtual void OnDisable(Animator& animator) { (void)animator; }
 
     using Factory = std::function<std::unique_ptr<StateMachineBehaviour>()>;
     static bool Register(std::string name, Factory factory);

@@ -3,12 +3,19 @@
 #include "engine/assets/PngReader.hpp"
 #include "engine/assets/TemplateReader.hpp"
 #include "engine/base/JsonText.hpp"
+#include "engine/base/OutsideFile.hpp"
+#include "engine/scene/TypeRegistry.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <exception>
+#include <mutex>
+#include <thread>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -19,6 +26,7 @@ struct LoaderEntry {
     std::type_index kind;
     std::vector<std::string> extensions;
     Assets::AnyLoader load;
+    bool standalone = false; // needs only its file
 };
 
 Result<std::shared_ptr<Sprite>> ReadSprite(Assets& assets, std::string_view path,
@@ -28,9 +36,9 @@ std::vector<LoaderEntry>& Loaders() {
     // NOTE: built in here, so the kinds of this module need no registration call.
     static std::vector<LoaderEntry> loaders = [] {
         std::vector<LoaderEntry> l;
-        auto add = [&l](std::type_index kind, std::vector<std::string> exts,
-                        Assets::AnyLoader load) {
-            l.push_back({kind, std::move(exts), std::move(load)});
+        auto add = [&l](std::type_index kind, std::vector<std::string> exts, Assets::AnyLoader load,
+                        bool standalone = false) {
+            l.push_back({kind, std::move(exts), std::move(load), standalone});
         };
         add(typeid(ObjectTemplate), {".json"},
             [](Assets& a, std::string_view path,
@@ -54,14 +62,16 @@ std::vector<LoaderEntry>& Loaders() {
                 asset->text = std::move(text.Value());
                 return std::static_pointer_cast<void>(asset);
             });
-        add(typeid(Texture), {".png"},
+        add(
+            typeid(Texture), {".png"},
             [](Assets&, std::string_view, const fs::path& file) -> Result<std::shared_ptr<void>> {
                 auto t = ReadPngFile(file);
                 if (!t) {
                     return Error{t.ErrorText()};
                 }
                 return std::static_pointer_cast<void>(t.Value());
-            });
+            },
+            true);
         add(typeid(Sprite), {".png"},
             [](Assets& a, std::string_view path,
                const fs::path& file) -> Result<std::shared_ptr<void>> {
@@ -212,7 +222,211 @@ Result<std::shared_ptr<Sprite>> ReadSprite(Assets& assets, std::string_view path
     return sprite;
 }
 
+Result<fs::path> ResolveIn(const fs::path& root, std::string_view path,
+                           const std::vector<std::string>& extensions) {
+    if (Status s = CheckRelative(path); !s) {
+        return Error{s.ErrorText()};
+    }
+    fs::path folder = root / "Resources";
+    for (const std::string& ext : extensions) {
+        fs::path candidate = folder / (std::string(path) + ext);
+        std::error_code ec;
+        if (fs::exists(candidate, ec)) {
+            return Confine(folder, path, candidate);
+        }
+    }
+    return Error{"no resource " + Quoted(path) + " in " + folder.string() + " (tried " +
+                 JoinExtensions(extensions) + ")"};
+}
+
 } // namespace
+
+// The background thread of PrepareTemplateAssets. It reads a template's text, finds the fields
+// naming assets of a standalone kind and reads those; the main thread takes what it has read.
+// It touches nothing of the service but what a job carries (root folder, loaders).
+class Assets::Preparer {
+  public:
+    struct Loader {
+        std::type_index kind;
+        std::vector<std::string> extensions;
+        AnyLoader load;
+    };
+    struct Job {
+        fs::path root;
+        fs::path file;
+        std::vector<Loader> loaders;
+    };
+    struct Made {
+        Key key;
+        std::shared_ptr<void> asset;
+    };
+
+    explicit Preparer(Assets& assets) : assets_(assets) {}
+    ~Preparer() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+    void Start(Job job) {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+        ++busy_;
+        if (!thread_.joinable()) {
+            thread_ = std::thread([this] { Loop(); });
+        }
+        wake_.notify_one();
+    }
+    // Jobs not ended, plus assets read and not yet taken: nothing to do while 0.
+    bool Busy() const { return busy_.load(std::memory_order_acquire) > 0; }
+    size_t Jobs() const {
+        std::lock_guard lock(mutex_);
+        return jobs_.size() + (running_ ? 1 : 0);
+    }
+    // What has been read so far; first waits while `key` is being read, or with `all` until
+    // every job has ended.
+    std::vector<Made> Take(const Key* key, bool all) {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] {
+            if (all) {
+                return jobs_.empty() && !running_;
+            }
+            return !key || !reading_.contains(*key);
+        });
+        std::vector<Made> out = std::move(made_);
+        made_.clear();
+        busy_ -= out.size();
+        return out;
+    }
+
+  private:
+    void Loop() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return quit_ || !jobs_.empty(); });
+            if (quit_) {
+                return;
+            }
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            running_ = true;
+            lock.unlock();
+            Run(job);
+            lock.lock();
+            running_ = false;
+            --busy_;
+            done_.notify_all();
+        }
+    }
+
+    struct Wanted {
+        Key key;
+        const Loader* loader;
+        fs::path file;
+    };
+
+    void Collect(const Job& job, const nlohmann::ordered_json& node, std::vector<Wanted>& out) {
+        if (!node.is_object()) {
+            return;
+        }
+        if (auto components = node.find("components");
+            components != node.end() && components->is_array()) {
+            for (const auto& c : *components) {
+                CollectFields(job, c, out);
+            }
+        }
+        if (auto children = node.find("children"); children != node.end() && children->is_array()) {
+            for (const auto& child : *children) {
+                Collect(job, child, out);
+            }
+        }
+    }
+
+    void CollectFields(const Job& job, const nlohmann::ordered_json& c, std::vector<Wanted>& out) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string() ||
+            !c.contains("fields") || !c["fields"].is_object()) {
+            return;
+        }
+        const TypeInfo* type = TypeRegistry::Find(c["type"].get_ref<const std::string&>());
+        if (!type) {
+            return;
+        }
+        for (const auto& [name, value] : c["fields"].items()) {
+            const FieldInfo* field = value.is_string() ? type->FindField(name) : nullptr;
+            if (!field || field->asset == typeid(void)) {
+                continue;
+            }
+            for (const Loader& l : job.loaders) {
+                if (l.kind != field->asset) {
+                    continue;
+                }
+                Key key{l.kind, value.get<std::string>()};
+                auto file = ResolveIn(job.root, key.second, l.extensions);
+                bool seen = std::any_of(out.begin(), out.end(),
+                                        [&](const Wanted& w) { return w.key == key; });
+                if (file && !seen) {
+                    out.push_back({std::move(key), &l, std::move(file.Value())});
+                }
+            }
+        }
+    }
+
+    void Run(const Job& job) {
+        // NOTE: a template that does not read or parse is left to the main thread's load, which
+        // reports it.
+        auto text = ReadOutsideFile(job.file, FileKinds::Template);
+        if (!text) {
+            return;
+        }
+        auto doc = ParseOrderedJson(*text, job.file.string());
+        if (!doc) {
+            return;
+        }
+        std::vector<Wanted> wanted;
+        Collect(job, *doc, wanted);
+        {
+            std::lock_guard lock(mutex_);
+            std::erase_if(wanted, [&](const Wanted& w) { return reading_.contains(w.key); });
+            for (const Wanted& w : wanted) {
+                reading_.insert(w.key);
+            }
+        }
+        for (const Wanted& w : wanted) {
+            std::shared_ptr<void> asset;
+            try {
+                auto loaded = w.loader->load(assets_, w.key.second, w.file);
+                if (loaded) {
+                    asset = std::move(loaded.Value());
+                }
+            } catch (...) {
+                // NOTE: the main thread's load meets the same failure and reports it.
+            }
+            std::lock_guard lock(mutex_);
+            reading_.erase(w.key);
+            if (asset) {
+                made_.push_back({w.key, std::move(asset)});
+                ++busy_;
+            }
+            done_.notify_all();
+        }
+    }
+
+    Assets& assets_; // passed to the loaders, which being standalone do not use it
+    mutable std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<Job> jobs_;
+    std::set<Key> reading_;
+    std::vector<Made> made_;
+    std::atomic<size_t> busy_{0};
+    bool running_ = false;
+    bool quit_ = false;
+    std::thread thread_;
+};
 
 fs::path DefaultAssetsRoot() {
     if (const char* env = std::getenv("PB_ASSETS"); env && *env) {
@@ -260,25 +474,54 @@ Assets::~Assets() {
 }
 
 void Assets::SetRoot(fs::path root) {
+    FinishPreparing();
     root_ = std::move(root);
     cache_.clear();
 }
 
-Result<fs::path> Assets::ResolveResource(std::string_view path,
-                                         const std::vector<std::string>& extensions) const {
-    if (Status s = CheckRelative(path); !s) {
-        return Error{s.ErrorText()};
+bool Assets::PrepareTemplateAssets(std::string_view path) {
+    auto file = ResolveResource(path, {".json"});
+    if (!file) {
+        return false;
     }
-    fs::path folder = root_ / "Resources";
-    for (const std::string& ext : extensions) {
-        fs::path candidate = folder / (std::string(path) + ext);
-        std::error_code ec;
-        if (fs::exists(candidate, ec)) {
-            return Confine(folder, path, candidate);
+    if (IsCached(typeid(ObjectTemplate), path)) {
+        return true; // made before: it holds its assets
+    }
+    Preparer::Job job{root_, std::move(file.Value()), {}};
+    for (const LoaderEntry& l : Loaders()) {
+        if (l.standalone) {
+            job.loaders.push_back({l.kind, l.extensions, l.load});
         }
     }
-    return Error{"no resource " + Quoted(path) + " in " + folder.string() + " (tried " +
-                 JoinExtensions(extensions) + ")"};
+    if (!preparer_) {
+        preparer_ = std::make_unique<Preparer>(*this);
+    }
+    preparer_->Start(std::move(job));
+    return true;
+}
+
+void Assets::FinishPreparing() {
+    if (preparer_) {
+        TakePrepared(nullptr, true);
+    }
+}
+
+size_t Assets::PreparingCount() const {
+    return preparer_ ? preparer_->Jobs() : 0;
+}
+
+void Assets::TakePrepared(const Key* key, bool all) {
+    for (Preparer::Made& made : preparer_->Take(key, all)) {
+        Entry& entry = cache_[made.key];
+        if (entry.weak.expired()) { // not loaded on the main thread meanwhile
+            entry = {made.asset, made.asset};
+        }
+    }
+}
+
+Result<fs::path> Assets::ResolveResource(std::string_view path,
+                                         const std::vector<std::string>& extensions) const {
+    return ResolveIn(root_, path, extensions);
 }
 
 Result<fs::path> Assets::ResolveStreaming(std::string_view path) const {
@@ -295,10 +538,10 @@ Result<fs::path> Assets::ResolveStreaming(std::string_view path) const {
 }
 
 void Assets::RegisterAnyLoader(std::type_index kind, std::vector<std::string> extensions,
-                               AnyLoader loader) {
+                               AnyLoader loader, bool standalone) {
     auto& loaders = Loaders();
     std::erase_if(loaders, [&](const LoaderEntry& l) { return l.kind == kind; });
-    loaders.push_back({kind, std::move(extensions), std::move(loader)});
+    loaders.push_back({kind, std::move(extensions), std::move(loader), standalone});
 }
 
 bool Assets::HasLoader(std::type_index kind) {
@@ -307,6 +550,9 @@ bool Assets::HasLoader(std::type_index kind) {
 
 Result<std::shared_ptr<void>> Assets::Load(std::type_index kind, std::string_view path) {
     Key key{kind, std::string(path)};
+    if (preparer_ && preparer_->Busy()) {
+        TakePrepared(&key, false);
+    }
     if (auto it = cache_.find(key); it != cache_.end()) {
         if (!it->second.strong) {
             it->second.strong = it->second.weak.lock();
@@ -419,7 +665,13 @@ void Assets::Advance(LoadRequestBase& request) {
 void Assets::RunPhase(FramePhase phase) {
     // NOTE: at the start of the frame, so Update and the routines resumed after it agree on
     // whether a request is done, whichever system was added first.
-    if (phase != FramePhase::Input || pending_.empty()) {
+    if (phase != FramePhase::Input) {
+        return;
+    }
+    if (preparer_ && preparer_->Busy()) {
+        TakePrepared(nullptr, false);
+    }
+    if (pending_.empty()) {
         return;
     }
     for (size_t i = 0, n = pending_.size(); i < n; ++i) {

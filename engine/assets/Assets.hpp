@@ -11,6 +11,10 @@
 //
 // The root folder is $PB_ASSETS when set, else the source tree's assets/; SetRoot changes it.
 // A path that would leave its folder ("..", absolute, a link pointing outside) is refused.
+//
+// PrepareTemplateAssets reads, on a background thread, the assets a template names that need
+// nothing but their file (audio clips, textures), so that making the template later does not
+// spend its frame decoding them. Everything else happens on the main thread.
 #include "engine/assets/LoadRequest.hpp"
 #include "engine/assets/ObjectTemplate.hpp"
 #include "engine/assets/TextAsset.hpp"
@@ -64,8 +68,9 @@ class Assets : public Service, public System {
     // and returns Result<std::shared_ptr<T>>. Extensions include the dot, tried in order.
     template <typename T, typename Fn>
     static void RegisterLoader(std::vector<std::string> extensions, Fn loader);
+    // A `standalone` loader needs only its file (it may run on the background thread).
     static void RegisterAnyLoader(std::type_index kind, std::vector<std::string> extensions,
-                                  AnyLoader loader);
+                                  AnyLoader loader, bool standalone = false);
     static bool HasLoader(std::type_index kind);
 
     // --- loading now ---
@@ -83,6 +88,16 @@ class Assets : public Service, public System {
     template <typename T> std::shared_ptr<LoadRequest<T>> LoadAsync(std::string_view path);
     size_t PendingCount() const { return pending_.size(); }
 
+    // --- preparing in the background ---
+    // Starts reading the standalone assets named by the fields of the template at `path` (the
+    // template itself is not made): each enters the cache when read, and a Load of one still being
+    // read waits for it instead of reading it again. False when the template is not there.
+    bool PrepareTemplateAssets(std::string_view path);
+    // Waits until every preparation has ended and its assets are in the cache.
+    void FinishPreparing();
+    // Preparations started and not yet ended.
+    size_t PreparingCount() const;
+
     // --- cache ---
     // Drops every cached asset that nobody else holds (assets held only by such assets too);
     // returns how many were released.
@@ -99,14 +114,20 @@ class Assets : public Service, public System {
     };
     using Key = std::pair<std::type_index, std::string>;
 
+    class Preparer;
+
     void Enqueue(std::shared_ptr<LoadRequestBase> request);
     void Advance(LoadRequestBase& request);
+    // Moves what the background thread has read into the cache; with `key`, first waits while
+    // that asset is being read, with `all` until every preparation has ended.
+    void TakePrepared(const Key* key, bool all);
 
     World& world_;
     std::filesystem::path root_;
     std::map<Key, Entry> cache_;
     std::set<Key> loading_; // kinds and paths being loaded right now, to refuse cycles
     std::vector<std::shared_ptr<LoadRequestBase>> pending_;
+    std::unique_ptr<Preparer> preparer_; // made by the first preparation
 };
 
 template <typename T, typename Fn>
@@ -130,7 +151,8 @@ void Assets::RegisterLoader(std::vector<std::string> extensions, Fn loader) {
                 return Error{loaded.ErrorText()};
             }
             return std::static_pointer_cast<void>(std::move(loaded.Value()));
-        });
+        },
+        std::is_invocable_v<const Fn&, const std::filesystem::path&>);
 }
 
 template <typename T> Result<std::shared_ptr<T>> Assets::Load(std::string_view path) {

@@ -203,6 +203,14 @@ template <typename T> struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of
     }
 };
 
+// The asset kind a field of type M holds (a std::shared_ptr to an asset type), or void.
+template <typename M, typename = void> struct AssetKindOf {
+    static std::type_index Kind() { return typeid(void); }
+};
+template <typename A> struct AssetKindOf<std::shared_ptr<A>, std::void_t<typename A::AssetTag>> {
+    static std::type_index Kind() { return typeid(A); }
+};
+
 // Asset types say so with `using AssetTag = void;`.
 template <typename A> struct FieldCodec<std::shared_ptr<A>, std::void_t<typename A::AssetTag>> {
     static Result<Producer<std::shared_ptr<A>>> Decode(const nlohmann::json& j,

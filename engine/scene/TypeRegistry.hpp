@@ -54,6 +54,9 @@ using FieldSetter = std::function<void(Component&, const InstanceContext&)>;
 struct FieldInfo {
     std::string name;
     std::function<Result<FieldSetter>(const nlohmann::json&, DecodeContext&)> decode;
+    // The kind of asset the field names by resource path, or void (what the asset service
+    // prepares ahead of a template).
+    std::type_index asset = typeid(void);
 };
 
 struct MethodInfo {
@@ -111,7 +114,8 @@ template <typename T> class TypeBuilder {
                                         Component& c, const InstanceContext& inst) {
                      static_cast<T&>(c).*member = p(inst);
                  }};
-             }});
+             },
+             AssetKindOf<M>::Kind()});
         return *this;
     }
 

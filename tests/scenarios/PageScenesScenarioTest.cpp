@@ -158,6 +158,9 @@ TEST_F(PageScenesScenario, EveryPageLoadsPlaysAndHasWhatItPromises) {
         std::vector<engine::LogLine> lines = headless.log.Lines();
         for (size_t i = logged; i < lines.size(); ++i) {
             EXPECT_NE(lines[i].level, engine::LogLevel::Error) << lines[i].text;
+            // The page's panels and buttons animate with a state machine of their own, as
+            // animated UI elements do, so their requests leave no "animator== NULL" warning.
+            EXPECT_NE(lines[i].level, engine::LogLevel::Warning) << lines[i].text;
         }
 
         auto loaded = world.GetService<engine::Assets>().LoadTemplate(

@@ -73,6 +73,9 @@ CARDS = {
 
 
 CARD_SCALE = 1.4
+# How far back on the page a card floating in the sky may stand: farther back, its top goes
+# under the banner over the camera view.
+SKY_FAR = 0.22
 # The characters that have a cheering pose (pb_book cards draws <name>Cheer).
 ANIMALS = {"Frog", "Pig", "Cow", "Sheep", "Owl", "Bear", "Bunny", "Duck", "Crab", "Octopus",
            "Cat", "Dog", "Fox", "Mouse", "Hen", "Whale"}
@@ -701,8 +704,11 @@ def make_page(index, name):
     cast = []
     for entry in plan["cast"]:
         cname, picture, x, y = entry[:4]
-        # NOTE: things of the sky float a little, not so high that the banner hides them.
+        # NOTE: things of the sky float a little, not so high and not so far back that the
+        # banner hides them.
         lift = min(entry[4], 0.15) if len(entry) > 4 else 0
+        if lift > 0:
+            y = min(y, SKY_FAR)
         scale = entry[5] if len(entry) > 5 else 1
         obj, size = card(cname, picture, x, y, lift, 0, scale)
         cast.append((cname, size, obj))
@@ -816,6 +822,8 @@ def halo_lamp(i):
 
 
 GIFT_PARTS = ("SunCard", "Game", "CatchSparkles", "MissPuff", "GameUI")
+# Page 17's catcher, the mouse: how much higher it stands than the game page's, and its size.
+MOUSE_LIFT, MOUSE_SIZE = 0.045, 0.24
 
 
 def gift_game():
@@ -832,6 +840,15 @@ def gift_game():
     catcher = next(c for c in parts["Game"]["children"] if c["name"] == "Catcher")
     body = next(c for c in catcher["children"] if c["name"] == "Body")
     body["components"][0]["fields"]["material"]["mainTexture"] = "Textures/PopUp/Mouse"
+    # NOTE: the mouse is smaller in its picture than the game page's friend: it stands taller and
+    # a little larger, so that the sack in front of it covers its feet, not its belly.
+    body["position"][2] = round(body["position"][2] - MOUSE_LIFT, 4)
+    body["scale"] = [MOUSE_SIZE, MOUSE_SIZE, 1]
+    for state in catcher["components"][0]["fields"]["controller"]["states"]:
+        for curve in state.get("clip", {}).get("curves", []):
+            if curve["path"] == "Body" and curve["property"] == "position":
+                for key in curve["keys"]:
+                    key[3] = round(key[3] - MOUSE_LIFT, 4)
     # NOTE: the page's banner is where the game page has its score; the score goes below it.
     score = next(c for c in parts["GameUI"]["children"] if c["name"] == "Score")
     score["components"][0]["fields"]["anchoredPosition"] = [0, -470]

@@ -5,6 +5,9 @@
 #include "app/ar/IGameSpeed.hpp"
 #include "app/core/CommandBinder.hpp"
 #include "device/camera/CameraService.hpp"
+#include "engine/assets/Assets.hpp"
+#include "engine/audio/AudioClip.hpp"
+#include "engine/audio/AudioSource.hpp"
 #include "engine/platform/Config.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "tests/app/ar/ARFixture.hpp"
@@ -170,6 +173,35 @@ TEST_F(ARContentTest, PageSeventeensOwnSceneGameIsFastToo) {
         Content("marker017") ? Content("marker017")->FindChild("Scene/Game") : nullptr;
     ASSERT_NE(game, nullptr);
     EXPECT_FLOAT_EQ(game->GetComponent<FakeSantaGame>()->speed, 4.5f);
+}
+
+// The page's song is decoded off the main thread from the frame its page is found, so the frame
+// that makes the page's scene only takes it; a page scene chosen by the setting prepares nothing.
+TEST_F(ARContentTest, APagesSongIsPreparedWhileTheContentLoads) {
+    const std::string song = "Sounds/Songs/hop_little_frog";
+    engine::Assets& assets = world.GetService<engine::Assets>();
+    WriteTemplate("Prefabs/ARContent/Pages/ARmerker0", R"({"name": "Scene", "components": [
+        {"type": "AudioSource", "fields": {"clip": "Sounds/Songs/hop_little_frog"}}]})");
+    StartApp();
+    Found("ARmerker0");
+    EXPECT_EQ(assets.PreparingCount() + assets.IsCached(typeid(engine::AudioClip), song), 1u);
+    assets.FinishPreparing();
+    EXPECT_TRUE(assets.IsCached(typeid(engine::AudioClip), song));
+    EXPECT_EQ(Content("ARmerker0"), nullptr) << "the content is still loading";
+    auto prepared = assets.Load<engine::AudioClip>(song);
+    ASSERT_TRUE(prepared.Ok());
+    Settle();
+    ASSERT_NE(Content("ARmerker0"), nullptr);
+    auto* source = Content("ARmerker0")->GetComponentInChildren<engine::AudioSource>(true);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->clip, *prepared);
+    Lost("ARmerker0");
+    Step();
+
+    ASSERT_TRUE(
+        world.GetService<engine::Config>().Set("ar.pageScene=Prefabs/ARContent/ARPoster").Ok());
+    Found("Brightmoor_markers_09");
+    EXPECT_EQ(assets.PreparingCount(), 0u);
 }
 
 TEST_F(ARContentTest, LosingThePageBeforeItLoadsPlacesNothing) {

@@ -73,6 +73,29 @@ TEST_F(VisualEffects, FXActivatorPlaysWhileTheStateRunsAndLetsGoAfterIt) {
     EXPECT_FALSE(kept);
 }
 
+// Disabled by its machine while the state still runs (the page switched off): the sound goes as
+// on leaving the state, and a later exit or disable lets nothing go twice.
+TEST_F(VisualEffects, FXActivatorDisabledLetsItsSoundGoATenthOfASecondLater) {
+    app::FXActivator fx;
+    fx._audio = Clip(2);
+    engine::SceneObject* o = world.CreateObject("Toy");
+    auto* animator = o->AddComponent<engine::Animator>();
+    fx.OnStateEnter(*animator, State(true));
+    engine::Ref<engine::SceneObject> holder = fx._SFX;
+    ASSERT_TRUE(holder);
+
+    engine::StateMachineBehaviour& hooks = fx;
+    hooks.OnDisable(*animator);
+    EXPECT_EQ(fx._SFX.Get(), nullptr);
+    fx.OnStateExit(*animator, State(true));
+    hooks.OnDisable(*animator);
+    headless.StepSeconds(0.05);
+    EXPECT_TRUE(holder);
+    headless.StepSeconds(0.1);
+    EXPECT_FALSE(holder);
+    EXPECT_EQ(o->ChildCount(), 0);
+}
+
 TEST_F(VisualEffects, FXActivatorWithoutAClipSaysSoAndPlaysNothing) {
     app::FXActivator fx;
     engine::SceneObject* o = world.CreateObject("Toy");
@@ -306,6 +329,49 @@ TEST_F(CookieScale, HalfSizeContentHalvesTheCookieAndTheRange) {
     Step();
     EXPECT_FLOAT_EQ(lamp->cookieSize, 0.15f);
     EXPECT_FLOAT_EQ(lamp->range, 0.3f);
+}
+
+TEST_F(CookieScale, ContentMadeAtScaleZeroIsSetUpOnceItHasASize) {
+    target->GetTransform().localScale = {0, 0, 0};
+    engine::SceneObject* page = Place(3);
+    auto* lamp = page->FindChild("Lamp")->GetComponent<engine::Light>();
+    auto* beam = page->FindChild("Beam")->GetComponent<engine::Projector>();
+    auto* scaler = page->FindChild("Lamp")->GetComponent<app::LightCookieScaler>();
+    Step(2);
+    // Nothing to measure against yet: the template's sizes stay, none of them infinite or NaN.
+    EXPECT_EQ(scaler->emmiterType, 0);
+    EXPECT_FLOAT_EQ(lamp->cookieSize, 0.3f);
+    EXPECT_FLOAT_EQ(lamp->range, 0.6f);
+    EXPECT_FLOAT_EQ(beam->orthographicSize, 0.2f);
+    EXPECT_FLOAT_EQ(beam->farClipPlane, 2.0f);
+
+    target->GetTransform().localScale = {1.5f, 1.5f, 1.5f};
+    Step();
+    EXPECT_EQ(scaler->emmiterType, 3);
+    EXPECT_FLOAT_EQ(scaler->defaultGlobalScale, 18);
+    EXPECT_FLOAT_EQ(lamp->cookieSize, 0.3f);
+    target->GetTransform().localScale = {3, 3, 3};
+    Step();
+    EXPECT_FLOAT_EQ(lamp->cookieSize, 0.6f);
+    EXPECT_FLOAT_EQ(lamp->range, 1.2f);
+    EXPECT_FLOAT_EQ(beam->orthographicSize, 0.4f);
+    EXPECT_FLOAT_EQ(beam->farClipPlane, 4.0f);
+    EXPECT_EQ(headless.log.Count(
+                  "GetComponent (Light == NULL AND Projector == NULL) OR transform == NULL"),
+              0);
+}
+
+TEST_F(CookieScale, ContentShrunkToNothingComesBackAtItsSizes) {
+    engine::SceneObject* page = Place(0.5f);
+    auto* lamp = page->FindChild("Lamp")->GetComponent<engine::Light>();
+    page->GetTransform().localScale = {0, 0, 0};
+    Step();
+    EXPECT_FLOAT_EQ(lamp->cookieSize, 0);
+    EXPECT_FLOAT_EQ(lamp->range, 0);
+    page->GetTransform().localScale = {0.5f, 0.5f, 0.5f};
+    Step();
+    EXPECT_FLOAT_EQ(lamp->cookieSize, 0.3f);
+    EXPECT_FLOAT_EQ(lamp->range, 0.6f);
 }
 
 TEST_F(VisualEffects, LightCookieScalerWithoutLightOrProjectorScalesNothing) {

@@ -25,6 +25,12 @@ std::vector<std::string>& Journal() {
     return journal;
 }
 
+// Tags of the behaviours told that their machine was disabled, in order.
+std::vector<std::string>& Disabled() {
+    static std::vector<std::string> disabled;
+    return disabled;
+}
+
 // Writes its hooks to the journal as "<tag> enter|update|exit <state>".
 class Recorder : public StateMachineBehaviour {
   public:
@@ -32,6 +38,7 @@ class Recorder : public StateMachineBehaviour {
     void OnStateEnter(Animator&, const AnimatorStateInfo& s) override { Note("enter", s); }
     void OnStateUpdate(Animator&, const AnimatorStateInfo& s) override { Note("update", s); }
     void OnStateExit(Animator&, const AnimatorStateInfo& s) override { Note("exit", s); }
+    void OnDisable(Animator&) override { Disabled().push_back(tag); }
     void Note(const char* hook, const AnimatorStateInfo& s) {
         Journal().push_back(tag + " " + hook + " " + *s.name);
     }
@@ -75,6 +82,7 @@ class AnimatorTest : public pbtest::WorldTest {
   protected:
     AnimatorTest() {
         Journal().clear();
+        Disabled().clear();
         object = world.CreateObject("chest");
         lid = world.CreateObject("Lid", object);
         knocker = object->AddComponent<Knocker>();
@@ -183,6 +191,46 @@ TEST_F(AnimatorTest, DisabledMachineStandsStillAndStartsOverWhenEnabled) {
     animator->SetEnabled(true);
     Frames(1);
     EXPECT_TRUE(animator->IsInState("Idle"));
+}
+
+// Every state's behaviours hear of it, after the current state's exit, whichever way the machine
+// stops running; a machine that is already disabled tells nobody again.
+TEST_F(AnimatorTest, DisablingTellsTheBehavioursOfEveryState) {
+    const std::vector<std::string> all = {"a", "b", "o"};
+    struct Case {
+        const char* how;
+        void (*stop)(World&, SceneObject*, Animator*);
+    };
+    const Case cases[] = {
+        {"component disabled", [](World&, SceneObject*, Animator* a) { a->SetEnabled(false); }},
+        {"object switched off", [](World&, SceneObject* o, Animator*) { o->SetActive(false); }},
+        {"parent switched off",
+         [](World& w, SceneObject* o, Animator*) {
+             SceneObject* shelf = w.CreateObject("shelf");
+             o->SetParent(shelf);
+             shelf->SetActive(false);
+         }},
+        {"object destroyed", [](World& w, SceneObject* o, Animator*) { w.DestroyImmediate(o); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Journal().clear();
+        Disabled().clear();
+        object = world.CreateObject("chest");
+        lid = world.CreateObject("Lid", object);
+        animator = object->AddComponent<Animator>();
+        animator->controller = AnimatorController::ParseText(Controller).Value();
+        Frames(1);
+        animator->SetTrigger("Go");
+        Frames(1);
+        ASSERT_TRUE(animator->IsInState("Open"));
+        Journal().clear();
+        c.stop(world, object, animator);
+        EXPECT_EQ(Journal(), (std::vector<std::string>{"o exit Open"}));
+        EXPECT_EQ(Disabled(), all);
+        Frames(2);
+        EXPECT_EQ(Disabled(), all);
+    }
 }
 
 TEST_F(AnimatorTest, ANewControllerStartsOverAtItsDefaultState) {

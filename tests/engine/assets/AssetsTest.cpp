@@ -1,11 +1,19 @@
 #include "engine/assets/Assets.hpp"
+#include "engine/assets/ObjectTemplate.hpp"
 #include "engine/routine/Routine.hpp"
 #include "engine/routine/RoutineScheduler.hpp"
+#include "engine/scene/SceneObject.hpp"
+#include "engine/scene/TypeRegistry.hpp"
 #include "tests/engine/assets/AssetFolder.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -208,6 +216,172 @@ TEST_F(AssetsTest, RegisteredKindsLoadByTheirExtensions) {
     ASSERT_TRUE(tone.Ok()) << tone.ErrorText();
     EXPECT_EQ((*tone)->notes, "C E G");
     EXPECT_TRUE(Assets::HasLoader(typeid(Tone)));
+}
+
+// --- preparing a template's assets in the background ---
+
+// A sound that counts its reads and where they ran; a read can be held at its start.
+struct Chord {
+    using AssetTag = void;
+    std::string notes;
+};
+
+struct ChordReads {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int count = 0;
+    bool hold = false, entered = false;
+    std::vector<std::thread::id> threads;
+};
+ChordReads& Reads() {
+    static ChordReads reads;
+    return reads;
+}
+
+class Chime : public engine::Component {
+  public:
+    std::shared_ptr<Chord> chord;
+    std::shared_ptr<Chord> echo;
+    std::shared_ptr<engine::ObjectTemplate> part;
+};
+
+void RegisterChordKind() {
+    Assets::RegisterLoader<Chord>(
+        {".chord"},
+        [](const std::filesystem::path& file) -> engine::Result<std::shared_ptr<Chord>> {
+            ChordReads& r = Reads();
+            {
+                std::unique_lock lock(r.mutex);
+                ++r.count;
+                r.threads.push_back(std::this_thread::get_id());
+                r.entered = true;
+                r.changed.notify_all();
+                r.changed.wait(lock, [&] { return !r.hold; });
+            }
+            auto text = engine::ReadTextFile(file);
+            if (!text) {
+                return engine::Error{text.ErrorText()};
+            }
+            return std::make_shared<Chord>(Chord{*text});
+        });
+    static const bool registered = [] {
+        engine::TypeRegistry::Register<Chime>("Chime")
+            .Field("chord", &Chime::chord)
+            .Field("echo", &Chime::echo)
+            .Field("part", &Chime::part);
+        return true;
+    }();
+    (void)registered;
+}
+
+class PreparedAssets : public AssetsTest {
+  protected:
+    void SetUp() override {
+        AssetsTest::SetUp();
+        RegisterChordKind();
+        ChordReads& r = Reads();
+        std::lock_guard lock(r.mutex);
+        r.count = 0;
+        r.hold = r.entered = false;
+        r.threads.clear();
+        folder.Write("Resources/Sounds/Do.chord", "C E G");
+        folder.Write("Resources/Sounds/Re.chord", "D F A");
+        folder.Write("Resources/Part.json", R"({"name": "Part"})");
+        folder.Write("Resources/Page.json", R"({"name": "Page",
+            "components": [{"type": "Chime", "fields": {"chord": "Sounds/Do"}}],
+            "children": [{"name": "Bell", "components": [{"type": "Chime",
+                "fields": {"chord": "Sounds/Re", "echo": "Sounds/Do", "part": "Part"}}]}]})");
+    }
+    int ReadsSoFar() {
+        std::lock_guard lock(Reads().mutex);
+        return Reads().count;
+    }
+};
+
+TEST_F(PreparedAssets, AreReadOnceOffTheMainThreadAndTakenByTheTemplate) {
+    ASSERT_TRUE(assets.PrepareTemplateAssets("Page"));
+    assets.FinishPreparing();
+    EXPECT_EQ(assets.PreparingCount(), 0u);
+    EXPECT_TRUE(assets.IsCached(typeid(Chord), "Sounds/Do"));
+    EXPECT_TRUE(assets.IsCached(typeid(Chord), "Sounds/Re"));
+    EXPECT_FALSE(assets.IsCached(typeid(engine::ObjectTemplate), "Part")) << "not standalone";
+    EXPECT_EQ(ReadsSoFar(), 2) << "Sounds/Do named twice, read once";
+    for (std::thread::id id : Reads().threads) {
+        EXPECT_NE(id, std::this_thread::get_id());
+    }
+
+    auto page = assets.LoadTemplate("Page");
+    ASSERT_TRUE(page.Ok()) << page.ErrorText();
+    engine::SceneObject* made = engine::Instantiate(world, **page);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(ReadsSoFar(), 2);
+    auto* bell = made->FindChild("Bell")->GetComponent<Chime>();
+    EXPECT_EQ(bell->echo, made->GetComponent<Chime>()->chord);
+    EXPECT_EQ(bell->chord->notes, "D F A");
+}
+
+TEST_F(PreparedAssets, ALoadOfOneBeingReadWaitsForItInsteadOfReadingItAgain) {
+    {
+        std::lock_guard lock(Reads().mutex);
+        Reads().hold = true;
+    }
+    ASSERT_TRUE(assets.PrepareTemplateAssets("Page"));
+    {
+        std::unique_lock lock(Reads().mutex);
+        Reads().changed.wait(lock, [] { return Reads().entered; });
+    }
+    std::thread release([] {
+        std::lock_guard lock(Reads().mutex);
+        Reads().hold = false;
+        Reads().changed.notify_all();
+    });
+    auto chord = assets.Load<Chord>("Sounds/Do");
+    release.join();
+    ASSERT_TRUE(chord.Ok()) << chord.ErrorText();
+    EXPECT_EQ((*chord)->notes, "C E G");
+    assets.FinishPreparing();
+    EXPECT_EQ(ReadsSoFar(), 2);
+    auto again = assets.Load<Chord>("Sounds/Do");
+    ASSERT_TRUE(again.Ok());
+    EXPECT_EQ(*again, *chord);
+}
+
+TEST_F(PreparedAssets, WhatCannotBePreparedIsLeftToTheLoadThatReportsIt) {
+    folder.Write("Resources/Broken.json", R"({"name": "Broken", "components": [)");
+    folder.Write("Resources/Strange.json", R"({"name": "Strange", "components": [
+        {"type": "NoSuchType", "fields": {"chord": "Sounds/Do"}},
+        {"type": "Chime", "fields": {"chord": "Sounds/Missing", "echo": 3}},
+        {"type": "Chime"}, 7, {"fields": {}}], "children": [1, {"name": "Deep"}]})");
+    struct Case {
+        const char* path;
+        bool found;
+        const char* error; // of the template's load afterwards
+    };
+    const Case cases[] = {
+        {"Nowhere", false, "no resource"},
+        {"Broken", true, "Broken.json"},
+        {"Strange", true, "NoSuchType"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(assets.PrepareTemplateAssets(c.path), c.found);
+        assets.FinishPreparing();
+        auto loaded = assets.LoadTemplate(c.path);
+        ASSERT_FALSE(loaded.Ok());
+        EXPECT_THAT(loaded.ErrorText(), HasSubstr(c.error));
+    }
+    EXPECT_EQ(ReadsSoFar(), 0);
+    EXPECT_EQ(assets.CachedCount(), 0u);
+}
+
+TEST_F(PreparedAssets, AnotherAssetsFolderWaitsForThePreparationAndKeepsNothingOfIt) {
+    ASSERT_TRUE(assets.PrepareTemplateAssets("Page"));
+    pbtest::AssetFolder other;
+    assets.SetRoot(other.Assets());
+    EXPECT_EQ(assets.PreparingCount(), 0u);
+    EXPECT_EQ(assets.CachedCount(), 0u);
+    Step(2);
+    EXPECT_EQ(assets.CachedCount(), 0u);
 }
 
 } // namespace
