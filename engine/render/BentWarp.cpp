@@ -92,8 +92,8 @@ void BentWarp::CutAxis(std::vector<double>& cuts, double a, double b, double da,
     }
 }
 
-void BentWarp::Draw(cairo_t* cr, cairo_surface_t* source, Rect src, Rect area,
-                    const PlaneMap& map, const PagePlane& plane, const WarpStyle& style) {
+void BentWarp::Draw(cairo_t* cr, cairo_surface_t* source, Rect src, Rect area, const PlaneMap& map,
+                    const PagePlane& plane, const WarpStyle& style) {
     const PaperBend& bend = plane.bend;
     const Mat4 toCamera = worldToCamera_ * plane.GetTransform().LocalToWorld();
     const double u0 = area.x, u1 = area.x + area.width, v0 = area.y, v1 = area.y + area.height;
@@ -102,7 +102,8 @@ void BentWarp::Draw(cairo_t* cr, cairo_surface_t* source, Rect src, Rect area,
     double d[4], zNear = 1e30, kMost = 0;
     for (int i = 0; i < 4; ++i) {
         d[i] = bend.Past(corner[i]);
-        zNear = std::min(zNear, static_cast<double>(toCamera.MultiplyPoint(bend.Apply(corner[i])).z));
+        zNear =
+            std::min(zNear, static_cast<double>(toCamera.MultiplyPoint(bend.Apply(corner[i])).z));
         // NOTE: a point off the paper rides a cylinder of its own radius.
         const double radius = std::fabs(1 / static_cast<double>(bend.curvature) - corner[i].z);
         kMost = std::max(kMost, 1 / std::max(radius, 1e-6));
@@ -131,8 +132,10 @@ void BentWarp::Draw(cairo_t* cr, cairo_surface_t* source, Rect src, Rect area,
     } else {
         // The bend runs across the picture at a slant: an even grid, as fine as it needs to be.
         const double spacing = bentSpan / cells;
-        const int nu = std::clamp(static_cast<int>(std::ceil(std::fabs(gu) / spacing)), 1, MaxCells);
-        const int nv = std::clamp(static_cast<int>(std::ceil(std::fabs(gv) / spacing)), 1, MaxCells);
+        const int nu =
+            std::clamp(static_cast<int>(std::ceil(std::fabs(gu) / spacing)), 1, MaxCells);
+        const int nv =
+            std::clamp(static_cast<int>(std::ceil(std::fabs(gv) / spacing)), 1, MaxCells);
         cutsU_.clear();
         cutsV_.clear();
         for (int i = 0; i <= nu; ++i) {
@@ -161,8 +164,8 @@ void BentWarp::Draw(cairo_t* cr, cairo_surface_t* source, Rect src, Rect area,
             const std::array<Vec2, 4> to{grid_[j * nu + i], grid_[j * nu + i + 1],
                                          grid_[(j + 1) * nu + i], grid_[(j + 1) * nu + i + 1]};
             Homography h;
-            if (!Homography::FromPoints({Vec2{fu, fv}, Vec2{fu1, fv}, Vec2{fu, fv1}, Vec2{fu1, fv1}},
-                                        to, h)) {
+            if (!Homography::FromPoints(
+                    {Vec2{fu, fv}, Vec2{fu1, fv}, Vec2{fu, fv1}, Vec2{fu1, fv1}}, to, h)) {
                 continue;
             }
             std::array<Vec2, 4> outline{to[0], to[1], to[3], to[2]};

@@ -35,8 +35,7 @@ class BentWarp {
     BentWarp& operator=(const BentWarp&) = delete;
 
     // The camera picture the cells go into.
-    void SetView(const Mat4& worldToCamera, float focal, float cx, float cy, float near,
-                 Vec2 size);
+    void SetView(const Mat4& worldToCamera, float focal, float cx, float cy, float near, Vec2 size);
     // Whether any of the picture's rectangle `src` lies past the bend.
     static bool Reaches(const PaperBend& bend, const PlaneMap& map, Rect src);
     // Draws the part `area` of the picture (its rectangle `src` of `source`, repeated when the

@@ -159,7 +159,8 @@ TEST(PaperBend, KeepsLengthsAlongThePaperAndHeightsAlongItsNormal) {
         Vec3 ahead = bend.Apply(at(c.start + 0.401f, 0.3f, 0));
         Vec3 behind = bend.Apply(at(c.start + 0.399f, 0.3f, 0));
         EXPECT_NEAR((lifted - foot).Length(), 0.15f, 1e-5f) << c.name;
-        EXPECT_NEAR(Vec3::Dot((lifted - foot).Normalized(), (ahead - behind).Normalized()), 0, 1e-3f)
+        EXPECT_NEAR(Vec3::Dot((lifted - foot).Normalized(), (ahead - behind).Normalized()), 0,
+                    1e-3f)
             << c.name;
         EXPECT_NEAR(Vec3::Dot(foot, Vec3{across.x, across.y, 0}), 0.3f, 1e-5f) << c.name;
         // The far end turns toward +z for a positive curvature.
@@ -170,18 +171,27 @@ TEST(PaperBend, KeepsLengthsAlongThePaperAndHeightsAlongItsNormal) {
 TEST_F(BentPageTest, MarkersOnTheBentPartShowWhereTheBendPutsThem) {
     struct Case {
         const char* what;
-        Vec3 at;                                 // the marker's centre, page-local
+        Vec3 at;                                // the marker's centre, page-local
         std::function<void(SceneObject&)> make; // a small red square at its object's origin
     };
     constexpr float Side = 0.03f;
+    auto redCard = [](SceneObject& o) {
+        o.GetTransform().localScale = {Side, Side, 1};
+        auto* m = o.AddComponent<MeshRenderer>();
+        m->mesh = Mesh::BuiltIn("Quad");
+        m->GetMaterial().color = {1, 0, 0, 1};
+        m->GetMaterial().lit = false;
+    };
     const Case cases[] = {
-        {"shape", {0.35f, 0.1f, 0},
+        {"shape",
+         {0.35f, 0.1f, 0},
          [](SceneObject& o) {
              auto* s = o.AddComponent<ShapeRenderer>();
              s->size = {Side, Side};
              s->color = {1, 0, 0, 1};
          }},
-        {"sprite", {0.3f, -0.25f, 0},
+        {"sprite",
+         {0.3f, -0.25f, 0},
          [](SceneObject& o) {
              auto* s = o.AddComponent<SpriteRenderer>();
              s->sprite = std::make_shared<Sprite>();
@@ -189,23 +199,10 @@ TEST_F(BentPageTest, MarkersOnTheBentPartShowWhereTheBendPutsThem) {
              s->sprite->rect = {0, 0, 6, 6};
              s->sprite->pixelsPerUnit = 6 / Side;
          }},
-        {"card", {0.42f, 0.2f, 0},
-         [](SceneObject& o) {
-             o.GetTransform().localScale = {Side, Side, 1};
-             auto* m = o.AddComponent<MeshRenderer>();
-             m->mesh = Mesh::BuiltIn("Quad");
-             m->GetMaterial().color = {1, 0, 0, 1};
-             m->GetMaterial().lit = false;
-         }},
-        {"card above the paper", {0.3f, 0, -0.12f},
-         [](SceneObject& o) {
-             o.GetTransform().localScale = {Side, Side, 1};
-             auto* m = o.AddComponent<MeshRenderer>();
-             m->mesh = Mesh::BuiltIn("Quad");
-             m->GetMaterial().color = {1, 0, 0, 1};
-             m->GetMaterial().lit = false;
-         }},
-        {"shape on the flat part", {-0.2f, 0.1f, 0},
+        {"card", {0.42f, 0.2f, 0}, redCard},
+        {"card above the paper", {0.3f, 0, -0.12f}, redCard},
+        {"shape on the flat part",
+         {-0.2f, 0.1f, 0},
          [](SceneObject& o) {
              auto* s = o.AddComponent<ShapeRenderer>();
              s->size = {Side, Side};
@@ -221,8 +218,8 @@ TEST_F(BentPageTest, MarkersOnTheBentPartShowWhereTheBendPutsThem) {
         Vec2 expected = Seen(OnCylinder(c.at, Start, Curvature));
         EXPECT_GT(amount, 10) << c.what;
         EXPECT_LT(Vec2::Distance(drawn, expected), 0.5f)
-            << c.what << ": drawn at " << drawn.x << ", " << drawn.y << "; expected "
-            << expected.x << ", " << expected.y;
+            << c.what << ": drawn at " << drawn.x << ", " << drawn.y << "; expected " << expected.x
+            << ", " << expected.y;
         if (c.at.x > Start) {
             // Far from where the flat plane would show it, so the bend is what put it there.
             EXPECT_GT(Vec2::Distance(expected, Seen(c.at)), 6.0f) << c.what;
@@ -276,8 +273,8 @@ TEST_F(BentPageTest, AWidePictureSpanningTheBendFollowsTheCurve) {
         Vec2 expected = SeenCentre(patch);
         EXPECT_GT(amount, 10) << c.what;
         EXPECT_LT(Vec2::Distance(drawn, expected), 0.5f)
-            << c.what << ": drawn at " << drawn.x << ", " << drawn.y << "; expected "
-            << expected.x << ", " << expected.y;
+            << c.what << ": drawn at " << drawn.x << ", " << drawn.y << "; expected " << expected.x
+            << ", " << expected.y;
         world.DestroyImmediate(o);
     }
 }
