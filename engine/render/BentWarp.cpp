@@ -170,14 +170,7 @@ void BentWarp::Draw(cairo_t* cr, cairo_surface_t* source, Rect src, Rect area, c
             }
             std::array<Vec2, 4> outline{to[0], to[1], to[3], to[2]};
             if (widen) {
-                const Vec2 mid = (to[0] + to[1] + to[2] + to[3]) * 0.25f;
-                for (Vec2& p : outline) {
-                    const Vec2 out = p - mid;
-                    const float length = out.Length();
-                    if (length > 1e-3f) {
-                        p += out * (Widen / length);
-                    }
-                }
+                WidenConvex(outline, Widen);
             }
             warp_.DrawMapped(cr, source, src, h, outline, size_, style);
         }

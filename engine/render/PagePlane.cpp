@@ -19,7 +19,17 @@ Vec3 PaperBend::Apply(Vec3 p) const {
     }
     // NOTE: in doubles, so a nearly flat bend (a radius far larger than the page) keeps its
     // precision.
-    const double k = curvature, radius = 1 / k - p.z, theta = k * past;
+    const double k = curvature, theta = k * past;
+    // NOTE: on the side the paper curls toward, heights past half of 3/4 of its radius are eased
+    // so nothing reaches the cylinder's axis, where the map would fold over itself.
+    double z = p.z;
+    if (k * z > 0) {
+        const double half = 0.375 / std::fabs(k), h = std::fabs(z);
+        if (h > half) {
+            z = std::copysign(half + half * (1 - std::exp(-(h - half) / half)), z);
+        }
+    }
+    const double radius = 1 / k - z;
     const double shift = radius * std::sin(theta) - past;
     return {p.x + direction.x * static_cast<float>(shift),
             p.y + direction.y * static_cast<float>(shift),

@@ -12,7 +12,8 @@ class SceneObject;
 
 // A bend of the paper along one direction of its plane, in the plane object's local units: flat
 // up to `start` along `direction`, beyond it wrapped onto a cylinder (arc length kept); a point
-// off the paper keeps its height along the surface's normal, so what stands there leans with it.
+// off the paper keeps its height along the surface's normal, so what stands there leans with it
+// (on the side the paper curls toward, heights nearing its radius are eased short of its axis).
 struct PaperBend {
     Vec2 direction{};    // unit, in the x-y plane, toward the edge that bends; zero: flat
     float start = 0;     // along `direction`, where the bend begins

@@ -316,7 +316,8 @@ void ScenePainter::DrawFace(cairo_t* cr, MeshRenderer& r, const Material& materi
         uint32_t v = mesh.indices[f.first + i];
         polygon_.push_back({camera_pts_[v], mesh.uv[v]});
     }
-    DrawPolygon(cr, r, material, ref.centre, ref.normal, layer, mesh.faces.size() > 1);
+    DrawPolygon(cr, r, material, ref.centre, ref.normal, layer,
+                mesh.faces.size() > 1 ? Widening::AboutCentre : Widening::None);
 }
 
 void ScenePainter::DrawBentFace(cairo_t* cr, MeshRenderer& r, const Material& material,
@@ -329,6 +330,35 @@ void ScenePainter::DrawBentFace(cairo_t* cr, MeshRenderer& r, const Material& ma
     const int slabs = std::clamp(
         static_cast<int>(std::ceil((most - from) * std::fabs(bend.curvature) / BentFaceTurn)), 1,
         MaxBentSlabs);
+    // NOTE: a see-through face of one colour goes down whole, its outline following the bend,
+    // since slabs of it would show their seams.
+    if (!material.mainTexture &&
+        (material.alphaMode == AlphaMode::Blended || material.alphaMode == AlphaMode::Additive)) {
+        polygon_.clear();
+        for (uint32_t i = 0; i < f.count; ++i) {
+            const Vec3 a = plane_pts_[mesh.indices[f.first + i]];
+            const Vec3 b = plane_pts_[mesh.indices[f.first + (i + 1) % f.count]];
+            const float da = bend.Past(a), db = bend.Past(b);
+            // The edge from a to b with a corner wherever it crosses a slab's border.
+            polygon_.push_back(
+                {worldToCamera_.MultiplyPoint(planeToWorld_.MultiplyPoint(bend.Apply(a))), {}});
+            const float step = (most - from) / static_cast<float>(slabs);
+            const int lo = static_cast<int>(std::ceil((std::min(da, db) - from) / step));
+            const int hi = static_cast<int>(std::floor((std::max(da, db) - from) / step));
+            for (int j = std::max(lo, 0); j <= std::min(hi, slabs); ++j) {
+                const int level = da < db ? j : hi - (j - std::max(lo, 0));
+                const float d = from + step * static_cast<float>(level);
+                if ((d - da) * (d - db) >= 0) {
+                    continue; // at an end, or not between them
+                }
+                const Vec3 p = Vec3::Lerp(a, b, (d - da) / (db - da));
+                polygon_.push_back(
+                    {worldToCamera_.MultiplyPoint(planeToWorld_.MultiplyPoint(bend.Apply(p))), {}});
+            }
+        }
+        DrawPolygon(cr, r, material, ref.centre, ref.normal, layer, Widening::None);
+        return;
+    }
     // Slab 0 is the flat part (when the face has one), then the bent part in even steps.
     for (int s = least < 0 ? -1 : 0; s < slabs; ++s) {
         const float lo = s < 0 ? least : from + (most - from) * static_cast<float>(s) / slabs;
@@ -381,12 +411,12 @@ void ScenePainter::DrawBentFace(cairo_t* cr, MeshRenderer& r, const Material& ma
         }
         normal = normal.Normalized();
         DrawPolygon(cr, r, material, centre / static_cast<float>(slab_.size()),
-                    ref.front ? normal : normal * -1.0f, layer, true);
+                    ref.front ? normal : normal * -1.0f, layer, Widening::Edges);
     }
 }
 
 void ScenePainter::DrawPolygon(cairo_t* cr, MeshRenderer& r, const Material& material, Vec3 centre,
-                               Vec3 normal, int layer, bool widen) {
+                               Vec3 normal, int layer, Widening widen) {
     Color base = Times(material.color, r.color);
     Color lit = base;
     if (material.lit && lighting_) {
@@ -405,8 +435,11 @@ void ScenePainter::DrawPolygon(cairo_t* cr, MeshRenderer& r, const Material& mat
     }
     // NOTE: faces of one solid are widened by a third of a pixel, so their shared edges show no
     // hairline of what lies behind.
-    if (widen && material.alphaMode != AlphaMode::Blended &&
+    if (widen == Widening::Edges && material.alphaMode != AlphaMode::Blended &&
         material.alphaMode != AlphaMode::Additive) {
+        WidenConvex(device_, 0.35f);
+    } else if (widen == Widening::AboutCentre && material.alphaMode != AlphaMode::Blended &&
+               material.alphaMode != AlphaMode::Additive) {
         mid = mid / static_cast<float>(device_.size());
         for (Vec2& d : device_) {
             Vec2 out = d - mid;

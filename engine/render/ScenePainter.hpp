@@ -77,9 +77,12 @@ class ScenePainter {
     // A face lying across a bent plane's bend, slab by slab.
     void DrawBentFace(cairo_t* cr, MeshRenderer& renderer, const Material& material,
                       const FaceRef& face, int layer);
+    // How an opaque polygon is grown so its neighbours show no hairline between them: a solid's
+    // faces a third of a pixel about their centres, the slabs of a bent face along their edges.
+    enum class Widening { None, AboutCentre, Edges };
     // polygon_ (camera space) lit as a face at `centre` facing `normal` (world space).
     void DrawPolygon(cairo_t* cr, MeshRenderer& renderer, const Material& material, Vec3 centre,
-                     Vec3 normal, int layer, bool widen);
+                     Vec3 normal, int layer, Widening widen);
     // Lays the paper's picture `src` through `toDevice` (within `clip`), or through the plane's
     // bend when it reaches it: `from` are picture points and `world` where they lie on `plane`.
     void DrawOnPaper(cairo_t* cr, cairo_surface_t* picture, Rect src,

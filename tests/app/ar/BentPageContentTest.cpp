@@ -32,7 +32,8 @@ class BentPageContentTest : public pbtest::WorldTest {
     void SetUp() override {
         namespace fs = std::filesystem;
         world.GetService<engine::Assets>().SetRoot(fs::path(PB_SOURCE_DIR) / "assets");
-        fs::copy(fs::path(PB_SOURCE_DIR) / "assets" / "book" / "pack1" / (Page + std::string(".png")),
+        fs::copy(fs::path(PB_SOURCE_DIR) / "assets" / "book" / "pack1" /
+                     (Page + std::string(".png")),
                  book.Path() / (Page + std::string(".png")));
         device::CameraOptions options;
         options.bookFolder = book.Path();
@@ -76,8 +77,8 @@ class BentPageContentTest : public pbtest::WorldTest {
             u = c.bendFrom + std::sin(c.bend * s) / c.bend;
             z = (1 - std::cos(c.bend * s)) / c.bend;
         }
-        const cv::Vec3d p = camera->Truth().rotation * cv::Vec3d(u, y, z) +
-                            camera->Truth().translation;
+        const cv::Vec3d p =
+            camera->Truth().rotation * cv::Vec3d(u, y, z) + camera->Truth().translation;
         const device::CameraLens lens = camera->Lens();
         return {static_cast<float>(lens.fx * p[0] / p[2] + lens.cx),
                 static_cast<float>(lens.fy * p[1] / p[2] + lens.cy)};

@@ -168,6 +168,39 @@ TEST(PaperBend, KeepsLengthsAlongThePaperAndHeightsAlongItsNormal) {
     }
 }
 
+TEST(PaperBend, ThingsTallerThanTheCurlStopShortOfItsAxis) {
+    // Curling toward the things standing on it, radius 0.4: however tall, a point stays off the
+    // axis, its height growing with its height off the paper.
+    PaperBend bend{{1, 0}, 0, -2.5f};
+    const Vec3 axis{0, 0, -0.4f};
+    float last = 0;
+    for (float height : {0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 1.0f}) {
+        Vec3 foot = bend.Apply({0.5f, 0, 0});
+        Vec3 top = bend.Apply({0.5f, 0, -height});
+        float reached = (top - foot).Length();
+        EXPECT_GT(reached, last) << height;
+        EXPECT_GT(Vec2::Distance({top.x, top.z}, {axis.x, axis.z}), 0.09f) << height;
+        if (height <= 0.15f) {
+            EXPECT_NEAR(reached, height, 1e-5f);
+        }
+        last = reached;
+    }
+}
+
+TEST(WidenConvex, MovesEveryEdgeOutwardWhicheverWayTheCornersRun) {
+    for (bool reversed : {false, true}) {
+        std::array<Vec2, 4> square{Vec2{10, 10}, Vec2{20, 10}, Vec2{20, 20}, Vec2{10, 20}};
+        if (reversed) {
+            std::swap(square[1], square[3]);
+        }
+        WidenConvex(square, 0.5f);
+        for (const Vec2& p : square) {
+            EXPECT_NEAR(std::fabs(p.x - 15), 5.5f, 1e-5f) << reversed;
+            EXPECT_NEAR(std::fabs(p.y - 15), 5.5f, 1e-5f) << reversed;
+        }
+    }
+}
+
 TEST_F(BentPageTest, MarkersOnTheBentPartShowWhereTheBendPutsThem) {
     struct Case {
         const char* what;
