@@ -6,6 +6,7 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/PagePlane.hpp"
+#include "engine/render/Projector.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/ShapeRenderer.hpp"
 #include "engine/render/SpriteRenderer.hpp"
@@ -310,6 +311,37 @@ TEST_F(BentPageTest, AWidePictureSpanningTheBendFollowsTheCurve) {
             << ", " << expected.y;
         world.DestroyImmediate(o);
     }
+}
+
+// The paper's own pictures follow it too: a projector straight above the bent part lays a blue
+// square with a red patch; the patch lands where the cylinder puts that part of the paper.
+TEST_F(BentPageTest, AProjectionOnTheBentPaperFollowsTheCurve) {
+    // 16 x 16 texels over x in [0.2, 0.4], y in [-0.1, 0.1] (top row at +y): texels 8..11
+    // across and 4..7 down (x in [0.3, 0.35], y in [0, 0.05]) are red.
+    auto picture = Solid(16, 16, 0, 0, 255);
+    for (int y = 4; y < 8; ++y) {
+        for (int x = 8; x < 12; ++x) {
+            uint8_t* p = &picture->pixels[static_cast<size_t>(y * 16 + x) * 4];
+            p[0] = 255;
+            p[2] = 0;
+        }
+    }
+    SceneObject* o = Marker({0.3f, 0, -0.5f});
+    auto* projector = o->AddComponent<Projector>();
+    projector->orthographic = true;
+    projector->orthographicSize = 0.1f;
+    projector->aspectRatio = 1;
+    projector->material = std::make_shared<Material>();
+    projector->material->mainTexture = picture;
+    Bend();
+    float amount = 0;
+    Vec2 drawn = RedCentre(Draw(), amount);
+    Vec2 expected = SeenCentre({0.3f, 0, 0.05f, 0.05f});
+    EXPECT_GT(amount, 10);
+    EXPECT_LT(Vec2::Distance(drawn, expected), 0.5f)
+        << "drawn at " << drawn.x << ", " << drawn.y << "; expected " << expected.x << ", "
+        << expected.y;
+    EXPECT_GT(Vec2::Distance(expected, Seen({0.325f, 0.025f, 0})), 6.0f);
 }
 
 TEST_F(BentPageTest, ABendThatReachesNoContentChangesNoPixel) {
