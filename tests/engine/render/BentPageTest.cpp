@@ -48,6 +48,19 @@ std::shared_ptr<Texture> Solid(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
     return t;
 }
 
+// A blue picture with the texels of `red` (x, y down, width, height) red.
+std::shared_ptr<Texture> BlueWithRed(int w, int h, Rect red) {
+    auto t = Solid(w, h, 0, 0, 255);
+    for (int y = static_cast<int>(red.y); y < static_cast<int>(red.y + red.height); ++y) {
+        for (int x = static_cast<int>(red.x); x < static_cast<int>(red.x + red.width); ++x) {
+            uint8_t* p = &t->pixels[static_cast<size_t>(y * w + x) * 4];
+            p[0] = 255;
+            p[2] = 0;
+        }
+    }
+    return t;
+}
+
 class BentPageTest : public pbtest::WorldTest {
   protected:
     void SetUp() override {
@@ -266,14 +279,7 @@ TEST_F(BentPageTest, MarkersOnTheBentPartShowWhereTheBendPutsThem) {
 // as a sprite, a card and on the paper; the patch lands where the cylinder puts it.
 TEST_F(BentPageTest, AWidePictureSpanningTheBendFollowsTheCurve) {
     // 64 x 8 texels over x in [-0.3, 0.5]: texels 48..55 (x in [0.3, 0.4]) are red.
-    auto picture = Solid(64, 8, 0, 0, 255);
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 48; x < 56; ++x) {
-            uint8_t* p = &picture->pixels[static_cast<size_t>(y * 64 + x) * 4];
-            p[0] = 255;
-            p[2] = 0;
-        }
-    }
+    auto picture = BlueWithRed(64, 8, {48, 0, 8, 8});
     const Vec3 centre{0.1f, 0.05f, 0};
     const Rect patch{0.3f, 0.0f, 0.1f, 0.1f};
     struct Case {
@@ -318,14 +324,7 @@ TEST_F(BentPageTest, AWidePictureSpanningTheBendFollowsTheCurve) {
 TEST_F(BentPageTest, AProjectionOnTheBentPaperFollowsTheCurve) {
     // 16 x 16 texels over x in [0.2, 0.4], y in [-0.1, 0.1] (top row at +y): texels 8..11
     // across and 4..7 down (x in [0.3, 0.35], y in [0, 0.05]) are red.
-    auto picture = Solid(16, 16, 0, 0, 255);
-    for (int y = 4; y < 8; ++y) {
-        for (int x = 8; x < 12; ++x) {
-            uint8_t* p = &picture->pixels[static_cast<size_t>(y * 16 + x) * 4];
-            p[0] = 255;
-            p[2] = 0;
-        }
-    }
+    auto picture = BlueWithRed(16, 16, {8, 4, 4, 4});
     SceneObject* o = Marker({0.3f, 0, -0.5f});
     auto* projector = o->AddComponent<Projector>();
     projector->orthographic = true;
