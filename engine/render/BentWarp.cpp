@@ -56,9 +56,12 @@ void BentWarp::SetView(const Mat4& worldToCamera, float focal, float cx, float c
     size_ = size;
 }
 
-bool BentWarp::Reaches(const PaperBend& bend, const PlaneMap& map, Rect src) {
+bool BentWarp::Reaches(const PaperBend& bend, const PlaneMap& map, Rect src, float anchor) {
     if (bend.Flat()) {
         return false;
+    }
+    if (anchor > 0) {
+        return true;
     }
     const double u[2] = {src.x, src.x + src.width}, v[2] = {src.y, src.y + src.height};
     for (double uu : u) {
@@ -93,37 +96,36 @@ void BentWarp::CutAxis(std::vector<double>& cuts, double a, double b, double da,
 }
 
 void BentWarp::Draw(cairo_t* cr, cairo_surface_t* source, Rect src, Rect area, const PlaneMap& map,
-                    const PagePlane& plane, const WarpStyle& style) {
+                    const PagePlane& plane, float anchor, const WarpStyle& style) {
     const PaperBend& bend = plane.bend;
     const Mat4 toCamera = worldToCamera_ * plane.GetTransform().LocalToWorld();
     const double u0 = area.x, u1 = area.x + area.width, v0 = area.y, v1 = area.y + area.height;
     const Vec3 corner[4] = {map.Apply(u0, v0), map.Apply(u1, v0), map.Apply(u0, v1),
                             map.Apply(u1, v1)};
-    double d[4], zNear = 1e30, kMost = 0;
+    double d[4], zNear = 1e30;
     for (int i = 0; i < 4; ++i) {
         d[i] = bend.Past(corner[i]);
-        zNear =
-            std::min(zNear, static_cast<double>(toCamera.MultiplyPoint(bend.Apply(corner[i])).z));
-        // NOTE: a point off the paper rides a cylinder of its own radius.
-        const double radius = std::fabs(1 / static_cast<double>(bend.curvature) - corner[i].z);
-        kMost = std::max(kMost, 1 / std::max(radius, 1e-6));
+        zNear = std::min(
+            zNear, static_cast<double>(toCamera.MultiplyPoint(bend.Apply(corner[i], anchor)).z));
     }
+    const double kMost = std::fabs(bend.curvature);
     if (zNear < near_) {
         return;
     }
     const double dMost = std::max({d[0], d[1], d[2], d[3]});
     const double dLeast = std::min({d[0], d[1], d[2], d[3]});
     const double bentSpan = dMost - std::max(dLeast, 0.0);
-    if (bentSpan <= 0) {
-        return;
-    }
     // Pixels a local unit near the bend: the sagitta of a cell s long is s^2 k / 8.
     const Vec3 along = toCamera.MultiplyVector({bend.direction.x, bend.direction.y, 0});
     const double perUnit = focal_ * along.Length() / zNear;
     const double step = std::sqrt(8 * Tolerance / std::max(kMost * perUnit, 1e-12));
     const int cells = std::clamp(static_cast<int>(std::ceil(bentSpan / step)), 1, MaxCells);
     const double gu = (d[1] - d[0] + d[3] - d[2]) / 2, gv = (d[2] - d[0] + d[3] - d[1]) / 2;
-    if (std::fabs(gv) <= 0.01 * std::fabs(gu)) {
+    if (bentSpan <= 0) {
+        // Wholly on the flat part, leaning with the bent part its thing stands on: one cell.
+        cutsU_ = {u0, u1};
+        cutsV_ = {v0, v1};
+    } else if (std::fabs(gv) <= 0.01 * std::fabs(gu)) {
         CutAxis(cutsU_, u0, u1, (d[0] + d[2]) / 2, (d[1] + d[3]) / 2, cells);
         cutsV_ = {v0, v1};
     } else if (std::fabs(gu) <= 0.01 * std::fabs(gv)) {
@@ -149,7 +151,7 @@ void BentWarp::Draw(cairo_t* cr, cairo_surface_t* source, Rect src, Rect area, c
     grid_.resize(nu * nv);
     for (size_t j = 0; j < nv; ++j) {
         for (size_t i = 0; i < nu; ++i) {
-            Vec3 c = toCamera.MultiplyPoint(bend.Apply(map.Apply(cutsU_[i], cutsV_[j])));
+            Vec3 c = toCamera.MultiplyPoint(bend.Apply(map.Apply(cutsU_[i], cutsV_[j]), anchor));
             if (c.z < near_) {
                 return;
             }

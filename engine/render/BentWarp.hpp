@@ -36,13 +36,14 @@ class BentWarp {
 
     // The camera picture the cells go into.
     void SetView(const Mat4& worldToCamera, float focal, float cx, float cy, float near, Vec2 size);
-    // Whether any of the picture's rectangle `src` lies past the bend.
-    static bool Reaches(const PaperBend& bend, const PlaneMap& map, Rect src);
+    // Whether the bend moves any of the picture's rectangle `src`: part of it lies past the bend,
+    // or the thing it belongs to stands `anchor` past it (PaperBend::Apply).
+    static bool Reaches(const PaperBend& bend, const PlaneMap& map, Rect src, float anchor);
     // Draws the part `area` of the picture (its rectangle `src` of `source`, repeated when the
-    // style wraps) laid through `map` on `plane` and its bend; nothing when part of it lies
-    // behind the camera.
+    // style wraps) laid through `map` on `plane` and its bend, as a thing standing `anchor` past
+    // the bend's start; nothing when part of it lies behind the camera.
     void Draw(cairo_t* cr, cairo_surface_t* source, Rect src, Rect area, const PlaneMap& map,
-              const PagePlane& plane, const WarpStyle& style);
+              const PagePlane& plane, float anchor, const WarpStyle& style);
 
   private:
     // Cuts across [a, b] of a picture axis along which the bend's distance goes from `da` to

@@ -4,6 +4,7 @@
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -34,6 +35,16 @@ Vec3 PaperBend::Apply(Vec3 p) const {
     return {p.x + direction.x * static_cast<float>(shift),
             p.y + direction.y * static_cast<float>(shift),
             static_cast<float>(1 / k - radius * std::cos(theta))};
+}
+
+Vec3 PaperBend::Apply(Vec3 p, float anchor) const {
+    if (Flat() || (anchor <= 0 && Past(p) <= 0)) {
+        return p;
+    }
+    const Vec3 foot = Apply(Vec3{p.x, p.y, 0});
+    const double theta = static_cast<double>(curvature) * std::max(anchor, 0.0f);
+    const auto s = static_cast<float>(std::sin(theta)), c = static_cast<float>(std::cos(theta));
+    return foot + Vec3{-direction.x * s, -direction.y * s, c} * p.z;
 }
 
 PagePlane* PagePlane::Above(const SceneObject& object) {

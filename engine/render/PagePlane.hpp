@@ -22,8 +22,13 @@ struct PaperBend {
     bool Flat() const { return curvature == 0 || (direction.x == 0 && direction.y == 0); }
     // How far along `direction` a point lies past the bend's start (<= 0: on the flat part).
     float Past(Vec3 p) const { return direction.x * p.x + direction.y * p.y - start; }
-    // Where the bend puts a point of the plane's local space.
+    // Where the bend puts a point of the plane's local space: its foot on the paper wound onto
+    // the cylinder, its height along the normal there.
     Vec3 Apply(Vec3 p) const;
+    // The same for a point of a rigid thing whose origin lies `anchor` past the start (Past of
+    // it): the height goes along the normal under the origin, so the thing leans as a whole with
+    // the paper it stands on rather than fanning out over the curve.
+    Vec3 Apply(Vec3 p, float anchor) const;
 };
 
 class PagePlane : public Component {

@@ -277,7 +277,7 @@ void Renderer::RenderCamera(Camera& cam, RenderTexture& target) {
 
 bool Renderer::ItemBend::Reaches(Rect r) const {
     return plane &&
-           BentWarp::Reaches(plane->bend, PlaneMap::OfRect(toPlane, r, r, false, false), r);
+           BentWarp::Reaches(plane->bend, PlaneMap::OfRect(toPlane, r, r, false, false), r, anchor);
 }
 
 template <typename Paint>
@@ -313,7 +313,7 @@ void Renderer::DrawOnLayer(cairo_t* cr, Rect r, const std::array<Vec2, 4>& c, Ve
     if (bend.Reaches(r)) {
         scene_.Bent().Draw(cr, layer_, src, src,
                            PlaneMap::OfRect(bend.toPlane, src, r, false, false), *bend.plane,
-                           WarpStyle{});
+                           bend.anchor, WarpStyle{});
         return;
     }
     warp_.Draw(cr, layer_, src, c, size, 1);
@@ -330,6 +330,7 @@ void Renderer::DrawItem(cairo_t* cr, Camera& cam, const Item& item, Vec2 size) {
         if (bend.plane) {
             bend.toPlane =
                 bend.plane->GetTransform().WorldToLocal() * object.GetTransform().LocalToWorld();
+            bend.anchor = bend.plane->bend.Past(bend.toPlane.MultiplyPoint({}));
         }
     }
     if (item.canvas) {
@@ -378,12 +379,12 @@ void Renderer::DrawItem(cairo_t* cr, Camera& cam, const Item& item, Vec2 size) {
         }
         if (bend.plane) {
             PlaneMap map = PlaneMap::OfRect(bend.toPlane, sr.sprite->rect, r, sr.flipX, sr.flipY);
-            if (BentWarp::Reaches(bend.plane->bend, map, sr.sprite->rect)) {
+            if (BentWarp::Reaches(bend.plane->bend, map, sr.sprite->rect, bend.anchor)) {
                 // NOTE: as on a slanted plane, the colour's alpha alone applies.
                 WarpStyle style;
                 style.alpha = d.color.a;
                 scene_.Bent().Draw(cr, surf, sr.sprite->rect, sr.sprite->rect, map, *bend.plane,
-                                   style);
+                                   bend.anchor, style);
                 break;
             }
         }

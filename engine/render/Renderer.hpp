@@ -68,6 +68,7 @@ class Renderer : public Service, public System {
     struct ItemBend {
         const PagePlane* plane = nullptr;
         Mat4 toPlane;
+        float anchor = 0; // how far past the bend's start the item's origin lies
         // Whether the item's rectangle `r` reaches past the bend.
         bool Reaches(Rect r) const;
     };

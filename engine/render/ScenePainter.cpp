@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace engine {
 
@@ -43,9 +45,10 @@ namespace {
 constexpr int GlowSize = 64;     // texels across a light's own glow picture
 constexpr int RadialSize = 64;   // texels across the particles' dot
 constexpr int MaxLightMap = 192; // texels across a page plane's light map, at most
-// A face is cut across a bend in slabs turning this much (radians) at most; the chord of a
-// slab w pixels wide then strays about w * BentFaceTurn / 8 pixels from the curve.
-constexpr float BentFaceTurn = 0.05f;
+// A face is cut across a bend in slabs whose chords stray this many pixels at most from the
+// curve (a slab s long on a curve of curvature k strays s^2 k / 8), turning 0.2 radians at most.
+constexpr float BentFaceTolerance = 0.25f;
+constexpr float BentFaceTurn = 0.2f;
 constexpr int MaxBentSlabs = 64;
 
 const Material& DefaultMaterial() {
@@ -203,12 +206,15 @@ void ScenePainter::DrawMesh(cairo_t* cr, MeshRenderer& r) {
         planeToWorld_ = bentPlane_->GetTransform().LocalToWorld();
         Mat4 toPlane = bentPlane_->GetTransform().WorldToLocal() * m;
         plane_pts_.resize(n);
+        const PaperBend& bend = bentPlane_->bend;
+        bentAnchor_ = bend.Past(toPlane.MultiplyPoint({}));
         for (size_t i = 0; i < n; ++i) {
             plane_pts_[i] = toPlane.MultiplyPoint(mesh->vertices[i]);
             // NOTE: corners on the flat part are placed exactly as on a flat page.
-            world_pts_[i] = bentPlane_->bend.Past(plane_pts_[i]) > 0
-                                ? planeToWorld_.MultiplyPoint(bentPlane_->bend.Apply(plane_pts_[i]))
-                                : m.MultiplyPoint(mesh->vertices[i]);
+            world_pts_[i] =
+                bend.Past(plane_pts_[i]) > 0 || bentAnchor_ > 0
+                    ? planeToWorld_.MultiplyPoint(bend.Apply(plane_pts_[i], bentAnchor_))
+                    : m.MultiplyPoint(mesh->vertices[i]);
             camera_pts_[i] = worldToCamera_.MultiplyPoint(world_pts_[i]);
         }
     } else {
@@ -287,6 +293,34 @@ bool ScenePainter::ClipNear() {
     return clipped_.size() >= 3;
 }
 
+bool ScenePainter::UvFrame(const std::vector<Corner>& polygon, Vec3& a, Vec3& b, Vec3& c0) {
+    // From three corners whose coordinates span the plane: p(u, v) = c0 + u a + v b.
+    const Corner& p0 = polygon[0];
+    size_t j = 1, k = 2;
+    float det = 0;
+    for (j = 1; j + 1 < polygon.size(); ++j) {
+        for (k = j + 1; k < polygon.size(); ++k) {
+            Vec2 d1 = polygon[j].uv - p0.uv, d2 = polygon[k].uv - p0.uv;
+            det = d1.x * d2.y - d2.x * d1.y;
+            if (std::fabs(det) > 1e-8f) {
+                break;
+            }
+        }
+        if (std::fabs(det) > 1e-8f) {
+            break;
+        }
+    }
+    if (std::fabs(det) <= 1e-8f) {
+        return false;
+    }
+    Vec2 d1 = polygon[j].uv - p0.uv, d2 = polygon[k].uv - p0.uv;
+    Vec3 e1 = polygon[j].position - p0.position, e2 = polygon[k].position - p0.position;
+    a = (e1 * d2.y - e2 * d1.y) / det;
+    b = (e2 * d1.x - e1 * d2.x) / det;
+    c0 = p0.position - a * p0.uv.x - b * p0.uv.y;
+    return true;
+}
+
 std::pair<float, float> ScenePainter::PastRange(const Mesh& mesh, const Mesh::Face& f) const {
     float least = 1e30f, most = -1e30f;
     for (uint32_t i = 0; i < f.count; ++i) {
@@ -297,16 +331,29 @@ std::pair<float, float> ScenePainter::PastRange(const Mesh& mesh, const Mesh::Fa
     return {least, most};
 }
 
+float ScenePainter::SlabLength(const Mesh& mesh, const Mesh::Face& f) const {
+    const PaperBend& bend = bentPlane_->bend;
+    float nearest = 1e30f;
+    for (uint32_t i = 0; i < f.count; ++i) {
+        nearest = std::min(nearest, camera_pts_[mesh.indices[f.first + i]].z);
+    }
+    const Vec3 along = worldToCamera_.MultiplyVector(
+        planeToWorld_.MultiplyVector({bend.direction.x, bend.direction.y, 0}));
+    const float perUnit = focal_ * along.Length() / std::max(nearest, near_);
+    const float k = std::fabs(bend.curvature);
+    return std::min(std::sqrt(8 * BentFaceTolerance / std::max(k * perUnit, 1e-12f)),
+                    BentFaceTurn / k);
+}
+
 void ScenePainter::DrawFace(cairo_t* cr, MeshRenderer& r, const Material& material,
                             const FaceRef& ref, int layer) {
     const Mesh& mesh = *r.mesh;
     const Mesh::Face& f = mesh.faces[ref.face];
     if (bentPlane_) {
-        const PaperBend& bend = bentPlane_->bend;
         auto [least, most] = PastRange(mesh, f);
         // NOTE: a face wholly on the flat part, or wholly on one slab's worth of the bend, is
         // laid by its bent corners alone.
-        if (most > 0 && (least < 0 || (most - least) * std::fabs(bend.curvature) > BentFaceTurn)) {
+        if (most > 0 && (least < 0 || most - least > SlabLength(mesh, f))) {
             DrawBentFace(cr, r, material, ref, layer);
             return;
         }
@@ -327,9 +374,8 @@ void ScenePainter::DrawBentFace(cairo_t* cr, MeshRenderer& r, const Material& ma
     const PaperBend& bend = bentPlane_->bend;
     auto [least, most] = PastRange(mesh, f);
     const float from = std::max(least, 0.0f);
-    const int slabs = std::clamp(
-        static_cast<int>(std::ceil((most - from) * std::fabs(bend.curvature) / BentFaceTurn)), 1,
-        MaxBentSlabs);
+    const int slabs = std::clamp(static_cast<int>(std::ceil((most - from) / SlabLength(mesh, f))),
+                                 1, MaxBentSlabs);
     // NOTE: a see-through face of one colour goes down whole, its outline following the bend,
     // since slabs of it would show their seams.
     if (!material.mainTexture &&
@@ -340,8 +386,9 @@ void ScenePainter::DrawBentFace(cairo_t* cr, MeshRenderer& r, const Material& ma
             const Vec3 b = plane_pts_[mesh.indices[f.first + (i + 1) % f.count]];
             const float da = bend.Past(a), db = bend.Past(b);
             // The edge from a to b with a corner wherever it crosses a slab's border.
-            polygon_.push_back(
-                {worldToCamera_.MultiplyPoint(planeToWorld_.MultiplyPoint(bend.Apply(a))), {}});
+            polygon_.push_back({worldToCamera_.MultiplyPoint(
+                                    planeToWorld_.MultiplyPoint(bend.Apply(a, bentAnchor_))),
+                                {}});
             const float step = (most - from) / static_cast<float>(slabs);
             const int lo = static_cast<int>(std::ceil((std::min(da, db) - from) / step));
             const int hi = static_cast<int>(std::floor((std::max(da, db) - from) / step));
@@ -352,13 +399,26 @@ void ScenePainter::DrawBentFace(cairo_t* cr, MeshRenderer& r, const Material& ma
                     continue; // at an end, or not between them
                 }
                 const Vec3 p = Vec3::Lerp(a, b, (d - da) / (db - da));
-                polygon_.push_back(
-                    {worldToCamera_.MultiplyPoint(planeToWorld_.MultiplyPoint(bend.Apply(p))), {}});
+                polygon_.push_back({worldToCamera_.MultiplyPoint(
+                                        planeToWorld_.MultiplyPoint(bend.Apply(p, bentAnchor_))),
+                                    {}});
             }
         }
         DrawPolygon(cr, r, material, ref.centre, ref.normal, layer, Widening::None);
         return;
     }
+    // The texture on the unbent face, p(u, v) = c0 + u a + v b in the plane's space; the bend's
+    // distance along it is d(u, v) = dc + u g.x + v g.y.
+    slab_.clear();
+    for (uint32_t i = 0; i < f.count; ++i) {
+        uint32_t v = mesh.indices[f.first + i];
+        slab_.push_back({plane_pts_[v], mesh.uv[v]});
+    }
+    Vec3 ua, ub, uc;
+    const bool textured = material.mainTexture && UvFrame(slab_, ua, ub, uc);
+    const Vec2 g{bend.direction.x * ua.x + bend.direction.y * ua.y,
+                 bend.direction.x * ub.x + bend.direction.y * ub.y};
+    const float dc = bend.Past(uc), g2 = g.x * g.x + g.y * g.y;
     // Slab 0 is the flat part (when the face has one), then the bent part in even steps.
     for (int s = least < 0 ? -1 : 0; s < slabs; ++s) {
         const float lo = s < 0 ? least : from + (most - from) * static_cast<float>(s) / slabs;
@@ -371,13 +431,13 @@ void ScenePainter::DrawBentFace(cairo_t* cr, MeshRenderer& r, const Material& ma
         // The face cut to lo <= d <= hi, one side at a time.
         for (int side = 0; side < 2 && slab_.size() >= 3; ++side) {
             slabCut_.clear();
-            auto inside = [&](const PlaneCorner& c) {
+            auto inside = [&](const Corner& c) {
                 float d = bend.Past(c.position);
                 return side == 0 ? d >= lo : d <= hi;
             };
             for (size_t i = 0; i < slab_.size(); ++i) {
-                const PlaneCorner& a = slab_[i];
-                const PlaneCorner& b = slab_[(i + 1) % slab_.size()];
+                const Corner& a = slab_[i];
+                const Corner& b = slab_[(i + 1) % slab_.size()];
                 bool ina = inside(a), inb = inside(b);
                 if (ina) {
                     slabCut_.push_back(a);
@@ -397,26 +457,53 @@ void ScenePainter::DrawBentFace(cairo_t* cr, MeshRenderer& r, const Material& ma
         polygon_.clear();
         Vec3 normal{}, centre{};
         for (size_t i = 0; i < slab_.size(); ++i) {
-            Vec3 p = planeToWorld_.MultiplyPoint(bend.Apply(slab_[i].position));
+            Vec3 p = planeToWorld_.MultiplyPoint(bend.Apply(slab_[i].position, bentAnchor_));
             polygon_.push_back({worldToCamera_.MultiplyPoint(p), slab_[i].uv});
             centre += p;
         }
         for (size_t i = 0; i < slab_.size(); ++i) {
-            Vec3 p = planeToWorld_.MultiplyPoint(bend.Apply(slab_[i].position));
-            Vec3 q =
-                planeToWorld_.MultiplyPoint(bend.Apply(slab_[(i + 1) % slab_.size()].position));
+            Vec3 p = planeToWorld_.MultiplyPoint(bend.Apply(slab_[i].position, bentAnchor_));
+            Vec3 q = planeToWorld_.MultiplyPoint(
+                bend.Apply(slab_[(i + 1) % slab_.size()].position, bentAnchor_));
             normal.x += (p.y - q.y) * (p.z + q.z);
             normal.y += (p.z - q.z) * (p.x + q.x);
             normal.z += (p.x - q.x) * (p.y + q.y);
         }
         normal = normal.Normalized();
+        // NOTE: the slab of a face standing off the paper is a trapezoid (its far side on a
+        // wider circle), which no affine map of its texture fits: the texture goes through the
+        // projective map of four points on the slab's two borders instead.
+        Homography uvToDevice;
+        bool mapped = false;
+        if (textured && g2 > 1e-12f) {
+            const Vec2 across{-g.y / std::sqrt(g2), g.x / std::sqrt(g2)};
+            float s0 = 1e30f, s1 = -1e30f;
+            for (const Corner& c : slab_) {
+                const float t = c.uv.x * across.x + c.uv.y * across.y;
+                s0 = std::min(s0, t);
+                s1 = std::max(s1, t);
+            }
+            std::array<Vec2, 4> uv{}, device{};
+            mapped = s1 - s0 > 1e-6f;
+            for (size_t i = 0; mapped && i < 4; ++i) {
+                const float level = i % 2 == 0 ? lo : hi;
+                uv[i] = g * ((level - dc) / g2) + across * (i < 2 ? s0 : s1);
+                const Vec3 c = worldToCamera_.MultiplyPoint(planeToWorld_.MultiplyPoint(
+                    bend.Apply(uc + ua * uv[i].x + ub * uv[i].y, bentAnchor_)));
+                mapped = c.z >= near_;
+                device[i] = mapped ? Project(c) : Vec2{};
+            }
+            mapped = mapped && Homography::FromPoints(uv, device, uvToDevice);
+        }
         DrawPolygon(cr, r, material, centre / static_cast<float>(slab_.size()),
-                    ref.front ? normal : normal * -1.0f, layer, Widening::Edges);
+                    ref.front ? normal : normal * -1.0f, layer, Widening::Edges,
+                    mapped ? &uvToDevice : nullptr);
     }
 }
 
 void ScenePainter::DrawPolygon(cairo_t* cr, MeshRenderer& r, const Material& material, Vec3 centre,
-                               Vec3 normal, int layer, Widening widen) {
+                               Vec3 normal, int layer, Widening widen,
+                               const Homography* uvToDevice) {
     Color base = Times(material.color, r.color);
     Color lit = base;
     if (material.lit && lighting_) {
@@ -463,32 +550,23 @@ void ScenePainter::DrawPolygon(cairo_t* cr, MeshRenderer& r, const Material& mat
         return;
     }
 
-    // The face's texture coordinates as an affine map into camera space, from three corners
-    // whose coordinates span the plane: p(u, v) = c0 + u a + v b.
-    const Corner& p0 = polygon_[0];
-    size_t j = 1, k = 2;
-    float det = 0;
-    for (j = 1; j + 1 < polygon_.size(); ++j) {
-        for (k = j + 1; k < polygon_.size(); ++k) {
-            Vec2 d1 = polygon_[j].uv - p0.uv, d2 = polygon_[k].uv - p0.uv;
-            det = d1.x * d2.y - d2.x * d1.y;
-            if (std::fabs(det) > 1e-8f) {
-                break;
-            }
+    Homography kg; // camera projection of (u, v, 1)
+    if (uvToDevice) {
+        kg = *uvToDevice;
+    } else {
+        // The face's texture coordinates as an affine map into camera space.
+        Vec3 a, b, c0;
+        if (!UvFrame(polygon_, a, b, c0)) {
+            return; // the texture is not spread over this face
         }
-        if (std::fabs(det) > 1e-8f) {
-            break;
+        const Vec3 cols[3] = {a, b, c0};
+        for (int c = 0; c < 3; ++c) {
+            const Vec3& g = cols[c];
+            kg.m[static_cast<size_t>(c)] = focal_ * g.x + cx_ * g.z;
+            kg.m[static_cast<size_t>(3 + c)] = -focal_ * g.y + cy_ * g.z;
+            kg.m[static_cast<size_t>(6 + c)] = g.z;
         }
     }
-    if (std::fabs(det) <= 1e-8f) {
-        return; // the texture is not spread over this face
-    }
-    Vec2 d1 = polygon_[j].uv - p0.uv, d2 = polygon_[k].uv - p0.uv;
-    Vec3 e1 = polygon_[j].position - p0.position, e2 = polygon_[k].position - p0.position;
-    Vec3 a = (e1 * d2.y - e2 * d1.y) / det;
-    Vec3 b = (e2 * d1.x - e1 * d2.x) / det;
-    Vec3 c0 = p0.position - a * p0.uv.x - b * p0.uv.y;
-
     const Texture& tex = *material.mainTexture;
     Vec2 scale = material.mainTextureScale, offset = material.mainTextureOffset;
     scale.x = std::fabs(scale.x) < 1e-6f ? 1e-6f : scale.x;
@@ -513,14 +591,6 @@ void ScenePainter::DrawPolygon(cairo_t* cr, MeshRenderer& r, const Material& mat
     float lw = static_cast<float>(cairo_image_surface_get_width(surface));
     float lh = static_cast<float>(cairo_image_surface_get_height(surface));
 
-    Homography kg; // camera projection of (u, v, 1)
-    const Vec3 cols[3] = {a, b, c0};
-    for (int c = 0; c < 3; ++c) {
-        const Vec3& g = cols[c];
-        kg.m[static_cast<size_t>(c)] = focal_ * g.x + cx_ * g.z;
-        kg.m[static_cast<size_t>(3 + c)] = -focal_ * g.y + cy_ * g.z;
-        kg.m[static_cast<size_t>(6 + c)] = g.z;
-    }
     Homography texelToUv; // texel (x right, y down) to the face's (u, v)
     texelToUv.m = {1 / (lw * scale.x),
                    0,
@@ -1093,8 +1163,9 @@ void ScenePainter::DrawOnPaper(cairo_t* cr, cairo_surface_t* picture, Rect src,
             float y1 = std::max({from[0].y, from[1].y, from[2].y, from[3].y});
             const Rect area{x0, y0, x1 - x0, y1 - y0};
             PlaneMap map = PlaneMap::OnPlane(onPlane);
-            if (BentWarp::Reaches(plane.bend, map, area)) {
-                bent_.Draw(cr, picture, src, area, map, plane, style);
+            // NOTE: the paper's own pictures lie on it: no height to lean.
+            if (BentWarp::Reaches(plane.bend, map, area, 0)) {
+                bent_.Draw(cr, picture, src, area, map, plane, 0, style);
                 return;
             }
         }

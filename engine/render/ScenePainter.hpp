@@ -70,19 +70,27 @@ class ScenePainter {
     };
     struct Mips;
 
+    // A face's texture coordinates as an affine map of its plane, p(u, v) = c0 + u a + v b, from
+    // three of its corners; false when the texture is not spread over it.
+    static bool UvFrame(const std::vector<Corner>& polygon, Vec3& a, Vec3& b, Vec3& c0);
+
     void DrawFace(cairo_t* cr, MeshRenderer& renderer, const Material& material,
                   const FaceRef& face, int layer);
     // How far past the bend's start a face's corners reach, least and most.
     std::pair<float, float> PastRange(const Mesh& mesh, const Mesh::Face& face) const;
+    // The longest a slab of the face may be along the bend (plane units).
+    float SlabLength(const Mesh& mesh, const Mesh::Face& face) const;
     // A face lying across a bent plane's bend, slab by slab.
     void DrawBentFace(cairo_t* cr, MeshRenderer& renderer, const Material& material,
                       const FaceRef& face, int layer);
     // How an opaque polygon is grown so its neighbours show no hairline between them: a solid's
     // faces a third of a pixel about their centres, the slabs of a bent face along their edges.
     enum class Widening { None, AboutCentre, Edges };
-    // polygon_ (camera space) lit as a face at `centre` facing `normal` (world space).
+    // polygon_ (camera space) lit as a face at `centre` facing `normal` (world space); its
+    // texture through `uvToDevice` when given, else as the plane of its corners maps it.
     void DrawPolygon(cairo_t* cr, MeshRenderer& renderer, const Material& material, Vec3 centre,
-                     Vec3 normal, int layer, Widening widen);
+                     Vec3 normal, int layer, Widening widen,
+                     const Homography* uvToDevice = nullptr);
     // Lays the paper's picture `src` through `toDevice` (within `clip`), or through the plane's
     // bend when it reaches it: `from` are picture points and `world` where they lie on `plane`.
     void DrawOnPaper(cairo_t* cr, cairo_surface_t* picture, Rect src,
@@ -131,13 +139,10 @@ class ScenePainter {
     std::vector<std::pair<float, uint32_t>> order_;
     // The bent plane of the mesh being drawn, and its points in that plane's space (unbent).
     const PagePlane* bentPlane_ = nullptr;
+    float bentAnchor_ = 0; // how far past the bend's start the mesh's origin lies
     Mat4 planeToWorld_;
     std::vector<Vec3> plane_pts_;
-    struct PlaneCorner {
-        Vec3 position; // plane space
-        Vec2 uv;
-    };
-    std::vector<PlaneCorner> slab_, slabCut_;
+    std::vector<Corner> slab_, slabCut_; // positions in the plane's space
 
     // A plain point light's glow: where on its plane (x, y along the plane's axes) and how much.
     struct PaperGlow {

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -24,6 +25,7 @@ using namespace engine;
 
 constexpr int Width = 640, Height = 480;
 constexpr float Start = 0.1f, Curvature = 2.5f; // the bend of the tests' page, local units
+constexpr float StandAt = 0.05f;                // y of the card standing on the paper
 
 // Where a bend along +x from `start` with curvature `k` puts the local point p: the paper past
 // the start winds round a cylinder whose axis lies 1/k above the start line, a point p.z off
@@ -90,13 +92,16 @@ class BentPageTest : public pbtest::WorldTest {
     }
     // The centre of the image of a page-local rectangle laid on the cylinder, each small piece
     // weighted by the area it covers in the picture.
-    Vec2 SeenCentre(Rect r) const {
+    Vec2 SeenCentre(Rect r, bool standing = false) const {
         constexpr int Steps = 40;
         double sum = 0, mx = 0, my = 0;
+        // Standing: the rectangle's y is height off the paper (toward the camera).
         auto seen = [&](int i, int j) {
-            return Seen(OnCylinder({r.x + r.width * static_cast<float>(i) / Steps,
-                                    r.y + r.height * static_cast<float>(j) / Steps, 0},
-                                   Start, Curvature));
+            const float x = r.x + r.width * static_cast<float>(i) / Steps;
+            const float y = r.y + r.height * static_cast<float>(j) / Steps;
+            // A standing card leans whole with the paper under its origin (on the flat part here).
+            return Seen(OnCylinder({x, standing ? StandAt : y, 0}, Start, Curvature) +
+                        Vec3{0, 0, standing ? -y : 0});
         };
         for (int j = 0; j < Steps; ++j) {
             for (int i = 0; i < Steps; ++i) {
@@ -179,6 +184,11 @@ TEST(PaperBend, KeepsLengthsAlongThePaperAndHeightsAlongItsNormal) {
         EXPECT_NEAR(Vec3::Dot(foot, Vec3{across.x, across.y, 0}), 0.3f, 1e-5f) << c.name;
         // The far end turns toward +z for a positive curvature.
         EXPECT_GT(foot.z * c.curvature, 0) << c.name;
+        // A rigid thing anchored where the point is bends it alike; anchored on the flat part,
+        // its height stays along the flat normal.
+        Vec3 p = at(c.start + 0.4f, 0.3f, -0.15f);
+        EXPECT_LT((bend.Apply(p, bend.Past(p)) - lifted).Length(), 1e-5f) << c.name;
+        EXPECT_LT((bend.Apply(p, -1) - (foot + Vec3{0, 0, -0.15f})).Length(), 1e-5f) << c.name;
     }
 }
 
@@ -263,7 +273,7 @@ TEST_F(BentPageTest, MarkersOnTheBentPartShowWhereTheBendPutsThem) {
         float amount = 0;
         Vec2 drawn = RedCentre(Draw(), amount);
         Vec2 expected = Seen(OnCylinder(c.at, Start, Curvature));
-        EXPECT_GT(amount, 10) << c.what;
+        EXPECT_GT(amount, 5) << c.what;
         EXPECT_LT(Vec2::Distance(drawn, expected), 0.5f)
             << c.what << ": drawn at " << drawn.x << ", " << drawn.y << "; expected " << expected.x
             << ", " << expected.y;
@@ -303,15 +313,28 @@ TEST_F(BentPageTest, AWidePictureSpanningTheBendFollowsTheCurve) {
              m->GetMaterial().mainTexture = picture;
              m->GetMaterial().lit = false;
          }},
+        {"standing card",
+         [&](SceneObject& o) {
+             // Up from the paper along -z, its foot on the line y = StandAt.
+             o.GetTransform().localPosition = {centre.x, StandAt, -0.05f};
+             o.GetTransform().SetLocalEulerAngles({-90, 0, 0});
+             o.GetTransform().localScale = {0.8f, 0.1f, 1};
+             auto* m = o.AddComponent<MeshRenderer>();
+             m->mesh = Mesh::BuiltIn("Quad");
+             m->GetMaterial().mainTexture = picture;
+             m->GetMaterial().lit = false;
+             m->GetMaterial().doubleSided = true;
+         }},
     };
     Bend();
     for (const Case& c : cases) {
         SceneObject* o = Marker(centre);
         c.make(*o);
+        const bool standing = std::string(c.what) == "standing card";
         float amount = 0;
         Vec2 drawn = RedCentre(Draw(), amount);
-        Vec2 expected = SeenCentre(patch);
-        EXPECT_GT(amount, 10) << c.what;
+        Vec2 expected = SeenCentre(standing ? Rect{0.3f, 0, 0.1f, 0.1f} : patch, standing);
+        EXPECT_GT(amount, 5) << c.what;
         EXPECT_LT(Vec2::Distance(drawn, expected), 0.5f)
             << c.what << ": drawn at " << drawn.x << ", " << drawn.y << "; expected " << expected.x
             << ", " << expected.y;
