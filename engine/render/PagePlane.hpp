@@ -34,7 +34,10 @@ struct PaperBend {
 class PagePlane : public Component {
   public:
     float glowStrength = 1; // scales every glow laid on it
-    PaperBend bend;         // set each frame by whoever knows the paper's shape (the tracker)
+    // Set each frame by whoever knows the paper's shape (the tracker).
+    // FIXME: only drawing follows the bend: lights light from where they stand unbent, and taps
+    // (raycasts, colliders, world canvases' hit tests) still meet the flat page.
+    PaperBend bend;
 
     // The nearest active plane on `object` or above it.
     static PagePlane* Above(const SceneObject& object);

@@ -419,6 +419,8 @@ void ScenePainter::DrawBentFace(cairo_t* cr, MeshRenderer& r, const Material& ma
     const Vec2 g{bend.direction.x * ua.x + bend.direction.y * ua.y,
                  bend.direction.x * ub.x + bend.direction.y * ub.y};
     const float dc = bend.Past(uc), g2 = g.x * g.x + g.y * g.y;
+    // FIXME: the slabs of a see-through textured face are not widened (they would darken where
+    // they overlap), so a faint seam can show between them.
     // Slab 0 is the flat part (when the face has one), then the bent part in even steps.
     for (int s = least < 0 ? -1 : 0; s < slabs; ++s) {
         const float lo = s < 0 ? least : from + (most - from) * static_cast<float>(s) / slabs;
