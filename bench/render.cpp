@@ -436,7 +436,9 @@ void BM_BentPageCompose(benchmark::State& state) {
     }
     state.SetLabel(bench.page + (state.range(1) ? " curled" : " flat"));
 }
-BENCHMARK(BM_BentPageCompose)->ArgsProduct({{0, 9, 20, 36}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BentPageCompose)
+    ->ArgsProduct({{0, 9, 20, 21, 36}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // A page's start: its template read (nothing cached), made, one frame stepped and drawn.
 void BM_BookPageStart(benchmark::State& state) {
