@@ -19,6 +19,7 @@
 #include "engine/platform/Screen.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Light.hpp"
+#include "engine/render/PagePlane.hpp"
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/render/PngEncoder.hpp"
 #include "engine/render/Renderer.hpp"
@@ -409,6 +410,36 @@ void BM_BookPageCompose(benchmark::State& state) {
     state.SetLabel(bench.page);
 }
 BENCHMARK(BM_BookPageCompose)->DenseRange(0, 36)->Unit(benchmark::kMillisecond);
+
+// The same with the page curled (second argument 1): flat up to a twentieth of its width right of
+// its centre, then bending away at 2.5 per page width, as the tracker reports a curled page.
+void BM_BentPageCompose(benchmark::State& state) {
+    BookPageBench bench(state.range(0));
+    if (!bench.Start()) {
+        state.SkipWithError("the page's scene does not load");
+        return;
+    }
+    bench.headless.StepSeconds(4.0);
+    if (state.range(1) != 0) {
+        for (PagePlane* plane : bench.content->GetComponentsInChildren<PagePlane>()) {
+            const float scale =
+                plane->GetTransform().LocalToWorld().MultiplyVector({1, 0, 0}).Length() /
+                bench.stage.page->GetTransform().LocalToWorld().MultiplyVector({1, 0, 0}).Length();
+            plane->bend = {{1, 0}, 0.05f / scale, 2.5f * scale};
+        }
+    }
+    Renderer& renderer = bench.world.GetService<Renderer>();
+    renderer.RenderFrame(); // caches warm
+    for (auto _ : state) {
+        bench.stage.frame->version++;
+        renderer.RenderFrame();
+        benchmark::DoNotOptimize(renderer.Frame().pixels.data());
+    }
+    state.SetLabel(bench.page + (state.range(1) ? " curled" : " flat"));
+}
+BENCHMARK(BM_BentPageCompose)
+    ->ArgsProduct({{0, 9, 20, 21, 36}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 enum class Prepared { No, AtOnce, Ready };
 

@@ -22,7 +22,7 @@ struct NumberField {
 // NOTE: blur, streak and noise size the work (and the buffers) of every frame; a few frame
 // widths is more than any real camera shows.
 constexpr double Any = 1e6;
-constexpr std::array<NumberField, 13> NumberFields{{
+constexpr std::array<NumberField, 15> NumberFields{{
     {"distance", -1, &SyntheticControls::distance, -Any, Any},
     {"offset", 0, &SyntheticControls::offsetX, -Any, Any},
     {"offset", 1, &SyntheticControls::offsetY, -Any, Any},
@@ -36,6 +36,8 @@ constexpr std::array<NumberField, 13> NumberFields{{
     {"light", -1, &SyntheticControls::light, 0, 100},
     {"cover", -1, &SyntheticControls::cover, 0, 1},
     {"sway", -1, &SyntheticControls::sway, -Any, Any},
+    {"bend", -1, &SyntheticControls::bend, -50, 50},
+    {"bendFrom", -1, &SyntheticControls::bendFrom, -0.5, 0.5},
 }};
 
 std::string Range(double v) {

@@ -4,7 +4,8 @@
 //   {"at": 1.0, "type": "camera", "page": "marker008", "distance": 1.4, "tilt": 20, "over": 0.5}
 // Fields: "source" (switch to another camera), "page" (index or name), "book" (false: no book in
 // view), "torch" (bool), and the numbers "distance", "offset" ([x, y]), "rotation", "tilt",
-// "turn", "blur", "motionBlur", "motionAngle", "noise", "light", "cover", "sway". With "over"
+// "turn", "blur", "motionBlur", "motionAngle", "noise", "light", "cover", "sway", "bend" (the
+// page's curvature toward its gutter, per page width) and "bendFrom". With "over"
 // the numbers move linearly from their values at "at" to the new ones in that many seconds.
 #include "device/camera/SyntheticCamera.hpp"
 #include "engine/base/Result.hpp"
@@ -29,7 +30,7 @@ class CameraScript {
     size_t EventCount() const { return events_.size(); }
 
   private:
-    static constexpr size_t NumberCount = 13;
+    static constexpr size_t NumberCount = 15; // the numbers an event may set
     struct Event {
         double at = 0;
         double over = 0;

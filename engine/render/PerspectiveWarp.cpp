@@ -530,6 +530,42 @@ void PerspectiveWarp::FillPolygon(cairo_t* cr, std::span<const Vec2> polygon, Co
     cairo_surface_mark_dirty(target);
 }
 
+void WidenConvex(std::span<Vec2> polygon, float by) {
+    const size_t n = polygon.size();
+    if (n < 3) {
+        return;
+    }
+    float area = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2 a = polygon[i], b = polygon[(i + 1) % n];
+        area += a.x * b.y - b.x * a.y;
+    }
+    const float outward = area > 0 ? 1.0f : -1.0f; // (e.y, -e.x) points out of a positive turn
+    // The outward normal of the edge from a to b; zero for an edge of no length.
+    auto normal = [&](Vec2 a, Vec2 b) {
+        const Vec2 e = b - a;
+        const float length = e.Length();
+        return length > 1e-6f ? Vec2{e.y, -e.x} * (outward / length) : Vec2{};
+    };
+    // NOTE: the moves come from the original corners, kept aside two at a time.
+    Vec2 first = polygon[0], previous = polygon[n - 1];
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2 here = polygon[i], next = i + 1 < n ? polygon[i + 1] : first;
+        Vec2 n1 = normal(previous, here), n2 = normal(here, next);
+        if (n1.x == 0 && n1.y == 0) {
+            n1 = n2;
+        }
+        if (n2.x == 0 && n2.y == 0) {
+            n2 = n1;
+        }
+        const float along = 1 + n1.x * n2.x + n1.y * n2.y;
+        // A very sharp corner moves no further than a few widths.
+        const Vec2 move = along > 0.25f ? (n1 + n2) * (by / along) : (n1 + n2) * (by * 2);
+        previous = here;
+        polygon[i] = here + move;
+    }
+}
+
 PerspectiveWarp::~PerspectiveWarp() {
     if (canvas_) {
         cairo_surface_destroy(canvas_);

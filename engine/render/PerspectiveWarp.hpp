@@ -37,6 +37,10 @@ struct WarpStyle {
     cairo_operator_t op = CAIRO_OPERATOR_OVER; // OVER or ADD
 };
 
+// Moves every edge of the convex polygon `by` pixels outward (each corner along the bisector of
+// its two edges), so pieces of one picture laid side by side overlap along their shared edges.
+void WidenConvex(std::span<Vec2> polygon, float by);
+
 class PerspectiveWarp {
   public:
     PerspectiveWarp() = default;

@@ -4,6 +4,7 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/Drawable.hpp"
 #include "engine/render/MeshRenderer.hpp"
+#include "engine/render/PagePlane.hpp"
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/render/ShapeRenderer.hpp"
 #include "engine/render/SpriteRenderer.hpp"
@@ -274,9 +275,14 @@ void Renderer::RenderCamera(Camera& cam, RenderTexture& target) {
     }
 }
 
+bool Renderer::ItemBend::Reaches(Rect r) const {
+    return plane &&
+           BentWarp::Reaches(plane->bend, PlaneMap::OfRect(toPlane, r, r, false, false), r, anchor);
+}
+
 template <typename Paint>
 void Renderer::DrawOnLayer(cairo_t* cr, Rect r, const std::array<Vec2, 4>& c, Vec2 size,
-                           Paint paint) {
+                           const ItemBend& bend, Paint paint) {
     // NOTE: one scale for both axes (the densest the plane shows), so text and pictures drawn
     // into the layer take their upright, cached path.
     float across = std::max(Vec2::Distance(c[0], c[1]), Vec2::Distance(c[2], c[3])) / r.width;
@@ -303,22 +309,40 @@ void Renderer::DrawOnLayer(cairo_t* cr, Rect r, const std::array<Vec2, 4>& c, Ve
     paint(lcr, Affine2{k, 0, 0, -k, -r.x * k, (r.y + r.height) * k});
     cairo_destroy(lcr);
     cairo_surface_flush(layer_);
-    warp_.Draw(cr, layer_, {0, 0, r.width * k, r.height * k}, c, size, 1);
+    const Rect src{0, 0, r.width * k, r.height * k};
+    if (bend.Reaches(r)) {
+        scene_.Bent().Draw(cr, layer_, src, src,
+                           PlaneMap::OfRect(bend.toPlane, src, r, false, false), *bend.plane,
+                           bend.anchor, WarpStyle{});
+        return;
+    }
+    warp_.Draw(cr, layer_, src, c, size, 1);
 }
 
 void Renderer::DrawItem(cairo_t* cr, Camera& cam, const Item& item, Vec2 size) {
     cairo_save(cr);
     double time = world_.GetTime().unscaledTime;
+    ItemBend bend;
+    const SceneObject& object = item.canvas ? item.canvas->Object() : item.drawable->Object();
+    if (item.canvas || (item.drawable->Kind() != DrawableKind::Mesh &&
+                        item.drawable->Kind() != DrawableKind::Particles)) {
+        bend.plane = PagePlane::BentAbove(object);
+        if (bend.plane) {
+            bend.toPlane =
+                bend.plane->GetTransform().WorldToLocal() * object.GetTransform().LocalToWorld();
+            bend.anchor = bend.plane->bend.Past(bend.toPlane.MultiplyPoint({}));
+        }
+    }
     if (item.canvas) {
         Rect r = item.canvas->Rect().GetRect();
         std::array<Vec2, 4> corners;
         if (r.width > 0 && r.height > 0 &&
             ProjectCorners(cam, item.canvas->GetTransform().LocalToWorld(), r, size, false, false,
                            corners)) {
-            if (NearlyAffine(corners)) {
+            if (NearlyAffine(corners) && !bend.Reaches(r)) {
                 painter_.Paint(cr, *item.canvas, AffineFromCorners(r, corners), time);
             } else {
-                DrawOnLayer(cr, r, corners, size, [&](cairo_t* lcr, const Affine2& m) {
+                DrawOnLayer(cr, r, corners, size, bend, [&](cairo_t* lcr, const Affine2& m) {
                     painter_.Paint(lcr, *item.canvas, m, time);
                 });
             }
@@ -352,6 +376,17 @@ void Renderer::DrawItem(cairo_t* cr, Camera& cam, const Item& item, Vec2 size) {
         cairo_surface_t* surf = sr.sprite ? surfaces_.Get(sr.sprite->texture) : nullptr;
         if (!surf) {
             break;
+        }
+        if (bend.plane) {
+            PlaneMap map = PlaneMap::OfRect(bend.toPlane, sr.sprite->rect, r, sr.flipX, sr.flipY);
+            if (BentWarp::Reaches(bend.plane->bend, map, sr.sprite->rect, bend.anchor)) {
+                // NOTE: as on a slanted plane, the colour's alpha alone applies.
+                WarpStyle style;
+                style.alpha = d.color.a;
+                scene_.Bent().Draw(cr, surf, sr.sprite->rect, sr.sprite->rect, map, *bend.plane,
+                                   bend.anchor, style);
+                break;
+            }
         }
         std::array<Vec2, 4> flipped;
         if (slanted && ProjectCorners(cam, d.GetTransform().LocalToWorld(), r, size, sr.flipX,
@@ -387,7 +422,7 @@ void Renderer::DrawItem(cairo_t* cr, Camera& cam, const Item& item, Vec2 size) {
                 cairo_stroke(target);
             }
         };
-        if (slanted) {
+        if (slanted || bend.Reaches(r)) {
             // NOTE: an outline's stroke reaches half its width past the rectangle; the layer
             // holds that margin too.
             Rect outer = r;
@@ -398,7 +433,7 @@ void Renderer::DrawItem(cairo_t* cr, Camera& cam, const Item& item, Vec2 size) {
             std::array<Vec2, 4> outerCorners;
             if (ProjectCorners(cam, d.GetTransform().LocalToWorld(), outer, size, false, false,
                                outerCorners)) {
-                DrawOnLayer(cr, outer, outerCorners, size, draw);
+                DrawOnLayer(cr, outer, outerCorners, size, bend, draw);
             }
         } else {
             draw(cr, m);
@@ -415,8 +450,8 @@ void Renderer::DrawItem(cairo_t* cr, Camera& cam, const Item& item, Vec2 size) {
             painter_.DrawText(target, label, fr, to * Affine2::Scale({k, k}), d.color, nullptr,
                               nullptr);
         };
-        if (slanted) {
-            DrawOnLayer(cr, r, corners, size, draw);
+        if (slanted || bend.Reaches(r)) {
+            DrawOnLayer(cr, r, corners, size, bend, draw);
         } else {
             draw(cr, m);
         }

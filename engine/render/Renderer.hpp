@@ -21,6 +21,7 @@ namespace engine {
 class Camera;
 class Drawable;
 class EventSystem;
+class PagePlane;
 
 class Renderer : public Service, public System {
   public:
@@ -62,14 +63,24 @@ class Renderer : public Service, public System {
         size_t sequence; // place in the listing, for ties
     };
 
+    // The bent page plane an item lies under (none: null), and the item's local space in the
+    // plane's.
+    struct ItemBend {
+        const PagePlane* plane = nullptr;
+        Mat4 toPlane;
+        float anchor = 0; // how far past the bend's start the item's origin lies
+        // Whether the item's rectangle `r` reaches past the bend.
+        bool Reaches(Rect r) const;
+    };
+
     void DrawItem(cairo_t* cr, Camera& camera, const Item& item, Vec2 size);
     void DrawBackground(cairo_t* cr, Camera& camera, Vec2 size);
     // Paints flat content of the rectangle `r` (local, y up) into a layer at about its on-screen
     // density, then lays the layer onto `corners` (top-left, top-right, bottom-left,
-    // bottom-right) in true perspective.
+    // bottom-right) in true perspective, or through the bend of the plane it lies under.
     template <typename Paint>
     void DrawOnLayer(cairo_t* cr, Rect r, const std::array<Vec2, 4>& corners, Vec2 size,
-                     Paint paint);
+                     const ItemBend& bend, Paint paint);
 
     World& world_;
     EventSystem& events_;

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace engine {
 
@@ -43,6 +45,11 @@ namespace {
 constexpr int GlowSize = 64;     // texels across a light's own glow picture
 constexpr int RadialSize = 64;   // texels across the particles' dot
 constexpr int MaxLightMap = 192; // texels across a page plane's light map, at most
+// A face is cut across a bend in slabs whose chords stray this many pixels at most from the
+// curve (a slab s long on a curve of curvature k strays s^2 k / 8), turning 0.2 radians at most.
+constexpr float BentFaceTolerance = 0.25f;
+constexpr float BentFaceTurn = 0.2f;
+constexpr int MaxBentSlabs = 64;
 
 const Material& DefaultMaterial() {
     static const Material m;
@@ -150,6 +157,7 @@ void ScenePainter::Begin(const Camera& camera, Vec2 size) {
     cy_ = size.y * 0.5f;
     near_ = std::max(camera.nearClipPlane, 1e-4f);
     size_ = size;
+    bent_.SetView(worldToCamera_, focal_, cx_, cy_, near_, size_);
     lighting_ = world_.FindService<SceneLighting>();
     if (lighting_) {
         lighting_->Prepare();
@@ -193,9 +201,27 @@ void ScenePainter::DrawMesh(cairo_t* cr, MeshRenderer& r) {
     size_t n = mesh->vertices.size();
     world_pts_.resize(n);
     camera_pts_.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        world_pts_[i] = m.MultiplyPoint(mesh->vertices[i]);
-        camera_pts_[i] = worldToCamera_.MultiplyPoint(world_pts_[i]);
+    bentPlane_ = PagePlane::BentAbove(r.Object());
+    if (bentPlane_) {
+        planeToWorld_ = bentPlane_->GetTransform().LocalToWorld();
+        Mat4 toPlane = bentPlane_->GetTransform().WorldToLocal() * m;
+        plane_pts_.resize(n);
+        const PaperBend& bend = bentPlane_->bend;
+        bentAnchor_ = bend.Past(toPlane.MultiplyPoint({}));
+        for (size_t i = 0; i < n; ++i) {
+            plane_pts_[i] = toPlane.MultiplyPoint(mesh->vertices[i]);
+            // NOTE: corners on the flat part are placed exactly as on a flat page.
+            world_pts_[i] =
+                bend.Past(plane_pts_[i]) > 0 || bentAnchor_ > 0
+                    ? planeToWorld_.MultiplyPoint(bend.Apply(plane_pts_[i], bentAnchor_))
+                    : m.MultiplyPoint(mesh->vertices[i]);
+            camera_pts_[i] = worldToCamera_.MultiplyPoint(world_pts_[i]);
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            world_pts_[i] = m.MultiplyPoint(mesh->vertices[i]);
+            camera_pts_[i] = worldToCamera_.MultiplyPoint(world_pts_[i]);
+        }
     }
     faces_.clear();
     for (uint32_t fi = 0; fi < mesh->faces.size(); ++fi) {
@@ -267,23 +293,226 @@ bool ScenePainter::ClipNear() {
     return clipped_.size() >= 3;
 }
 
+bool ScenePainter::UvFrame(const std::vector<Corner>& polygon, Vec3& a, Vec3& b, Vec3& c0) {
+    // From three corners whose coordinates span the plane: p(u, v) = c0 + u a + v b.
+    const Corner& p0 = polygon[0];
+    size_t j = 1, k = 2;
+    float det = 0;
+    for (j = 1; j + 1 < polygon.size(); ++j) {
+        for (k = j + 1; k < polygon.size(); ++k) {
+            Vec2 d1 = polygon[j].uv - p0.uv, d2 = polygon[k].uv - p0.uv;
+            det = d1.x * d2.y - d2.x * d1.y;
+            if (std::fabs(det) > 1e-8f) {
+                break;
+            }
+        }
+        if (std::fabs(det) > 1e-8f) {
+            break;
+        }
+    }
+    if (std::fabs(det) <= 1e-8f) {
+        return false;
+    }
+    Vec2 d1 = polygon[j].uv - p0.uv, d2 = polygon[k].uv - p0.uv;
+    Vec3 e1 = polygon[j].position - p0.position, e2 = polygon[k].position - p0.position;
+    a = (e1 * d2.y - e2 * d1.y) / det;
+    b = (e2 * d1.x - e1 * d2.x) / det;
+    c0 = p0.position - a * p0.uv.x - b * p0.uv.y;
+    return true;
+}
+
+std::pair<float, float> ScenePainter::PastRange(const Mesh& mesh, const Mesh::Face& f) const {
+    float least = 1e30f, most = -1e30f;
+    for (uint32_t i = 0; i < f.count; ++i) {
+        float d = bentPlane_->bend.Past(plane_pts_[mesh.indices[f.first + i]]);
+        least = std::min(least, d);
+        most = std::max(most, d);
+    }
+    return {least, most};
+}
+
+float ScenePainter::SlabLength(const Mesh& mesh, const Mesh::Face& f) const {
+    const PaperBend& bend = bentPlane_->bend;
+    float nearest = 1e30f;
+    for (uint32_t i = 0; i < f.count; ++i) {
+        nearest = std::min(nearest, camera_pts_[mesh.indices[f.first + i]].z);
+    }
+    const Vec3 along = worldToCamera_.MultiplyVector(
+        planeToWorld_.MultiplyVector({bend.direction.x, bend.direction.y, 0}));
+    const float perUnit = focal_ * along.Length() / std::max(nearest, near_);
+    const float k = std::fabs(bend.curvature);
+    return std::min(std::sqrt(8 * BentFaceTolerance / std::max(k * perUnit, 1e-12f)),
+                    BentFaceTurn / k);
+}
+
 void ScenePainter::DrawFace(cairo_t* cr, MeshRenderer& r, const Material& material,
                             const FaceRef& ref, int layer) {
     const Mesh& mesh = *r.mesh;
     const Mesh::Face& f = mesh.faces[ref.face];
-    Color base = Times(material.color, r.color);
-    Color lit = base;
-    if (material.lit && lighting_) {
-        Color l = lighting_->Illuminate(ref.centre, ref.normal, layer);
-        lit = {base.r * l.r, base.g * l.g, base.b * l.b, base.a};
+    if (bentPlane_) {
+        auto [least, most] = PastRange(mesh, f);
+        // NOTE: a face wholly on the flat part, or wholly on one slab's worth of the bend, is
+        // laid by its bent corners alone.
+        if (most > 0 && (least < 0 || most - least > SlabLength(mesh, f))) {
+            DrawBentFace(cr, r, material, ref, layer);
+            return;
+        }
     }
-    Color glow = material.Emission();
-
     polygon_.clear();
     for (uint32_t i = 0; i < f.count; ++i) {
         uint32_t v = mesh.indices[f.first + i];
         polygon_.push_back({camera_pts_[v], mesh.uv[v]});
     }
+    DrawPolygon(cr, r, material, ref.centre, ref.normal, layer,
+                mesh.faces.size() > 1 ? Widening::AboutCentre : Widening::None);
+}
+
+void ScenePainter::DrawBentFace(cairo_t* cr, MeshRenderer& r, const Material& material,
+                                const FaceRef& ref, int layer) {
+    const Mesh& mesh = *r.mesh;
+    const Mesh::Face& f = mesh.faces[ref.face];
+    const PaperBend& bend = bentPlane_->bend;
+    auto [least, most] = PastRange(mesh, f);
+    const float from = std::max(least, 0.0f);
+    const int slabs = std::clamp(static_cast<int>(std::ceil((most - from) / SlabLength(mesh, f))),
+                                 1, MaxBentSlabs);
+    // NOTE: a see-through face of one colour goes down whole, its outline following the bend,
+    // since slabs of it would show their seams.
+    if (!material.mainTexture &&
+        (material.alphaMode == AlphaMode::Blended || material.alphaMode == AlphaMode::Additive)) {
+        polygon_.clear();
+        for (uint32_t i = 0; i < f.count; ++i) {
+            const Vec3 a = plane_pts_[mesh.indices[f.first + i]];
+            const Vec3 b = plane_pts_[mesh.indices[f.first + (i + 1) % f.count]];
+            const float da = bend.Past(a), db = bend.Past(b);
+            // The edge from a to b with a corner wherever it crosses a slab's border.
+            polygon_.push_back({worldToCamera_.MultiplyPoint(
+                                    planeToWorld_.MultiplyPoint(bend.Apply(a, bentAnchor_))),
+                                {}});
+            const float step = (most - from) / static_cast<float>(slabs);
+            const int lo = static_cast<int>(std::ceil((std::min(da, db) - from) / step));
+            const int hi = static_cast<int>(std::floor((std::max(da, db) - from) / step));
+            for (int j = std::max(lo, 0); j <= std::min(hi, slabs); ++j) {
+                const int level = da < db ? j : hi - (j - std::max(lo, 0));
+                const float d = from + step * static_cast<float>(level);
+                if ((d - da) * (d - db) >= 0) {
+                    continue; // at an end, or not between them
+                }
+                const Vec3 p = Vec3::Lerp(a, b, (d - da) / (db - da));
+                polygon_.push_back({worldToCamera_.MultiplyPoint(
+                                        planeToWorld_.MultiplyPoint(bend.Apply(p, bentAnchor_))),
+                                    {}});
+            }
+        }
+        DrawPolygon(cr, r, material, ref.centre, ref.normal, layer, Widening::None);
+        return;
+    }
+    // The texture on the unbent face, p(u, v) = c0 + u a + v b in the plane's space; the bend's
+    // distance along it is d(u, v) = dc + u g.x + v g.y.
+    slab_.clear();
+    for (uint32_t i = 0; i < f.count; ++i) {
+        uint32_t v = mesh.indices[f.first + i];
+        slab_.push_back({plane_pts_[v], mesh.uv[v]});
+    }
+    Vec3 ua, ub, uc;
+    const bool textured = material.mainTexture && UvFrame(slab_, ua, ub, uc);
+    const Vec2 g{bend.direction.x * ua.x + bend.direction.y * ua.y,
+                 bend.direction.x * ub.x + bend.direction.y * ub.y};
+    const float dc = bend.Past(uc), g2 = g.x * g.x + g.y * g.y;
+    // FIXME: the slabs of a see-through textured face are not widened (they would darken where
+    // they overlap), so a faint seam can show between them.
+    // Slab 0 is the flat part (when the face has one), then the bent part in even steps.
+    for (int s = least < 0 ? -1 : 0; s < slabs; ++s) {
+        const float lo = s < 0 ? least : from + (most - from) * static_cast<float>(s) / slabs;
+        const float hi = s < 0 ? 0.0f : from + (most - from) * static_cast<float>(s + 1) / slabs;
+        slab_.clear();
+        for (uint32_t i = 0; i < f.count; ++i) {
+            uint32_t v = mesh.indices[f.first + i];
+            slab_.push_back({plane_pts_[v], mesh.uv[v]});
+        }
+        // The face cut to lo <= d <= hi, one side at a time.
+        for (int side = 0; side < 2 && slab_.size() >= 3; ++side) {
+            slabCut_.clear();
+            auto inside = [&](const Corner& c) {
+                float d = bend.Past(c.position);
+                return side == 0 ? d >= lo : d <= hi;
+            };
+            for (size_t i = 0; i < slab_.size(); ++i) {
+                const Corner& a = slab_[i];
+                const Corner& b = slab_[(i + 1) % slab_.size()];
+                bool ina = inside(a), inb = inside(b);
+                if (ina) {
+                    slabCut_.push_back(a);
+                }
+                if (ina != inb) {
+                    float da = bend.Past(a.position), db = bend.Past(b.position);
+                    float t = ((side == 0 ? lo : hi) - da) / (db - da);
+                    slabCut_.push_back({Vec3::Lerp(a.position, b.position, t),
+                                        Vec2{Lerp(a.uv.x, b.uv.x, t), Lerp(a.uv.y, b.uv.y, t)}});
+                }
+            }
+            slab_.swap(slabCut_);
+        }
+        if (slab_.size() < 3) {
+            continue;
+        }
+        polygon_.clear();
+        Vec3 normal{}, centre{};
+        for (size_t i = 0; i < slab_.size(); ++i) {
+            Vec3 p = planeToWorld_.MultiplyPoint(bend.Apply(slab_[i].position, bentAnchor_));
+            polygon_.push_back({worldToCamera_.MultiplyPoint(p), slab_[i].uv});
+            centre += p;
+        }
+        for (size_t i = 0; i < slab_.size(); ++i) {
+            Vec3 p = planeToWorld_.MultiplyPoint(bend.Apply(slab_[i].position, bentAnchor_));
+            Vec3 q = planeToWorld_.MultiplyPoint(
+                bend.Apply(slab_[(i + 1) % slab_.size()].position, bentAnchor_));
+            normal.x += (p.y - q.y) * (p.z + q.z);
+            normal.y += (p.z - q.z) * (p.x + q.x);
+            normal.z += (p.x - q.x) * (p.y + q.y);
+        }
+        normal = normal.Normalized();
+        // NOTE: the slab of a face standing off the paper is a trapezoid (its far side on a
+        // wider circle), which no affine map of its texture fits: the texture goes through the
+        // projective map of four points on the slab's two borders instead.
+        Homography uvToDevice;
+        bool mapped = false;
+        if (textured && g2 > 1e-12f) {
+            const Vec2 across{-g.y / std::sqrt(g2), g.x / std::sqrt(g2)};
+            float s0 = 1e30f, s1 = -1e30f;
+            for (const Corner& c : slab_) {
+                const float t = c.uv.x * across.x + c.uv.y * across.y;
+                s0 = std::min(s0, t);
+                s1 = std::max(s1, t);
+            }
+            std::array<Vec2, 4> uv{}, device{};
+            mapped = s1 - s0 > 1e-6f;
+            for (size_t i = 0; mapped && i < 4; ++i) {
+                const float level = i % 2 == 0 ? lo : hi;
+                uv[i] = g * ((level - dc) / g2) + across * (i < 2 ? s0 : s1);
+                const Vec3 c = worldToCamera_.MultiplyPoint(planeToWorld_.MultiplyPoint(
+                    bend.Apply(uc + ua * uv[i].x + ub * uv[i].y, bentAnchor_)));
+                mapped = c.z >= near_;
+                device[i] = mapped ? Project(c) : Vec2{};
+            }
+            mapped = mapped && Homography::FromPoints(uv, device, uvToDevice);
+        }
+        DrawPolygon(cr, r, material, centre / static_cast<float>(slab_.size()),
+                    ref.front ? normal : normal * -1.0f, layer, Widening::Edges,
+                    mapped ? &uvToDevice : nullptr);
+    }
+}
+
+void ScenePainter::DrawPolygon(cairo_t* cr, MeshRenderer& r, const Material& material, Vec3 centre,
+                               Vec3 normal, int layer, Widening widen,
+                               const Homography* uvToDevice) {
+    Color base = Times(material.color, r.color);
+    Color lit = base;
+    if (material.lit && lighting_) {
+        Color l = lighting_->Illuminate(centre, normal, layer);
+        lit = {base.r * l.r, base.g * l.g, base.b * l.b, base.a};
+    }
+    Color glow = material.Emission();
     if (!ClipNear()) {
         return;
     }
@@ -295,8 +524,11 @@ void ScenePainter::DrawFace(cairo_t* cr, MeshRenderer& r, const Material& materi
     }
     // NOTE: faces of one solid are widened by a third of a pixel, so their shared edges show no
     // hairline of what lies behind.
-    if (mesh.faces.size() > 1 && material.alphaMode != AlphaMode::Blended &&
+    if (widen == Widening::Edges && material.alphaMode != AlphaMode::Blended &&
         material.alphaMode != AlphaMode::Additive) {
+        WidenConvex(device_, 0.35f);
+    } else if (widen == Widening::AboutCentre && material.alphaMode != AlphaMode::Blended &&
+               material.alphaMode != AlphaMode::Additive) {
         mid = mid / static_cast<float>(device_.size());
         for (Vec2& d : device_) {
             Vec2 out = d - mid;
@@ -320,32 +552,23 @@ void ScenePainter::DrawFace(cairo_t* cr, MeshRenderer& r, const Material& materi
         return;
     }
 
-    // The face's texture coordinates as an affine map into camera space, from three corners
-    // whose coordinates span the plane: p(u, v) = c0 + u a + v b.
-    const Corner& p0 = polygon_[0];
-    size_t j = 1, k = 2;
-    float det = 0;
-    for (j = 1; j + 1 < polygon_.size(); ++j) {
-        for (k = j + 1; k < polygon_.size(); ++k) {
-            Vec2 d1 = polygon_[j].uv - p0.uv, d2 = polygon_[k].uv - p0.uv;
-            det = d1.x * d2.y - d2.x * d1.y;
-            if (std::fabs(det) > 1e-8f) {
-                break;
-            }
+    Homography kg; // camera projection of (u, v, 1)
+    if (uvToDevice) {
+        kg = *uvToDevice;
+    } else {
+        // The face's texture coordinates as an affine map into camera space.
+        Vec3 a, b, c0;
+        if (!UvFrame(polygon_, a, b, c0)) {
+            return; // the texture is not spread over this face
         }
-        if (std::fabs(det) > 1e-8f) {
-            break;
+        const Vec3 cols[3] = {a, b, c0};
+        for (int c = 0; c < 3; ++c) {
+            const Vec3& g = cols[c];
+            kg.m[static_cast<size_t>(c)] = focal_ * g.x + cx_ * g.z;
+            kg.m[static_cast<size_t>(3 + c)] = -focal_ * g.y + cy_ * g.z;
+            kg.m[static_cast<size_t>(6 + c)] = g.z;
         }
     }
-    if (std::fabs(det) <= 1e-8f) {
-        return; // the texture is not spread over this face
-    }
-    Vec2 d1 = polygon_[j].uv - p0.uv, d2 = polygon_[k].uv - p0.uv;
-    Vec3 e1 = polygon_[j].position - p0.position, e2 = polygon_[k].position - p0.position;
-    Vec3 a = (e1 * d2.y - e2 * d1.y) / det;
-    Vec3 b = (e2 * d1.x - e1 * d2.x) / det;
-    Vec3 c0 = p0.position - a * p0.uv.x - b * p0.uv.y;
-
     const Texture& tex = *material.mainTexture;
     Vec2 scale = material.mainTextureScale, offset = material.mainTextureOffset;
     scale.x = std::fabs(scale.x) < 1e-6f ? 1e-6f : scale.x;
@@ -370,14 +593,6 @@ void ScenePainter::DrawFace(cairo_t* cr, MeshRenderer& r, const Material& materi
     float lw = static_cast<float>(cairo_image_surface_get_width(surface));
     float lh = static_cast<float>(cairo_image_surface_get_height(surface));
 
-    Homography kg; // camera projection of (u, v, 1)
-    const Vec3 cols[3] = {a, b, c0};
-    for (int c = 0; c < 3; ++c) {
-        const Vec3& g = cols[c];
-        kg.m[static_cast<size_t>(c)] = focal_ * g.x + cx_ * g.z;
-        kg.m[static_cast<size_t>(3 + c)] = -focal_ * g.y + cy_ * g.z;
-        kg.m[static_cast<size_t>(6 + c)] = g.z;
-    }
     Homography texelToUv; // texel (x right, y down) to the face's (u, v)
     texelToUv.m = {1 / (lw * scale.x),
                    0,
@@ -479,9 +694,23 @@ void ScenePainter::DrawParticles(cairo_t* cr, const ParticleSystem& ps) {
     Mat4 toCamera = ps.simulationSpace == SimulationSpace::Local
                         ? worldToCamera_ * ps.GetTransform().LocalToWorld()
                         : worldToCamera_;
+    // Under a bent plane a particle moves with the paper below it.
+    const PagePlane* bent = PagePlane::BentAbove(ps.Object());
+    Mat4 toPlane, planeToCamera;
+    if (bent) {
+        toPlane = bent->GetTransform().WorldToLocal();
+        if (ps.simulationSpace == SimulationSpace::Local) {
+            toPlane = toPlane * ps.GetTransform().LocalToWorld();
+        }
+        planeToCamera = worldToCamera_ * bent->GetTransform().LocalToWorld();
+    }
+    auto at = [&](Vec3 p) {
+        return bent ? planeToCamera.MultiplyPoint(bent->bend.Apply(toPlane.MultiplyPoint(p)))
+                    : toCamera.MultiplyPoint(p);
+    };
     order_.clear();
     for (uint32_t i = 0; i < particles.size(); ++i) {
-        float z = toCamera.MultiplyPoint(particles[i].position).z;
+        float z = at(particles[i].position).z;
         if (z >= near_) {
             order_.push_back({z, i});
         }
@@ -511,7 +740,7 @@ void ScenePainter::DrawParticles(cairo_t* cr, const ParticleSystem& ps) {
         }
         if (sprite) {
             cairo_surface_flush(sprite);
-            Blit(target, sprite, Project(toCamera.MultiplyPoint(p.position)), size, c, additive);
+            Blit(target, sprite, Project(at(p.position)), size, c, additive);
         }
     }
     cairo_surface_mark_dirty(target);
@@ -651,8 +880,8 @@ void ScenePainter::DrawLightMap(cairo_t* cr, size_t begin, size_t end) {
         }
     }
     cairo_surface_mark_dirty(lightSurface_);
-    const Vec3 world[4] = {f.origin + f.x * x0 + f.y * y1, f.origin + f.x * x1 + f.y * y1,
-                           f.origin + f.x * x0 + f.y * y0, f.origin + f.x * x1 + f.y * y0};
+    const std::array<Vec3, 4> world{f.origin + f.x * x0 + f.y * y1, f.origin + f.x * x1 + f.y * y1,
+                                    f.origin + f.x * x0 + f.y * y0, f.origin + f.x * x1 + f.y * y0};
     std::array<Vec2, 4> device{};
     for (int i = 0; i < 4; ++i) {
         Vec3 c = worldToCamera_.MultiplyPoint(world[i]);
@@ -663,12 +892,14 @@ void ScenePainter::DrawLightMap(cairo_t* cr, size_t begin, size_t end) {
     }
     Homography hm;
     float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    if (!Homography::FromPoints({Vec2{0, 0}, Vec2{fw, 0}, Vec2{0, fh}, Vec2{fw, fh}}, device, hm)) {
+    const std::array<Vec2, 4> from{Vec2{0, 0}, Vec2{fw, 0}, Vec2{0, fh}, Vec2{fw, fh}};
+    if (!Homography::FromPoints(from, device, hm)) {
         return;
     }
     WarpStyle style;
     style.op = CAIRO_OPERATOR_ADD;
-    warp_.DrawMapped(cr, lightSurface_, {0, 0, fw, fh}, hm, {}, size_, style);
+    DrawOnPaper(cr, lightSurface_, {0, 0, fw, fh}, from, world, hm, {}, *glows_[begin].plane,
+                style);
 }
 
 cairo_surface_t* ScenePainter::GlowPicture(const Light& light, Vec3 foot, Vec3 axisX, Vec3 axisY,
@@ -806,8 +1037,9 @@ void ScenePainter::DrawGlow(cairo_t* cr, const Light& light, const PagePlane& pl
     // Where the glow picture's corners land: top-left, top-right, bottom-left, bottom-right.
     const float left = area.x, right = area.x + area.width, bottom = area.y,
                 top = area.y + area.height;
-    const Vec3 world[4] = {foot + f.x * left + f.y * top, foot + f.x * right + f.y * top,
-                           foot + f.x * left + f.y * bottom, foot + f.x * right + f.y * bottom};
+    const std::array<Vec3, 4> world{foot + f.x * left + f.y * top, foot + f.x * right + f.y * top,
+                                    foot + f.x * left + f.y * bottom,
+                                    foot + f.x * right + f.y * bottom};
     std::array<Vec2, 4> device{};
     for (int i = 0; i < 4; ++i) {
         Vec3 c = worldToCamera_.MultiplyPoint(world[i]);
@@ -820,14 +1052,14 @@ void ScenePainter::DrawGlow(cairo_t* cr, const Light& light, const PagePlane& pl
     cairo_surface_t* picture = GlowPicture(light, foot, f.x, f.y, height, area);
     const float size = GlowSize;
     Homography h;
-    if (!Homography::FromPoints({Vec2{0, 0}, Vec2{size, 0}, Vec2{0, size}, Vec2{size, size}},
-                                device, h)) {
+    const std::array<Vec2, 4> from{Vec2{0, 0}, Vec2{size, 0}, Vec2{0, size}, Vec2{size, size}};
+    if (!Homography::FromPoints(from, device, h)) {
         return;
     }
     WarpStyle style;
     style.tint = {light.color.r * amount, light.color.g * amount, light.color.b * amount, 1};
     style.op = CAIRO_OPERATOR_ADD;
-    warp_.DrawMapped(cr, picture, {0, 0, size, size}, h, {}, size_, style);
+    DrawOnPaper(cr, picture, {0, 0, size, size}, from, world, h, {}, plane, style);
 }
 
 void ScenePainter::DrawProjection(cairo_t* cr, const Projector& projector, const PagePlane& plane) {
@@ -847,6 +1079,7 @@ void ScenePainter::DrawProjection(cairo_t* cr, const Projector& projector, const
                                          : std::tan(projector.fieldOfView * 0.5f * Deg2Rad);
     float halfW = halfH * projector.aspectRatio;
     std::array<Vec2, 4> device{};
+    std::array<Vec3, 4> world{};
     bool reachable = false;
     for (int i = 0; i < 4; ++i) {
         Vec3 from = origin, dir = forward;
@@ -865,7 +1098,8 @@ void ScenePainter::DrawProjection(cairo_t* cr, const Projector& projector, const
             return;
         }
         reachable = reachable || s <= projector.farClipPlane;
-        Vec3 c = worldToCamera_.MultiplyPoint(from + dir * s);
+        world[static_cast<size_t>(i)] = from + dir * s;
+        Vec3 c = worldToCamera_.MultiplyPoint(world[static_cast<size_t>(i)]);
         if (c.z < near_) {
             return;
         }
@@ -909,7 +1143,36 @@ void ScenePainter::DrawProjection(cairo_t* cr, const Projector& projector, const
     style.wrap = wrap;
     style.op =
         material->alphaMode == AlphaMode::Additive ? CAIRO_OPERATOR_ADD : CAIRO_OPERATOR_OVER;
-    warp_.DrawMapped(cr, surface, {0, 0, lw, lh}, h, device_, size_, style);
+    DrawOnPaper(cr, surface, {0, 0, lw, lh}, texel, world, h, device_, plane, style);
+}
+
+void ScenePainter::DrawOnPaper(cairo_t* cr, cairo_surface_t* picture, Rect src,
+                               const std::array<Vec2, 4>& from, const std::array<Vec3, 4>& world,
+                               const Homography& toDevice, std::span<const Vec2> clip,
+                               const PagePlane& plane, const WarpStyle& style) {
+    if (!plane.bend.Flat()) {
+        Mat4 toPlane = plane.GetTransform().WorldToLocal();
+        std::array<Vec2, 4> local{};
+        for (size_t i = 0; i < 4; ++i) {
+            Vec3 p = toPlane.MultiplyPoint(world[i]);
+            local[i] = {p.x, p.y};
+        }
+        Homography onPlane;
+        if (Homography::FromPoints(from, local, onPlane)) {
+            float x0 = std::min({from[0].x, from[1].x, from[2].x, from[3].x});
+            float y0 = std::min({from[0].y, from[1].y, from[2].y, from[3].y});
+            float x1 = std::max({from[0].x, from[1].x, from[2].x, from[3].x});
+            float y1 = std::max({from[0].y, from[1].y, from[2].y, from[3].y});
+            const Rect area{x0, y0, x1 - x0, y1 - y0};
+            PlaneMap map = PlaneMap::OnPlane(onPlane);
+            // NOTE: the paper's own pictures lie on it: no height to lean.
+            if (BentWarp::Reaches(plane.bend, map, area, 0)) {
+                bent_.Draw(cr, picture, src, area, map, plane, 0, style);
+                return;
+            }
+        }
+    }
+    warp_.DrawMapped(cr, picture, src, toDevice, clip, size_, style);
 }
 
 } // namespace engine

@@ -10,6 +10,7 @@
 #include "device/camera/CameraService.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/InputScript.hpp"
+#include "engine/render/PagePlane.hpp"
 #include "tests/support/CountingAllocator.hpp"
 #include "tests/support/HeadlessWorld.hpp"
 
@@ -22,29 +23,36 @@ namespace {
 
 // Screen pixels (720 x 1280, bottom-left origin): the notice closed, the instructions turned to
 // their last page and left, then the book shown in a hand that sways, so the pose changes every
-// frame.
-constexpr const char* Script = R"({"events": [
+// frame; flat, or curled so the page's scene follows a bend.
+std::string Script(bool curled) {
+    return std::string(R"({"events": [
     {"at": 0.0, "type": "camera", "book": false},
     {"at": 1.0, "type": "click", "pos": [360, 350]},
     {"at": 2.0, "type": "click", "pos": [467, 350]},
     {"at": 3.0, "type": "click", "pos": [360, 236]},
     {"at": 3.5, "type": "camera", "book": true, "page": "marker008", "distance": 2.0,
-     "tilt": 10, "rotation": 5, "sway": 1.5}]})";
+     "tilt": 10, "rotation": 5, "sway": 1.5)") +
+           (curled ? R"(, "bend": 2.5, "bendFrom": 0.1)" : "") + "}]}";
+}
 
 constexpr int SettleFrames = 150;
 constexpr int CountedFrames = 300;
 
-TEST(SteadyFrame, AllocatesNothingOnTheMainThread) {
+class SteadyFrame : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SteadyFrame, AllocatesNothingOnTheMainThread) {
+    const bool curled = GetParam();
+    const std::string script = Script(curled);
     if (!std::filesystem::exists(std::filesystem::path(PB_SOURCE_DIR) /
                                  "assets/StreamingAssets/pack1/marker008.etd")) {
         GTEST_SKIP() << "no target files in assets/StreamingAssets";
     }
     pbtest::HeadlessWorld headless{1.0f / 30.0f};
     engine::World& world = headless.world;
-    auto input = engine::InputScript::Parse(Script);
+    auto input = engine::InputScript::Parse(script);
     ASSERT_TRUE(input.Ok()) << input.ErrorText();
     world.GetService<engine::Input>().AddSource(&input.Value());
-    ASSERT_TRUE(world.GetService<device::CameraService>().LoadScript(Script).Ok());
+    ASSERT_TRUE(world.GetService<device::CameraService>().LoadScript(script).Ok());
 
     app::BuildMainScene(world);
     headless.StepSeconds(5.0);
@@ -68,6 +76,14 @@ TEST(SteadyFrame, AllocatesNothingOnTheMainThread) {
     }
     EXPECT_TRUE(tracked) << "the page stays tracked throughout";
     ASSERT_NE(world.Find("ARContent"), nullptr);
+    bool bent = false;
+    for (auto* plane : world.FindComponents<engine::PagePlane>(true)) {
+        bent = bent || !plane->bend.Flat();
+    }
+    EXPECT_EQ(bent, curled) << "the page's scene lies as the page does";
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, SteadyFrame, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Curled" : "Flat"; });
 
 } // namespace
