@@ -62,6 +62,15 @@ Library& Lib() {
                 std::exit(1);
             }
         }
+        return l;
+    }();
+    return *lib;
+}
+
+// The 163 generated targets, compiled on every core when first asked for.
+Library& Generated() {
+    static Library* lib = [] {
+        Library* l = &Lib();
         std::vector<device::TargetData> data(163);
         cv::parallel_for_(cv::Range(0, 163), [&](const cv::Range& r) {
             for (int i = r.start; i < r.end; ++i) {
@@ -90,7 +99,7 @@ void AttachBook(device::ImageTracker& tracker, bool withGenerated) {
         tracker.Attach(*t);
     }
     if (withGenerated) {
-        for (auto& t : Lib().generated) {
+        for (auto& t : Generated().generated) {
             tracker.Attach(*t);
         }
     }
@@ -129,7 +138,7 @@ struct PlainPipeline {
             add(*t);
         }
         if (withGenerated) {
-            for (auto& t : Lib().generated) {
+            for (auto& t : Generated().generated) {
                 add(*t);
             }
         }
@@ -248,7 +257,8 @@ void BM_AttachAndIndex(benchmark::State& state) {
     }
     const int generated = static_cast<int>(state.range(0)) - 37;
     for (int i = 0; i < generated; ++i) {
-        files.push_back((Lib().generatedFolder / cv::format("generated%03d.etd", i)).string());
+        files.push_back(
+            (Generated().generatedFolder / cv::format("generated%03d.etd", i)).string());
     }
     for (auto _ : state) {
         device::ImageTracker tracker;
@@ -558,10 +568,18 @@ const CameraRow CameraRows[] = {
          c.glareX = float(rng.uniform(-0.3, 0.3));
          c.cover = 0.2f;
      }},
+    // NOTE: last, so the rows above keep the cases they drew.
+    {"curled, 3 frames on", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float) {
+         c.bend = float(rng.uniform(1.5, 3.0));
+         c.bendFrom = float(rng.uniform(0.0, 0.2));
+     },
+     false, 3},
 };
 
 // A curled page followed (only): its surface is measured against the reference every few
-// frames. The camera drifts slowly over 16 frames and back.
+// frames. The camera drifts slowly over 16 frames and back. state.range(0): 0 the same page
+// lying flat, 1 curled.
 void BM_BentPageTracked(benchmark::State& state) {
     device::TrackerSettings settings;
     settings.searchInterval = 1 << 30;
@@ -575,7 +593,7 @@ void BM_BentPageTracked(benchmark::State& state) {
         options.width, options.height, options.horizontalFieldOfView));
     cv::RNG rng(3);
     PhotoLike(camera->Controls(), rng);
-    camera->Controls().bend = 2.2f;
+    camera->Controls().bend = state.range(0) == 0 ? 0.0f : 2.2f;
     camera->Controls().bendFrom = 0.1f;
     camera->Controls().page = camera->PageIndex(Lib().pages[5].name);
     std::vector<cv::Mat> frames;
@@ -599,9 +617,10 @@ void BM_BentPageTracked(benchmark::State& state) {
     state.counters["bent"] = benchmark::Counter(bent, benchmark::Counter::kAvgIterations);
     tracker.SetCameraIntrinsics({});
 }
-BENCHMARK(BM_BentPageTracked)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BentPageTracked)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void CameraTable(device::ImageTracker& tracker) {
+// rows: only the rows whose label holds this text (all when empty).
+void CameraTable(device::ImageTracker& tracker, const std::string& rows = {}) {
     std::printf("\nPhoto table (synthetic camera: paper, lens, noise, sharpening, JPEG; every page "
                 "twice per row; found: the right page(s) within 2 frames; first: in the first "
                 "frame; <= 5 px: found with every corner that close, at 640 wide)\n");
@@ -609,6 +628,9 @@ void CameraTable(device::ImageTracker& tracker) {
                 "corner error med/p95/max", "wrong");
     for (size_t k = 0; k < std::size(CameraRows); ++k) {
         const CameraRow& row = CameraRows[k];
+        if (std::string(row.label).find(rows) == std::string::npos) {
+            continue;
+        }
         device::CameraOptions options;
         options.bookFolder = std::string(PB_SOURCE_DIR) + "/assets/book";
         options.width = row.width;
@@ -705,7 +727,18 @@ void PrintAccuracy() {
 } // namespace
 
 int main(int argc, char** argv) {
-    Lib(); // compiles the generated targets on every core
+    // PB_TRACKER_ROWS=text: only the photo table's rows whose condition holds the text, and no
+    // timings (a quick look while tuning).
+    const char* rows = std::getenv("PB_TRACKER_ROWS");
+    if (rows != nullptr) {
+        Lib();
+        cv::setNumThreads(1);
+        device::ImageTracker tracker;
+        AttachBook(tracker, false);
+        CameraTable(tracker, rows);
+        return 0;
+    }
+    Generated(); // compiles the generated targets on every core
     cv::setNumThreads(1);
     if (const char* a = std::getenv("PB_TRACKER_ACCURACY"); a == nullptr || std::string(a) != "0") {
         PrintAccuracy();
