@@ -191,11 +191,7 @@ double RefineSurface(PageView& view, PageBend& bend,
         }
     };
     auto cost = [&](const PageView& v, const PageBend& b) {
-        double c = 0;
-        for (size_t i = 0; i < n; ++i) {
-            c += Cost(SquaredError(v.Project(referencePoints[i], b), framePoints[i]));
-        }
-        return c;
+        return SurfaceCost(v, b, referencePoints, framePoints);
     };
     double best = cost(view, bend);
     if (n < static_cast<size_t>(unknowns) * 2) {
@@ -262,6 +258,16 @@ double RefineSurface(PageView& view, PageBend& bend,
         }
     }
     return best;
+}
+
+double SurfaceCost(const PageView& view, const PageBend& bend,
+                   const std::vector<cv::Point2f>& referencePoints,
+                   const std::vector<cv::Point2f>& framePoints) {
+    double c = 0;
+    for (size_t i = 0; i < referencePoints.size(); ++i) {
+        c += Cost(SquaredError(view.Project(referencePoints[i], bend), framePoints[i]));
+    }
+    return c;
 }
 
 bool BendStands(const PageView& flatView, const PageView& bentView, const PageBend& bend,

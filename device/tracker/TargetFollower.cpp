@@ -125,13 +125,16 @@ void TargetFollower::Survey(const ReferenceAlign& align) {
     }
 }
 
-void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offset,
+bool TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offset,
                                     ReferenceAlign& align, bool confirm) {
     if (bend_.Flat()) {
-        return;
+        return false;
     }
     const cv::Matx33d start = raw_;
+    const PageBend startBend = bend_;
+    const PageView startView = View() != nullptr ? *View() : PageView{};
     const int rounds = confirm ? SurfaceRounds : 1;
+    bool any = false;
     for (int round = 0; round < rounds && !bend_.Flat() && View() != nullptr; ++round) {
         if (!align.MeasureSurface(*model_, frame, gain, offset, SurfaceReach, *View(), bend_)) {
             // A guess that cannot be measured is no bend.
@@ -140,8 +143,9 @@ void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offs
                 raw_ = start;
                 UpdateView();
             }
-            return;
+            return false;
         }
+        any = true;
         const std::vector<cv::Point2f>& reference = align.MeasuredReference();
         const std::vector<cv::Point2f>& measured = align.MeasuredFrame();
         // The flat part's pose from the points before the bend, then the bend from them all;
@@ -175,6 +179,17 @@ void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offs
                 bend_ = FitBend(*view, reference, measured, bend_, false);
                 Refine(reference, measured);
             }
+            // NOTE: points on a part turned almost edge-on measure poorly and can pull a fit
+            // off; a bend followed keeps its surface unless the refit explains its own points
+            // better.
+            const PageView* refined = View();
+            if (!confirm && !startBend.Flat() && refined != nullptr &&
+                SurfaceCost(startView, startBend, reference, measured) <
+                    SurfaceCost(*refined, bend_, reference, measured)) {
+                bend_ = startBend;
+                raw_ = start;
+                UpdateView();
+            }
         }
     }
     // A guess that did not stand leaves the pose as it was.
@@ -185,6 +200,7 @@ void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offs
     seedPoints_.clear();
     seedReference_.clear();
     Seed(seedPoints_, seedReference_);
+    return any && (!confirm || !bend_.Flat());
 }
 
 void TargetFollower::Refine(const std::vector<cv::Point2f>& reference,
@@ -289,8 +305,27 @@ bool TargetFollower::Flow(const std::vector<cv::Mat>& previous, const std::vecto
     if (static_cast<int>(keptPoints_.size()) < MinPoints) {
         return false;
     }
+    // NOTE: the bent part's points near the bend's start lie close enough to the flat part's
+    // plane to pull its fit; a bent page's flat part is fitted to its own points.
+    const std::vector<cv::Point2f>* fitReference = &keptReference_;
+    const std::vector<cv::Point2f>* fitPoints = &keptPoints_;
+    if (!bend_.Flat()) {
+        flatReference_.clear();
+        flatPoints_.clear();
+        for (size_t i = 0; i < keptPoints_.size(); ++i) {
+            const float u = keptReference_[i].x;
+            if ((bend_.side > 0 ? u - bend_.from : bend_.from - u) <= 0) {
+                flatReference_.push_back(keptReference_[i]);
+                flatPoints_.push_back(keptPoints_[i]);
+            }
+        }
+        if (static_cast<int>(flatPoints_.size()) >= MinPoints) {
+            fitReference = &flatReference_;
+            fitPoints = &flatPoints_;
+        }
+    }
     cv::Mat fitted =
-        cv::findHomography(keptReference_, keptPoints_, cv::RANSAC, 3.0, mask_, 200, 0.99);
+        cv::findHomography(*fitReference, *fitPoints, cv::RANSAC, 3.0, mask_, 200, 0.99);
     if (fitted.empty()) {
         return false;
     }
@@ -307,6 +342,7 @@ bool TargetFollower::Flow(const std::vector<cv::Mat>& previous, const std::vecto
         bend_ = FitBend(*view, keptReference_, keptPoints_, bend_, false);
     }
     int inliers = 0;
+    mask_.resize(keptPoints_.size());
     for (size_t i = 0; i < keptPoints_.size(); ++i) {
         const cv::Point2f d = Where(keptReference_[i]) - keptPoints_[i];
         mask_[i] = d.x * d.x + d.y * d.y <= FlowInlier * FlowInlier ? 1 : 0;
@@ -338,6 +374,17 @@ float TargetFollower::CornerShift(const cv::Matx33d& a, const cv::Matx33d& b) co
 
 bool TargetFollower::Anchor(const std::vector<cv::Mat>& current, const PageCheck::Correlation& c,
                             int reach, ReferenceAlign& align) {
+    // NOTE: a copy of a bent page drawn flat lines up with its flat part only, too few points
+    // for an alignment; the page is measured along its surface instead.
+    if (!bend_.Flat()) {
+        if (!MeasureSurface(current[0], c.gain, c.offset, align, false)) {
+            return false;
+        }
+        sinceAnchor_ = 0;
+        sinceSurface_ = 0;
+        travel_ = 0;
+        return true;
+    }
     cv::Matx33d h = raw_;
     if (!align.Align(*model_, current[0], c.gain, c.offset, reach, h, seedReference_,
                      seedPoints_) ||
@@ -352,15 +399,13 @@ bool TargetFollower::Anchor(const std::vector<cv::Mat>& current, const PageCheck
     }
     raw_ = h;
     UpdateView();
-    // NOTE: a page known to bend is measured along its bend; a flat one is surveyed for a bend
-    // now and then, when many of the points measured lie off its plane.
-    if (!bend_.Flat()) {
-        MeasureSurface(current[0], c.gain, c.offset, align, false);
-    } else if (++anchors_ % SurveyEvery == 0 &&
-               static_cast<float>(seedPoints_.size()) <
-                   MinFlatShare * static_cast<float>(align.MeasuredFrame().size())) {
+    // NOTE: a flat page is surveyed for a bend now and then, when many of the points measured
+    // lie off its plane.
+    if (++anchors_ % SurveyEvery == 0 &&
+        static_cast<float>(seedPoints_.size()) <
+            MinFlatShare * static_cast<float>(align.MeasuredFrame().size())) {
         Survey(align);
-        MeasureSurface(current[0], c.gain, c.offset, align, true);
+        (void)MeasureSurface(current[0], c.gain, c.offset, align, true);
     }
     Seed(seedPoints_, seedReference_);
     sinceAnchor_ = 0;
@@ -402,7 +447,7 @@ TargetFollower::Outcome TargetFollower::Step(const std::vector<cv::Mat>& previou
         // A bent page's flow points see only what they were seeded on; the surface is measured
         // against the reference again now and then.
         sinceSurface_ = 0;
-        MeasureSurface(current[0], c.gain, c.offset, align, false);
+        (void)Anchor(current, c, SurfaceReach, align);
     } else if (surveysLeft_ > 0 && bend_.Flat()) {
         // NOTE: a survey can miss a bend (few points on the bent part measure), so the first
         // frames after a find look again, one way each: the flat copy reaching far, then a
@@ -422,7 +467,7 @@ TargetFollower::Outcome TargetFollower::Step(const std::vector<cv::Mat>& previou
             bend_ = {side, side > 0 ? from * width : (1 - from) * width,
                      sign * GuessCurvature / width};
         }
-        MeasureSurface(current[0], c.gain, c.offset, align, true);
+        (void)MeasureSurface(current[0], c.gain, c.offset, align, true);
     }
     // NOTE: points fall away as the page turns or is covered; refill from the reference while
     // the homography is still good.
