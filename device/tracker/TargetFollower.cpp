@@ -176,7 +176,9 @@ bool TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offs
             if (judge) {
                 JudgeBend(*view, reference, measured);
             } else {
-                bend_ = FitBend(*view, reference, measured, bend_, false);
+                // NOTE: points measured along a guess show a bend near it better than the
+                // flat copy did; the first round searches everywhere from them.
+                bend_ = FitBend(*view, reference, measured, bend_, confirm && round == 0);
                 Refine(reference, measured);
             }
             // NOTE: points on a part turned almost edge-on measure poorly and can pull a fit
@@ -451,8 +453,9 @@ TargetFollower::Outcome TargetFollower::Step(const std::vector<cv::Mat>& previou
     } else if (surveysLeft_ > 0 && bend_.Flat()) {
         // NOTE: a survey can miss a bend (few points on the bent part measure), so the first
         // frames after a find look again, one way each: the flat copy reaching far, then a
-        // bend of each side tried blind, away from the camera and toward it, then one bending
-        // away over the outer third only.
+        // bend of each side tried blind, away from the camera from the middle, then over the
+        // outer third, then toward the camera (a page bends into an open book's gutter more
+        // often than it curls up toward the camera).
         const int guess = Surveys - surveysLeft_--;
         if (guess == 0) {
             cv::Matx33d surveyed = raw_;
@@ -462,8 +465,8 @@ TargetFollower::Outcome TargetFollower::Step(const std::vector<cv::Mat>& previou
         } else {
             const float width = float(model_->data->size.width);
             const int side = guess % 2 == 1 ? 1 : -1;
-            const float sign = guess <= 2 || guess > 4 ? 1.0f : -1.0f;
-            const float from = guess > 4 ? OuterGuessFrom : GuessFrom;
+            const float sign = guess <= 4 ? 1.0f : -1.0f;
+            const float from = guess == 3 || guess == 4 ? OuterGuessFrom : GuessFrom;
             bend_ = {side, side > 0 ? from * width : (1 - from) * width,
                      sign * GuessCurvature / width};
         }
