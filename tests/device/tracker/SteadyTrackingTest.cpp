@@ -358,6 +358,7 @@ TEST_F(SteadyTracking, ACurledPageFilmedAsByAPhoneIsFollowedAlongItsBend) {
         {"marker013", 2.4f, 0.08f, 12, -5, 8},
         {"ARmerker0", 1.9f, 0.12f, 18, 8, -5},
         {"marker009", 2.9f, 0.02f, 15, 5, -10},
+        {"marker002", 1.6f, 0.15f, 16, -6, 10}, // a mild bend over the outer third
     };
     for (const CurledPhoto& c : cases) {
         book->Restart();
