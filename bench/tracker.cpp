@@ -577,14 +577,9 @@ const CameraRow CameraRows[] = {
      false, 3},
 };
 
-// A curled page followed (only): its surface is measured against the reference every few
-// frames. The camera drifts slowly over 16 frames and back. state.range(0): 0 the same page
-// lying flat, 1 curled.
-void BM_BentPageTracked(benchmark::State& state) {
-    device::TrackerSettings settings;
-    settings.searchInterval = 1 << 30;
-    device::ImageTracker tracker(settings);
-    AttachBook(tracker, false);
+// Frames of page 5 as a phone films it, lying flat or curled (bend per page width), the camera
+// drifting slowly over 16 frames and back.
+std::vector<cv::Mat> CurledFrames(device::ImageTracker& tracker, float bend) {
     device::CameraOptions options;
     options.bookFolder = std::string(PB_SOURCE_DIR) + "/assets/book";
     options.seed = 5;
@@ -593,7 +588,7 @@ void BM_BentPageTracked(benchmark::State& state) {
         options.width, options.height, options.horizontalFieldOfView));
     cv::RNG rng(3);
     PhotoLike(camera->Controls(), rng);
-    camera->Controls().bend = state.range(0) == 0 ? 0.0f : 2.2f;
+    camera->Controls().bend = bend;
     camera->Controls().bendFrom = 0.1f;
     camera->Controls().page = camera->PageIndex(Lib().pages[5].name);
     std::vector<cv::Mat> frames;
@@ -603,6 +598,17 @@ void BM_BentPageTracked(benchmark::State& state) {
         camera->Render(i / 30.0, rgb);
         cv::cvtColor(rgb, frames.emplace_back(), cv::COLOR_RGB2GRAY);
     }
+    return frames;
+}
+
+// A curled page followed (only): its surface is measured against the reference every few
+// frames. state.range(0): 0 the same page lying flat, 1 curled.
+void BM_BentPageTracked(benchmark::State& state) {
+    device::TrackerSettings settings;
+    settings.searchInterval = 1 << 30;
+    device::ImageTracker tracker(settings);
+    AttachBook(tracker, false);
+    const std::vector<cv::Mat> frames = CurledFrames(tracker, state.range(0) == 0 ? 0.0f : 2.2f);
     for (int i = 0; i < 16; ++i) {
         tracker.ProcessFrame(frames[i]); // found, then surveyed for its bend
     }
@@ -618,6 +624,33 @@ void BM_BentPageTracked(benchmark::State& state) {
     tracker.SetCameraIntrinsics({});
 }
 BENCHMARK(BM_BentPageTracked)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The eight frames after a curled page's find, in which it is surveyed for its bend (the find
+// itself is not timed), and the share of them that end with it bent.
+void BM_CurledPageSurveyed(benchmark::State& state) {
+    constexpr int Frames = 8;
+    device::TrackerSettings settings;
+    settings.searchInterval = 1 << 30;
+    device::ImageTracker tracker(settings);
+    AttachBook(tracker, false);
+    const std::vector<cv::Mat> frames = CurledFrames(tracker, 2.2f);
+    int bent = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tracker.Stop();
+        tracker.Start();
+        tracker.ProcessFrame(frames[0]);
+        state.ResumeTiming();
+        for (int f = 1; f <= Frames; ++f) {
+            tracker.ProcessFrame(frames[f]);
+            bent += Lib().book[5]->Pose().bend.Flat() ? 0 : 1;
+        }
+    }
+    state.counters["bent"] =
+        benchmark::Counter(bent / double(Frames), benchmark::Counter::kAvgIterations);
+    tracker.SetCameraIntrinsics({});
+}
+BENCHMARK(BM_CurledPageSurveyed)->Unit(benchmark::kMillisecond);
 
 // rows: only the rows whose label holds this text (all when empty).
 void CameraTable(device::ImageTracker& tracker, const std::string& rows = {}) {
