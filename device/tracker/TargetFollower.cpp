@@ -24,6 +24,20 @@ constexpr int SurfaceInterval = 8;     // frames between measurements of a bent 
 constexpr float GuessFrom = 0.55f;     // of the width, for a bend tried blind
 constexpr float OuterGuessFrom = 0.7f; // the same for the outer third's bend
 constexpr float GuessCurvature = 2.5f; // per page width
+// A bend tried in a frame after a find: its side (0: the flat copy is aligned reaching far and
+// the bend searched from its points), start (of the width from the flat edge) and direction
+// (+1 away from the camera).
+struct SurveyGuess {
+    int side;
+    float from, away;
+};
+// NOTE: a bend from the middle away from the camera is tried first, before the flat copy: it is
+// the commonest (a page bending into an open book's gutter), and points measured along a guess
+// show bends the flat copy misses. A page curls up toward the camera less often.
+constexpr SurveyGuess SurveyGuesses[Surveys] = {
+    {1, GuessFrom, 1},       {0, 0, 0},          {-1, GuessFrom, 1},  {1, OuterGuessFrom, 1},
+    {-1, OuterGuessFrom, 1}, {1, GuessFrom, -1}, {-1, GuessFrom, -1},
+};
 constexpr int SurfaceReach = 2;
 constexpr float Margin = 6.0f;
 // A measured pose must look like the page over most of it, or over enough of its parts.
@@ -452,23 +466,17 @@ TargetFollower::Outcome TargetFollower::Step(const std::vector<cv::Mat>& previou
         (void)Anchor(current, c, SurfaceReach, align);
     } else if (surveysLeft_ > 0 && bend_.Flat()) {
         // NOTE: a survey can miss a bend (few points on the bent part measure), so the first
-        // frames after a find look again, one way each: the flat copy reaching far, then a
-        // bend of each side tried blind, away from the camera from the middle, then over the
-        // outer third, then toward the camera (a page bends into an open book's gutter more
-        // often than it curls up toward the camera).
-        const int guess = Surveys - surveysLeft_--;
-        if (guess == 0) {
+        // frames after a find look again, one way each (SurveyGuesses).
+        const SurveyGuess& guess = SurveyGuesses[Surveys - surveysLeft_--];
+        if (guess.side == 0) {
             cv::Matx33d surveyed = raw_;
             (void)align.Align(*model_, current[0], c.gain, c.offset, FarReach, surveyed,
                               seedReference_, seedPoints_);
             Survey(align);
         } else {
             const float width = float(model_->data->size.width);
-            const int side = guess % 2 == 1 ? 1 : -1;
-            const float sign = guess <= 4 ? 1.0f : -1.0f;
-            const float from = guess == 3 || guess == 4 ? OuterGuessFrom : GuessFrom;
-            bend_ = {side, side > 0 ? from * width : (1 - from) * width,
-                     sign * GuessCurvature / width};
+            bend_ = {guess.side, guess.side > 0 ? guess.from * width : (1 - guess.from) * width,
+                     guess.away * GuessCurvature / width};
         }
         (void)MeasureSurface(current[0], c.gain, c.offset, align, true);
     }
