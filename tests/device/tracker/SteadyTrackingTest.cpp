@@ -344,6 +344,26 @@ TEST_F(SteadyTracking, ABentPageIsFollowedAlongItsBend) {
     }
 }
 
+TEST_F(SteadyTracking, ABentPageFollowedForLongKeepsToItsBend) {
+    // Two and a half seconds at 60 frames a second: many measurements along the surface.
+    camera->Controls() = HandHeld(2.4f);
+    camera->Controls().sway = 0.5f;
+    camera->Controls().bend = 2.3f;
+    camera->Controls().bendFrom = 0.1f;
+    ASSERT_TRUE(Lock("marker011"));
+    device::ImageTarget& target = Target("marker011");
+    float worst = 0;
+    for (int i = 0; i < 150; ++i) {
+        Frame();
+        ASSERT_TRUE(target.IsTracked()) << i;
+        if (i >= 12) {
+            worst = std::max(worst, CornerError(target));
+        }
+    }
+    EXPECT_LE(worst, 5.0f);
+    EXPECT_EQ(target.Pose().bend.side, 1);
+}
+
 struct CurledPhoto {
     const char* page;
     float bend, from, tilt, turn, rotation;
