@@ -575,6 +575,9 @@ const CameraRow CameraRows[] = {
          c.bendFrom = float(rng.uniform(0.0, 0.2));
      },
      false, 3},
+    // NOTE: a flat page is surveyed for a bend in the frames after its find too.
+    {"plain, 15 frames on", 640, 480, [](device::SyntheticControls&, cv::RNG&, float) {}, false,
+     15},
 };
 
 // Frames of page 5 as a phone films it, lying flat or curled (bend per page width), the camera

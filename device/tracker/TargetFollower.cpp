@@ -24,6 +24,14 @@ constexpr int SurfaceInterval = 8;     // frames between measurements of a bent 
 constexpr float GuessFrom = 0.55f;     // of the width, for a bend tried blind
 constexpr float OuterGuessFrom = 0.7f; // the same for the outer third's bend
 constexpr float GuessCurvature = 2.5f; // per page width
+// A bend judged again agrees with the last one turned down: as curved (per page width) and
+// explaining the points this much better than the flat page, starting this close (of the width)
+// and with a curvature this close (of its own), over this many points.
+constexpr float AgreeCurvature = 1.0f;
+constexpr double AgreeShare = 0.9;
+constexpr float AgreeFrom = 0.03f;
+constexpr float AgreeSpread = 0.15f;
+constexpr int AgreeBentPoints = 16; // measured on the bent part
 // A bend tried in a frame after a find: its side (0: the flat copy is aligned reaching far and
 // the bend searched from its points), start (of the width from the flat edge) and direction
 // (+1 away from the camera).
@@ -91,6 +99,7 @@ void TargetFollower::Begin(const TargetModel& model, const Detection& found, cv:
     frame_ = frameSize;
     raw_ = found.homography;
     bend_ = {};
+    rejected_ = {};
     surveysLeft_ = Surveys;
     UpdateView();
     // NOTE: the finish of a detection measures the flat part; the next frames survey the page
@@ -259,10 +268,26 @@ void TargetFollower::JudgeBend(const PageView& view, const std::vector<cv::Point
             bestView = v;
         }
     }
-    if (best.Flat() || !BendStands(flatView, bestView, best, reference, measured)) {
+    // NOTE: a mild bend leaves the flat page, refitted, close to the points; it still stands
+    // when guesses tried from elsewhere came to the same bend over many points. A few points
+    // at a flat page's edge can pull every guess alike, so a bend over those alone does not.
+    const float width = float(view.reference.width);
+    int bentPoints = 0;
+    for (const cv::Point2f& r : reference) {
+        bentPoints += (best.side > 0 ? r.x - best.from : best.from - r.x) > 0 ? 1 : 0;
+    }
+    const bool agrees =
+        !best.Flat() && !rejected_.Flat() && best.side == rejected_.side &&
+        bentPoints >= AgreeBentPoints && std::fabs(best.curvature) * width >= AgreeCurvature &&
+        bestCost < AgreeShare * flatCost &&
+        std::fabs(best.from - rejected_.from) <= AgreeFrom * width &&
+        std::fabs(best.curvature - rejected_.curvature) <= AgreeSpread * std::fabs(best.curvature);
+    if (best.Flat() || (!agrees && !BendStands(flatView, bestView, best, reference, measured))) {
+        rejected_ = best;
         bend_ = {};
         return;
     }
+    rejected_ = {};
     bend_ = best;
     const cv::Matx33d h = bestView.Homography();
     if (PageCheck::Plausible(h, model_->data->size, frame_)) {

@@ -89,6 +89,7 @@ class TargetFollower {
     const TargetModel* model_ = nullptr;
     const CameraIntrinsics* camera_ = nullptr;
     PageBend bend_;
+    PageBend rejected_; // the last bend JudgeBend turned down
     mutable PageView view_;
     mutable bool viewValid_ = false, viewDirty_ = true;
     cv::Size frame_;
