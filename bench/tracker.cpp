@@ -62,6 +62,15 @@ Library& Lib() {
                 std::exit(1);
             }
         }
+        return l;
+    }();
+    return *lib;
+}
+
+// The 163 generated targets, compiled on every core when first asked for.
+Library& Generated() {
+    static Library* lib = [] {
+        Library* l = &Lib();
         std::vector<device::TargetData> data(163);
         cv::parallel_for_(cv::Range(0, 163), [&](const cv::Range& r) {
             for (int i = r.start; i < r.end; ++i) {
@@ -90,7 +99,7 @@ void AttachBook(device::ImageTracker& tracker, bool withGenerated) {
         tracker.Attach(*t);
     }
     if (withGenerated) {
-        for (auto& t : Lib().generated) {
+        for (auto& t : Generated().generated) {
             tracker.Attach(*t);
         }
     }
@@ -129,7 +138,7 @@ struct PlainPipeline {
             add(*t);
         }
         if (withGenerated) {
-            for (auto& t : Lib().generated) {
+            for (auto& t : Generated().generated) {
                 add(*t);
             }
         }
@@ -248,7 +257,8 @@ void BM_AttachAndIndex(benchmark::State& state) {
     }
     const int generated = static_cast<int>(state.range(0)) - 37;
     for (int i = 0; i < generated; ++i) {
-        files.push_back((Lib().generatedFolder / cv::format("generated%03d.etd", i)).string());
+        files.push_back(
+            (Generated().generatedFolder / cv::format("generated%03d.etd", i)).string());
     }
     for (auto _ : state) {
         device::ImageTracker tracker;
@@ -558,15 +568,21 @@ const CameraRow CameraRows[] = {
          c.glareX = float(rng.uniform(-0.3, 0.3));
          c.cover = 0.2f;
      }},
+    // NOTE: last, so the rows above keep the cases they drew.
+    {"curled, 3 frames on", 640, 480,
+     [](device::SyntheticControls& c, cv::RNG& rng, float) {
+         c.bend = float(rng.uniform(1.5, 3.0));
+         c.bendFrom = float(rng.uniform(0.0, 0.2));
+     },
+     false, 3},
+    // NOTE: a flat page is surveyed for a bend in the frames after its find too.
+    {"plain, 15 frames on", 640, 480, [](device::SyntheticControls&, cv::RNG&, float) {}, false,
+     15},
 };
 
-// A curled page followed (only): its surface is measured against the reference every few
-// frames. The camera drifts slowly over 16 frames and back.
-void BM_BentPageTracked(benchmark::State& state) {
-    device::TrackerSettings settings;
-    settings.searchInterval = 1 << 30;
-    device::ImageTracker tracker(settings);
-    AttachBook(tracker, false);
+// Frames of page 5 as a phone films it, lying flat or curled (bend per page width), the camera
+// drifting slowly over 16 frames and back.
+std::vector<cv::Mat> CurledFrames(device::ImageTracker& tracker, float bend) {
     device::CameraOptions options;
     options.bookFolder = std::string(PB_SOURCE_DIR) + "/assets/book";
     options.seed = 5;
@@ -575,7 +591,7 @@ void BM_BentPageTracked(benchmark::State& state) {
         options.width, options.height, options.horizontalFieldOfView));
     cv::RNG rng(3);
     PhotoLike(camera->Controls(), rng);
-    camera->Controls().bend = 2.2f;
+    camera->Controls().bend = bend;
     camera->Controls().bendFrom = 0.1f;
     camera->Controls().page = camera->PageIndex(Lib().pages[5].name);
     std::vector<cv::Mat> frames;
@@ -585,6 +601,17 @@ void BM_BentPageTracked(benchmark::State& state) {
         camera->Render(i / 30.0, rgb);
         cv::cvtColor(rgb, frames.emplace_back(), cv::COLOR_RGB2GRAY);
     }
+    return frames;
+}
+
+// A curled page followed (only): its surface is measured against the reference every few
+// frames. state.range(0): 0 the same page lying flat, 1 curled.
+void BM_BentPageTracked(benchmark::State& state) {
+    device::TrackerSettings settings;
+    settings.searchInterval = 1 << 30;
+    device::ImageTracker tracker(settings);
+    AttachBook(tracker, false);
+    const std::vector<cv::Mat> frames = CurledFrames(tracker, state.range(0) == 0 ? 0.0f : 2.2f);
     for (int i = 0; i < 16; ++i) {
         tracker.ProcessFrame(frames[i]); // found, then surveyed for its bend
     }
@@ -599,9 +626,37 @@ void BM_BentPageTracked(benchmark::State& state) {
     state.counters["bent"] = benchmark::Counter(bent, benchmark::Counter::kAvgIterations);
     tracker.SetCameraIntrinsics({});
 }
-BENCHMARK(BM_BentPageTracked)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BentPageTracked)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void CameraTable(device::ImageTracker& tracker) {
+// The eight frames after a curled page's find, in which it is surveyed for its bend (the find
+// itself is not timed), and the share of them that end with it bent.
+void BM_CurledPageSurveyed(benchmark::State& state) {
+    constexpr int Frames = 8;
+    device::TrackerSettings settings;
+    settings.searchInterval = 1 << 30;
+    device::ImageTracker tracker(settings);
+    AttachBook(tracker, false);
+    const std::vector<cv::Mat> frames = CurledFrames(tracker, 2.2f);
+    int bent = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tracker.Stop();
+        tracker.Start();
+        tracker.ProcessFrame(frames[0]);
+        state.ResumeTiming();
+        for (int f = 1; f <= Frames; ++f) {
+            tracker.ProcessFrame(frames[f]);
+            bent += Lib().book[5]->Pose().bend.Flat() ? 0 : 1;
+        }
+    }
+    state.counters["bent"] =
+        benchmark::Counter(bent / double(Frames), benchmark::Counter::kAvgIterations);
+    tracker.SetCameraIntrinsics({});
+}
+BENCHMARK(BM_CurledPageSurveyed)->Unit(benchmark::kMillisecond);
+
+// rows: only the rows whose label holds this text (all when empty).
+void CameraTable(device::ImageTracker& tracker, const std::string& rows = {}) {
     std::printf("\nPhoto table (synthetic camera: paper, lens, noise, sharpening, JPEG; every page "
                 "twice per row; found: the right page(s) within 2 frames; first: in the first "
                 "frame; <= 5 px: found with every corner that close, at 640 wide)\n");
@@ -609,6 +664,9 @@ void CameraTable(device::ImageTracker& tracker) {
                 "corner error med/p95/max", "wrong");
     for (size_t k = 0; k < std::size(CameraRows); ++k) {
         const CameraRow& row = CameraRows[k];
+        if (std::string(row.label).find(rows) == std::string::npos) {
+            continue;
+        }
         device::CameraOptions options;
         options.bookFolder = std::string(PB_SOURCE_DIR) + "/assets/book";
         options.width = row.width;
@@ -705,7 +763,18 @@ void PrintAccuracy() {
 } // namespace
 
 int main(int argc, char** argv) {
-    Lib(); // compiles the generated targets on every core
+    // PB_TRACKER_ROWS=text: only the photo table's rows whose condition holds the text, and no
+    // timings (a quick look while tuning).
+    const char* rows = std::getenv("PB_TRACKER_ROWS");
+    if (rows != nullptr) {
+        Lib();
+        cv::setNumThreads(1);
+        device::ImageTracker tracker;
+        AttachBook(tracker, false);
+        CameraTable(tracker, rows);
+        return 0;
+    }
+    Generated(); // compiles the generated targets on every core
     cv::setNumThreads(1);
     if (const char* a = std::getenv("PB_TRACKER_ACCURACY"); a == nullptr || std::string(a) != "0") {
         PrintAccuracy();

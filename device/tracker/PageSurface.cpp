@@ -31,7 +31,40 @@ struct Points {
     const std::vector<cv::Point2f>& reference;
     const std::vector<cv::Point2f>& frame;
     std::vector<double> flat; // each point's robust cost on the flat page
+    // NOTE: a bend moves a point only along the page's width and out of it, so the picture of
+    // each point is its fixed part plus those two moves (PageView::Project, worked out once).
+    cv::Vec3d across, out;      // picture (homogeneous) per reference pixel along u and out of it
+    std::vector<cv::Vec3d> at0; // each point's picture with u = 0 and on the page
 };
+
+void Prepare(Points& p) {
+    const PageView& v = p.view;
+    const cv::Matx33d a = v.camera * v.rotation * v.unit;
+    p.across = cv::Vec3d(a(0, 0), a(1, 0), a(2, 0));
+    p.out = cv::Vec3d(a(0, 2), a(1, 2), a(2, 2));
+    const cv::Vec3d down(a(0, 1), a(1, 1), a(2, 1));
+    const cv::Vec3d origin = v.camera * v.translation - p.across * (v.reference.width / 2.0) -
+                             down * (v.reference.height / 2.0);
+    p.at0.resize(p.reference.size());
+    for (size_t i = 0; i < p.reference.size(); ++i) {
+        p.at0[i] = origin + down * double(p.reference[i].y);
+    }
+}
+
+// PageView::Project of point i for a point past the bend's start, s reference pixels past it.
+cv::Point2f BentPicture(const Points& p, size_t i, const PageBend& bend, double s) {
+    double u = p.reference[i].x, z = 0;
+    if (bend.curvature != 0) {
+        const double k = bend.curvature;
+        u = bend.from + bend.side * std::sin(k * s) / k;
+        z = (1 - std::cos(k * s)) / k;
+    }
+    const cv::Vec3d c = p.at0[i] + p.across * u + p.out * z;
+    if (c[2] <= 1e-9) {
+        return {-1e6f, -1e6f};
+    }
+    return {static_cast<float>(c[0] / c[2]), static_cast<float>(c[1] / c[2])};
+}
 
 double Cost(double e2) {
     return std::min(e2, Robust * Robust);
@@ -47,13 +80,14 @@ double BendCost(const Points& p, const PageBend& bend, int* bentPoints = nullptr
     double cost = 0;
     int bent = 0;
     for (size_t i = 0; i < p.reference.size(); ++i) {
-        const float u = p.reference[i].x;
-        if ((bend.side > 0 ? u - bend.from : bend.from - u) <= 0) {
+        const double u = p.reference[i].x;
+        const double s = bend.side > 0 ? u - bend.from : bend.from - u;
+        if (s <= 0) {
             cost += p.flat[i];
             continue;
         }
         ++bent;
-        cost += Cost(SquaredError(p.view.Project(p.reference[i], bend), p.frame[i]));
+        cost += Cost(SquaredError(BentPicture(p, i, bend, s), p.frame[i]));
     }
     if (bentPoints != nullptr) {
         *bentPoints = bent;
@@ -191,11 +225,7 @@ double RefineSurface(PageView& view, PageBend& bend,
         }
     };
     auto cost = [&](const PageView& v, const PageBend& b) {
-        double c = 0;
-        for (size_t i = 0; i < n; ++i) {
-            c += Cost(SquaredError(v.Project(referencePoints[i], b), framePoints[i]));
-        }
-        return c;
+        return SurfaceCost(v, b, referencePoints, framePoints);
     };
     double best = cost(view, bend);
     if (n < static_cast<size_t>(unknowns) * 2) {
@@ -264,6 +294,16 @@ double RefineSurface(PageView& view, PageBend& bend,
     return best;
 }
 
+double SurfaceCost(const PageView& view, const PageBend& bend,
+                   const std::vector<cv::Point2f>& referencePoints,
+                   const std::vector<cv::Point2f>& framePoints) {
+    double c = 0;
+    for (size_t i = 0; i < referencePoints.size(); ++i) {
+        c += Cost(SquaredError(view.Project(referencePoints[i], bend), framePoints[i]));
+    }
+    return c;
+}
+
 bool BendStands(const PageView& flatView, const PageView& bentView, const PageBend& bend,
                 const std::vector<cv::Point2f>& referencePoints,
                 const std::vector<cv::Point2f>& framePoints) {
@@ -312,7 +352,8 @@ cv::Point2f BentPoint(const cv::Matx33d& homography, const PageView& view, const
 PageBend FitBend(const PageView& view, const std::vector<cv::Point2f>& referencePoints,
                  const std::vector<cv::Point2f>& framePoints, const PageBend& prior,
                  bool fullSearch, bool afresh) {
-    Points p{view, referencePoints, framePoints, {}};
+    Points p{view, referencePoints, framePoints, {}, {}, {}, {}};
+    Prepare(p);
     p.flat.resize(referencePoints.size());
     double flatCost = 0;
     for (size_t i = 0; i < referencePoints.size(); ++i) {

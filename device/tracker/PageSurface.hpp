@@ -56,6 +56,11 @@ double RefineSurface(PageView& view, PageBend& bend,
                      const std::vector<cv::Point2f>& referencePoints,
                      const std::vector<cv::Point2f>& framePoints);
 
+// The points' robust cost on the surface, as FitBend and RefineSurface count it.
+double SurfaceCost(const PageView& view, const PageBend& bend,
+                   const std::vector<cv::Point2f>& referencePoints,
+                   const std::vector<cv::Point2f>& framePoints);
+
 // Whether a bend refined with RefineSurface explains the points clearly better than the flat
 // page refined alike.
 bool BendStands(const PageView& flatView, const PageView& bentView, const PageBend& bend,

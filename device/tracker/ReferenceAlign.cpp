@@ -19,6 +19,7 @@ constexpr size_t MinPoints = 20;
 constexpr int BoxMargin = 24;
 constexpr float ResidualFactor = 2.5f;
 constexpr int SurfaceStrips = 16;
+constexpr float MinSqueeze = 0.4f; // of the flat part's picture width
 // Streak lengths tried for a blurred frame, in frame pixels.
 constexpr float MaxStreak = 20.0f;
 constexpr float StreakStep = 2.0f;
@@ -329,8 +330,18 @@ bool ReferenceAlign::MeasureSurface(const TargetModel& model, const cv::Mat& fra
                                     float offset, int reach, const PageView& view,
                                     const PageBend& bend) {
     detail_ = 1;
+    // NOTE: where the paper turns almost edge-on its picture is squeezed to a few pixels, and
+    // flow there measures poorly; such points are left out.
+    const cv::Point2f step = view.Project({1, 0}, {}) - view.Project({0, 0}, {});
+    const float flatStep = std::hypot(step.x, step.y);
     Pick(
-        model, frame.size(), [&](cv::Point2f r) { return view.Project(r, bend); }, SurfacePoints);
+        model, frame.size(),
+        [&](cv::Point2f r) {
+            const cv::Point2f p = view.Project(r, bend);
+            const cv::Point2f d = view.Project(r + cv::Point2f(1, 0), bend) - p;
+            return std::hypot(d.x, d.y) < MinSqueeze * flatStep ? cv::Point2f(-1e6f, -1e6f) : p;
+        },
+        SurfacePoints);
     if (reference_.size() < MinPoints) {
         return false;
     }
@@ -344,13 +355,32 @@ bool ReferenceAlign::MeasureSurface(const TargetModel& model, const cv::Mat& fra
     const cv::Rect box = Box(frame.size());
     lit_.create(box.size(), CV_8U);
     lit_.setTo(cv::Scalar(0));
-    // Each strip across the bend is drawn flat, from the columns of the level it covers.
+    // NOTE: the flat part is one plane, drawn in one piece; each strip across the bend is drawn
+    // flat, from the columns of the level it covers. A strip's box takes in more than the strip
+    // when the page is turned, so the fewer the cheaper.
     const double texel = 1.0 / toLevel(0, 0), half = toLevel(0, 2); // reference -> level
     const float top = static_cast<float>(-half * texel);
     const float bottom = static_cast<float>((ref.height - half) * texel);
-    for (int i = 0; i < SurfaceStrips; ++i) {
-        const float u0 = float(ref.width) * i / SurfaceStrips;
-        const float u1 = float(ref.width) * (i + 1) / SurfaceStrips;
+    const float width = float(ref.width);
+    const float from = bend.Flat() ? width : std::clamp(bend.from, 0.0f, width);
+    const float bentWidth = bend.side < 0 ? from : width - from;
+    const int bentStrips =
+        bentWidth <= 0
+            ? 0
+            : std::max(1, static_cast<int>(std::ceil(SurfaceStrips * bentWidth / width)));
+    for (int i = 0; i <= bentStrips; ++i) {
+        // Piece 0 is the flat part; the strips follow it toward the bent edge.
+        float u0, u1;
+        if (bend.side < 0) {
+            u0 = i == 0 ? from : from * (bentStrips - i) / bentStrips;
+            u1 = i == 0 ? width : from * (bentStrips - i + 1) / bentStrips;
+        } else {
+            u0 = i == 0 ? 0.0f : from + bentWidth * (i - 1) / bentStrips;
+            u1 = i == 0 ? from : from + bentWidth * i / bentStrips;
+        }
+        if (u1 <= u0) {
+            continue;
+        }
         const double l0 = (u0 - half) * texel, l1 = (u1 - half) * texel; // level columns
         const cv::Point2f quad[4] = {
             view.Project({u0, 0}, bend) - cv::Point2f(box.tl()),
@@ -363,8 +393,18 @@ bool ReferenceAlign::MeasureSurface(const TargetModel& model, const cv::Mat& fra
                                       {float(l1 - c0), top},
                                       {float(l1 - c0), bottom},
                                       {float(l0 - c0), bottom}};
-        const cv::Rect region = cv::boundingRect(std::vector<cv::Point2f>(quad, quad + 4)) &
-                                cv::Rect(0, 0, box.width, box.height);
+        float x0 = quad[0].x, x1 = quad[0].x, y0 = quad[0].y, y1 = quad[0].y;
+        for (const cv::Point2f& q : quad) {
+            x0 = std::min(x0, q.x);
+            x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y);
+            y1 = std::max(y1, q.y);
+        }
+        const cv::Rect region =
+            cv::Rect(cv::Point(static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0))),
+                     cv::Point(static_cast<int>(std::floor(x1)) + 1,
+                               static_cast<int>(std::floor(y1)) + 1)) &
+            cv::Rect(0, 0, box.width, box.height);
         if (region.empty() || c1 <= c0) {
             continue;
         }

@@ -24,6 +24,28 @@ constexpr int SurfaceInterval = 8;     // frames between measurements of a bent 
 constexpr float GuessFrom = 0.55f;     // of the width, for a bend tried blind
 constexpr float OuterGuessFrom = 0.7f; // the same for the outer third's bend
 constexpr float GuessCurvature = 2.5f; // per page width
+// A bend judged again agrees with the last one turned down: as curved (per page width) and
+// explaining the points this much better than the flat page, starting this close (of the width)
+// and with a curvature this close (of its own), over this many points.
+constexpr float AgreeCurvature = 1.0f;
+constexpr double AgreeShare = 0.9;
+constexpr float AgreeFrom = 0.03f;
+constexpr float AgreeSpread = 0.15f;
+constexpr int AgreeBentPoints = 16; // measured on the bent part
+// A bend tried in a frame after a find: its side (0: the flat copy is aligned reaching far and
+// the bend searched from its points), start (of the width from the flat edge) and direction
+// (+1 away from the camera).
+struct SurveyGuess {
+    int side;
+    float from, away;
+};
+// NOTE: a bend from the middle away from the camera is tried first, before the flat copy: it is
+// the commonest (a page bending into an open book's gutter), and points measured along a guess
+// show bends the flat copy misses. A page curls up toward the camera less often.
+constexpr SurveyGuess SurveyGuesses[Surveys] = {
+    {1, GuessFrom, 1},       {0, 0, 0},          {-1, GuessFrom, 1},  {1, OuterGuessFrom, 1},
+    {-1, OuterGuessFrom, 1}, {1, GuessFrom, -1}, {-1, GuessFrom, -1},
+};
 constexpr int SurfaceReach = 2;
 constexpr float Margin = 6.0f;
 // A measured pose must look like the page over most of it, or over enough of its parts.
@@ -77,6 +99,7 @@ void TargetFollower::Begin(const TargetModel& model, const Detection& found, cv:
     frame_ = frameSize;
     raw_ = found.homography;
     bend_ = {};
+    rejected_ = {};
     surveysLeft_ = Surveys;
     UpdateView();
     // NOTE: the finish of a detection measures the flat part; the next frames survey the page
@@ -125,13 +148,16 @@ void TargetFollower::Survey(const ReferenceAlign& align) {
     }
 }
 
-void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offset,
+bool TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offset,
                                     ReferenceAlign& align, bool confirm) {
     if (bend_.Flat()) {
-        return;
+        return false;
     }
     const cv::Matx33d start = raw_;
+    const PageBend startBend = bend_;
+    const PageView startView = View() != nullptr ? *View() : PageView{};
     const int rounds = confirm ? SurfaceRounds : 1;
+    bool any = false;
     for (int round = 0; round < rounds && !bend_.Flat() && View() != nullptr; ++round) {
         if (!align.MeasureSurface(*model_, frame, gain, offset, SurfaceReach, *View(), bend_)) {
             // A guess that cannot be measured is no bend.
@@ -140,8 +166,9 @@ void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offs
                 raw_ = start;
                 UpdateView();
             }
-            return;
+            return false;
         }
+        any = true;
         const std::vector<cv::Point2f>& reference = align.MeasuredReference();
         const std::vector<cv::Point2f>& measured = align.MeasuredFrame();
         // The flat part's pose from the points before the bend, then the bend from them all;
@@ -172,8 +199,21 @@ void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offs
             if (judge) {
                 JudgeBend(*view, reference, measured);
             } else {
-                bend_ = FitBend(*view, reference, measured, bend_, false);
+                // NOTE: points measured along a guess show a bend near it better than the
+                // flat copy did; the first round searches everywhere from them.
+                bend_ = FitBend(*view, reference, measured, bend_, confirm && round == 0);
                 Refine(reference, measured);
+            }
+            // NOTE: points on a part turned almost edge-on measure poorly and can pull a fit
+            // off; a bend followed keeps its surface unless the refit explains its own points
+            // better.
+            const PageView* refined = View();
+            if (!confirm && !startBend.Flat() && refined != nullptr &&
+                SurfaceCost(startView, startBend, reference, measured) <
+                    SurfaceCost(*refined, bend_, reference, measured)) {
+                bend_ = startBend;
+                raw_ = start;
+                UpdateView();
             }
         }
     }
@@ -185,6 +225,7 @@ void TargetFollower::MeasureSurface(const cv::Mat& frame, float gain, float offs
     seedPoints_.clear();
     seedReference_.clear();
     Seed(seedPoints_, seedReference_);
+    return any && (!confirm || !bend_.Flat());
 }
 
 void TargetFollower::Refine(const std::vector<cv::Point2f>& reference,
@@ -227,10 +268,26 @@ void TargetFollower::JudgeBend(const PageView& view, const std::vector<cv::Point
             bestView = v;
         }
     }
-    if (best.Flat() || !BendStands(flatView, bestView, best, reference, measured)) {
+    // NOTE: a mild bend leaves the flat page, refitted, close to the points; it still stands
+    // when guesses tried from elsewhere came to the same bend over many points. A few points
+    // at a flat page's edge can pull every guess alike, so a bend over those alone does not.
+    const float width = float(view.reference.width);
+    int bentPoints = 0;
+    for (const cv::Point2f& r : reference) {
+        bentPoints += (best.side > 0 ? r.x - best.from : best.from - r.x) > 0 ? 1 : 0;
+    }
+    const bool agrees =
+        !best.Flat() && !rejected_.Flat() && best.side == rejected_.side &&
+        bentPoints >= AgreeBentPoints && std::fabs(best.curvature) * width >= AgreeCurvature &&
+        bestCost < AgreeShare * flatCost &&
+        std::fabs(best.from - rejected_.from) <= AgreeFrom * width &&
+        std::fabs(best.curvature - rejected_.curvature) <= AgreeSpread * std::fabs(best.curvature);
+    if (best.Flat() || (!agrees && !BendStands(flatView, bestView, best, reference, measured))) {
+        rejected_ = best;
         bend_ = {};
         return;
     }
+    rejected_ = {};
     bend_ = best;
     const cv::Matx33d h = bestView.Homography();
     if (PageCheck::Plausible(h, model_->data->size, frame_)) {
@@ -289,8 +346,27 @@ bool TargetFollower::Flow(const std::vector<cv::Mat>& previous, const std::vecto
     if (static_cast<int>(keptPoints_.size()) < MinPoints) {
         return false;
     }
+    // NOTE: the bent part's points near the bend's start lie close enough to the flat part's
+    // plane to pull its fit; a bent page's flat part is fitted to its own points.
+    const std::vector<cv::Point2f>* fitReference = &keptReference_;
+    const std::vector<cv::Point2f>* fitPoints = &keptPoints_;
+    if (!bend_.Flat()) {
+        flatReference_.clear();
+        flatPoints_.clear();
+        for (size_t i = 0; i < keptPoints_.size(); ++i) {
+            const float u = keptReference_[i].x;
+            if ((bend_.side > 0 ? u - bend_.from : bend_.from - u) <= 0) {
+                flatReference_.push_back(keptReference_[i]);
+                flatPoints_.push_back(keptPoints_[i]);
+            }
+        }
+        if (static_cast<int>(flatPoints_.size()) >= MinPoints) {
+            fitReference = &flatReference_;
+            fitPoints = &flatPoints_;
+        }
+    }
     cv::Mat fitted =
-        cv::findHomography(keptReference_, keptPoints_, cv::RANSAC, 3.0, mask_, 200, 0.99);
+        cv::findHomography(*fitReference, *fitPoints, cv::RANSAC, 3.0, mask_, 200, 0.99);
     if (fitted.empty()) {
         return false;
     }
@@ -307,6 +383,7 @@ bool TargetFollower::Flow(const std::vector<cv::Mat>& previous, const std::vecto
         bend_ = FitBend(*view, keptReference_, keptPoints_, bend_, false);
     }
     int inliers = 0;
+    mask_.resize(keptPoints_.size());
     for (size_t i = 0; i < keptPoints_.size(); ++i) {
         const cv::Point2f d = Where(keptReference_[i]) - keptPoints_[i];
         mask_[i] = d.x * d.x + d.y * d.y <= FlowInlier * FlowInlier ? 1 : 0;
@@ -338,6 +415,17 @@ float TargetFollower::CornerShift(const cv::Matx33d& a, const cv::Matx33d& b) co
 
 bool TargetFollower::Anchor(const std::vector<cv::Mat>& current, const PageCheck::Correlation& c,
                             int reach, ReferenceAlign& align) {
+    // NOTE: a copy of a bent page drawn flat lines up with its flat part only, too few points
+    // for an alignment; the page is measured along its surface instead.
+    if (!bend_.Flat()) {
+        if (!MeasureSurface(current[0], c.gain, c.offset, align, false)) {
+            return false;
+        }
+        sinceAnchor_ = 0;
+        sinceSurface_ = 0;
+        travel_ = 0;
+        return true;
+    }
     cv::Matx33d h = raw_;
     if (!align.Align(*model_, current[0], c.gain, c.offset, reach, h, seedReference_,
                      seedPoints_) ||
@@ -352,15 +440,13 @@ bool TargetFollower::Anchor(const std::vector<cv::Mat>& current, const PageCheck
     }
     raw_ = h;
     UpdateView();
-    // NOTE: a page known to bend is measured along its bend; a flat one is surveyed for a bend
-    // now and then, when many of the points measured lie off its plane.
-    if (!bend_.Flat()) {
-        MeasureSurface(current[0], c.gain, c.offset, align, false);
-    } else if (++anchors_ % SurveyEvery == 0 &&
-               static_cast<float>(seedPoints_.size()) <
-                   MinFlatShare * static_cast<float>(align.MeasuredFrame().size())) {
+    // NOTE: a flat page is surveyed for a bend now and then, when many of the points measured
+    // lie off its plane.
+    if (++anchors_ % SurveyEvery == 0 &&
+        static_cast<float>(seedPoints_.size()) <
+            MinFlatShare * static_cast<float>(align.MeasuredFrame().size())) {
         Survey(align);
-        MeasureSurface(current[0], c.gain, c.offset, align, true);
+        (void)MeasureSurface(current[0], c.gain, c.offset, align, true);
     }
     Seed(seedPoints_, seedReference_);
     sinceAnchor_ = 0;
@@ -402,27 +488,22 @@ TargetFollower::Outcome TargetFollower::Step(const std::vector<cv::Mat>& previou
         // A bent page's flow points see only what they were seeded on; the surface is measured
         // against the reference again now and then.
         sinceSurface_ = 0;
-        MeasureSurface(current[0], c.gain, c.offset, align, false);
+        (void)Anchor(current, c, SurfaceReach, align);
     } else if (surveysLeft_ > 0 && bend_.Flat()) {
         // NOTE: a survey can miss a bend (few points on the bent part measure), so the first
-        // frames after a find look again, one way each: the flat copy reaching far, then a
-        // bend of each side tried blind, away from the camera and toward it, then one bending
-        // away over the outer third only.
-        const int guess = Surveys - surveysLeft_--;
-        if (guess == 0) {
+        // frames after a find look again, one way each (SurveyGuesses).
+        const SurveyGuess& guess = SurveyGuesses[Surveys - surveysLeft_--];
+        if (guess.side == 0) {
             cv::Matx33d surveyed = raw_;
             (void)align.Align(*model_, current[0], c.gain, c.offset, FarReach, surveyed,
                               seedReference_, seedPoints_);
             Survey(align);
         } else {
             const float width = float(model_->data->size.width);
-            const int side = guess % 2 == 1 ? 1 : -1;
-            const float sign = guess <= 2 || guess > 4 ? 1.0f : -1.0f;
-            const float from = guess > 4 ? OuterGuessFrom : GuessFrom;
-            bend_ = {side, side > 0 ? from * width : (1 - from) * width,
-                     sign * GuessCurvature / width};
+            bend_ = {guess.side, guess.side > 0 ? guess.from * width : (1 - guess.from) * width,
+                     guess.away * GuessCurvature / width};
         }
-        MeasureSurface(current[0], c.gain, c.offset, align, true);
+        (void)MeasureSurface(current[0], c.gain, c.offset, align, true);
     }
     // NOTE: points fall away as the page turns or is covered; refill from the reference while
     // the homography is still good.

@@ -59,7 +59,8 @@ class TargetFollower {
               cv::Matx33d& h);
     bool Matches(const cv::Matx33d& h, const std::vector<cv::Mat>& current,
                  PageCheck::Correlation& c) const;
-    // reach: pyramid levels the alignment's flow may climb (ReferenceAlign::Align).
+    // reach: pyramid levels the alignment's flow may climb (ReferenceAlign::Align); a bent page
+    // is measured along its surface, reaching as its measurements do.
     bool Anchor(const std::vector<cv::Mat>& current, const PageCheck::Correlation& c, int reach,
                 ReferenceAlign& align);
     // The largest distance between where the two homographies put a page corner.
@@ -80,13 +81,15 @@ class TargetFollower {
     void Survey(const ReferenceAlign& align);
     // Measures a bent page against its reference drawn along its surface, and refits the flat
     // part and the bend to that; nothing for a flat page. confirm: the bend was only guessed.
-    void MeasureSurface(const cv::Mat& frame, float gain, float offset, ReferenceAlign& align,
+    // False when nothing was measured or a guess did not stand.
+    bool MeasureSurface(const cv::Mat& frame, float gain, float offset, ReferenceAlign& align,
                         bool confirm);
     void Smooth(const cv::Matx33d& raw, bool snap);
 
     const TargetModel* model_ = nullptr;
     const CameraIntrinsics* camera_ = nullptr;
     PageBend bend_;
+    PageBend rejected_; // the last bend JudgeBend turned down
     mutable PageView view_;
     mutable bool viewValid_ = false, viewDirty_ = true;
     cv::Size frame_;
@@ -95,6 +98,7 @@ class TargetFollower {
     std::array<cv::Point2f, 4> corners_{};
     std::vector<cv::Point2f> reference_, points_, next_, keptReference_, keptPoints_;
     std::vector<cv::Point2f> seedReference_, seedPoints_;
+    std::vector<cv::Point2f> flatReference_, flatPoints_; // a bent page's flat part, in Flow
     std::vector<uint8_t> status_, mask_;
     std::vector<float> error_;
     PageCheck::Correlation heldCorrelation_; // at the last pose, in the frame it was held in

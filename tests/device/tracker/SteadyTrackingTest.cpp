@@ -344,6 +344,26 @@ TEST_F(SteadyTracking, ABentPageIsFollowedAlongItsBend) {
     }
 }
 
+TEST_F(SteadyTracking, ABentPageFollowedForLongKeepsToItsBend) {
+    // Two and a half seconds at 60 frames a second: many measurements along the surface.
+    camera->Controls() = HandHeld(2.4f);
+    camera->Controls().sway = 0.5f;
+    camera->Controls().bend = 2.3f;
+    camera->Controls().bendFrom = 0.1f;
+    ASSERT_TRUE(Lock("marker011"));
+    device::ImageTarget& target = Target("marker011");
+    float worst = 0;
+    for (int i = 0; i < 150; ++i) {
+        Frame();
+        ASSERT_TRUE(target.IsTracked()) << i;
+        if (i >= 12) {
+            worst = std::max(worst, CornerError(target));
+        }
+    }
+    EXPECT_LE(worst, 5.0f);
+    EXPECT_EQ(target.Pose().bend.side, 1);
+}
+
 struct CurledPhoto {
     const char* page;
     float bend, from, tilt, turn, rotation;
@@ -358,6 +378,7 @@ TEST_F(SteadyTracking, ACurledPageFilmedAsByAPhoneIsFollowedAlongItsBend) {
         {"marker013", 2.4f, 0.08f, 12, -5, 8},
         {"ARmerker0", 1.9f, 0.12f, 18, 8, -5},
         {"marker009", 2.9f, 0.02f, 15, 5, -10},
+        {"marker002", 1.6f, 0.15f, 16, -6, 10}, // a mild bend over the outer third
     };
     for (const CurledPhoto& c : cases) {
         book->Restart();
