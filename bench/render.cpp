@@ -392,35 +392,17 @@ struct BookPageBench {
     }
 };
 
-// The page's scene over the camera picture, 540 x 960, a few seconds into its play.
-void BM_BookPageCompose(benchmark::State& state) {
+// The page's scene over the camera picture, 540 x 960, a few seconds into its play; curled:
+// flat up to a twentieth of its width right of its centre, then bending away at 2.5 per page
+// width, as the tracker reports a curled page.
+void ComposePage(benchmark::State& state, bool curled) {
     BookPageBench bench(state.range(0));
     if (!bench.Start()) {
         state.SkipWithError("the page's scene does not load");
         return;
     }
     bench.headless.StepSeconds(4.0);
-    Renderer& renderer = bench.world.GetService<Renderer>();
-    renderer.RenderFrame(); // caches warm
-    for (auto _ : state) {
-        bench.stage.frame->version++;
-        renderer.RenderFrame();
-        benchmark::DoNotOptimize(renderer.Frame().pixels.data());
-    }
-    state.SetLabel(bench.page);
-}
-BENCHMARK(BM_BookPageCompose)->DenseRange(0, 36)->Unit(benchmark::kMillisecond);
-
-// The same with the page curled (second argument 1): flat up to a twentieth of its width right of
-// its centre, then bending away at 2.5 per page width, as the tracker reports a curled page.
-void BM_BentPageCompose(benchmark::State& state) {
-    BookPageBench bench(state.range(0));
-    if (!bench.Start()) {
-        state.SkipWithError("the page's scene does not load");
-        return;
-    }
-    bench.headless.StepSeconds(4.0);
-    if (state.range(1) != 0) {
+    if (curled) {
         for (PagePlane* plane : bench.content->GetComponentsInChildren<PagePlane>()) {
             const float scale =
                 plane->GetTransform().LocalToWorld().MultiplyVector({1, 0, 0}).Length() /
@@ -435,7 +417,17 @@ void BM_BentPageCompose(benchmark::State& state) {
         renderer.RenderFrame();
         benchmark::DoNotOptimize(renderer.Frame().pixels.data());
     }
-    state.SetLabel(bench.page + (state.range(1) ? " curled" : " flat"));
+    state.SetLabel(bench.page);
+}
+
+void BM_BookPageCompose(benchmark::State& state) {
+    ComposePage(state, false);
+}
+BENCHMARK(BM_BookPageCompose)->DenseRange(0, 36)->Unit(benchmark::kMillisecond);
+
+// The same flat (second argument 0) and curled (1).
+void BM_BentPageCompose(benchmark::State& state) {
+    ComposePage(state, state.range(1) != 0);
 }
 BENCHMARK(BM_BentPageCompose)
     ->ArgsProduct({{0, 9, 20, 21, 36}, {0, 1}})
